@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the distribution packages Kerfa needs (when missing), then
+# configures and builds it into build/. Shared by run.sh and test.sh.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${KERFA_BUILD_DIR:-$ROOT/build}"
+
+PACKAGES=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev
+  libgtest-dev libbenchmark-dev
+  imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil
+  xvfb xauth xdotool x11-utils fonts-liberation2
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=()
+  [[ $(id -u) -eq 0 ]] || SUDO=(sudo)
+  "${SUDO[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [[ ! -f "$BUILD/build.ninja" ]]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja
+fi
+cmake --build "$BUILD" -j "$(nproc)"

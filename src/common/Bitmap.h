@@ -1,0 +1,74 @@
+#pragma once
+// An in-memory picture: 1, 24 or 32 bits per pixel, rows padded to 4 bytes,
+// row 0 the top row. 24-bit pixels are blue, green, red; 32-bit pixels blue,
+// green, red and a fourth byte. A 1-bit bitmap has a two-entry colour table,
+// black and white when new; bit 7 of a byte is the leftmost pixel.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "Color.h"
+
+namespace kerfa {
+
+enum class PixelFormat { pf1bit, pf24bit, pf32bit };
+
+class Bitmap {
+ public:
+  // Largest picture a bitmap accepts: decoders check file sizes against
+  // this before they allocate.
+  static constexpr int64_t kMaxDimension = 65535;
+  static constexpr int64_t kMaxBytes = int64_t(1) << 30;
+
+  Bitmap() = default;
+  Bitmap(int32_t Width, int32_t Height,
+         PixelFormat Format = PixelFormat::pf24bit);
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  PixelFormat Format() const { return FFormat; }
+  bool Empty() const { return FWidth == 0 || FHeight == 0; }
+  // Bytes in one padded row.
+  int32_t RowBytes() const { return FRowBytes; }
+
+  // A new size; the content becomes white (bits 1 in a 1-bit bitmap).
+  // Throws EInvalidGraphic beyond kMaxDimension or kMaxBytes.
+  void SetSize(int32_t Width, int32_t Height);
+  // Converts the content to another format. To 1 bit, pixels brighter than
+  // mid-grey become bit 1.
+  void SetPixelFormat(PixelFormat Format);
+
+  uint8_t* ScanLine(int32_t Y) { return FData.data() + std::size_t(Y) * FRowBytes; }
+  const uint8_t* ScanLine(int32_t Y) const {
+    return FData.data() + std::size_t(Y) * FRowBytes;
+  }
+
+  // Colour table of a 1-bit bitmap.
+  const std::array<TColor, 2>& Palette() const { return FPalette; }
+  void SetPalette(const std::array<TColor, 2>& Palette) { FPalette = Palette; }
+
+  // The pixel as a colour, whatever the format (1 bit through the table).
+  TColor Pixel(int32_t X, int32_t Y) const;
+  // Stores a colour; in a 1-bit bitmap, bit 1 when the colour is the
+  // second table entry, else bit 0.
+  void SetPixel(int32_t X, int32_t Y, TColor Color);
+
+  // True when size needs more than the limits allow.
+  static bool TooLarge(int64_t Width, int64_t Height, PixelFormat Format);
+  static int32_t RowBytesFor(int32_t Width, PixelFormat Format);
+
+  friend bool operator==(const Bitmap&, const Bitmap&) = default;
+
+ private:
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  PixelFormat FFormat = PixelFormat::pf24bit;
+  int32_t FRowBytes = 0;
+  std::array<TColor, 2> FPalette{clBlack, clWhite};
+  std::vector<uint8_t> FData;
+};
+
+int BitsPerPixel(PixelFormat Format);
+
+}  // namespace kerfa

@@ -1,0 +1,139 @@
+#include "ByteStream.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "Exceptions.h"
+
+namespace kerfa {
+
+void ByteReader::Fail() const { throw EInvalidGraphic(FError); }
+
+void ByteReader::Need(size_t Count) const {
+  if (Count > FData.size() - FPos) Fail();
+}
+
+void ByteReader::Seek(size_t Offset) {
+  if (Offset > FData.size()) Fail();
+  FPos = Offset;
+}
+
+void ByteReader::Skip(size_t Count) {
+  Need(Count);
+  FPos += Count;
+}
+
+uint8_t ByteReader::U8() {
+  Need(1);
+  return FData[FPos++];
+}
+
+uint16_t ByteReader::U16LE() {
+  Need(2);
+  const uint16_t V = uint16_t(FData[FPos] | (FData[FPos + 1] << 8));
+  FPos += 2;
+  return V;
+}
+
+uint16_t ByteReader::U16BE() {
+  Need(2);
+  const uint16_t V = uint16_t((FData[FPos] << 8) | FData[FPos + 1]);
+  FPos += 2;
+  return V;
+}
+
+uint32_t ByteReader::U32LE() {
+  Need(4);
+  const uint32_t V = uint32_t(FData[FPos]) | (uint32_t(FData[FPos + 1]) << 8) |
+                     (uint32_t(FData[FPos + 2]) << 16) |
+                     (uint32_t(FData[FPos + 3]) << 24);
+  FPos += 4;
+  return V;
+}
+
+uint32_t ByteReader::U32BE() {
+  Need(4);
+  const uint32_t V = (uint32_t(FData[FPos]) << 24) |
+                     (uint32_t(FData[FPos + 1]) << 16) |
+                     (uint32_t(FData[FPos + 2]) << 8) | uint32_t(FData[FPos + 3]);
+  FPos += 4;
+  return V;
+}
+
+std::span<const uint8_t> ByteReader::Take(size_t Count) {
+  Need(Count);
+  auto Result = FData.subspan(FPos, Count);
+  FPos += Count;
+  return Result;
+}
+
+void ByteReader::Read(uint8_t* Dest, size_t Count) {
+  auto Src = Take(Count);
+  if (Count) std::memcpy(Dest, Src.data(), Count);
+}
+
+void ByteWriter::U16LE(uint16_t V) {
+  U8(uint8_t(V));
+  U8(uint8_t(V >> 8));
+}
+
+void ByteWriter::U32LE(uint32_t V) {
+  U16LE(uint16_t(V));
+  U16LE(uint16_t(V >> 16));
+}
+
+void ByteWriter::U16BE(uint16_t V) {
+  U8(uint8_t(V >> 8));
+  U8(uint8_t(V));
+}
+
+void ByteWriter::U32BE(uint32_t V) {
+  U16BE(uint16_t(V >> 16));
+  U16BE(uint16_t(V));
+}
+
+void ByteWriter::Bytes(std::span<const uint8_t> Data) {
+  FBytes.insert(FBytes.end(), Data.begin(), Data.end());
+}
+
+namespace {
+struct FileCloser {
+  void operator()(std::FILE* F) const { std::fclose(F); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
+  struct stat St {};
+  if (::stat(FileName.c_str(), &St) != 0 || S_ISDIR(St.st_mode))
+    throw EFOpenError(FileName);
+  FilePtr F(std::fopen(FileName.c_str(), "rb"));
+  if (!F) throw EFOpenError(FileName);
+  std::vector<uint8_t> Data;
+  uint8_t Buffer[65536];
+  size_t N;
+  while ((N = std::fread(Buffer, 1, sizeof Buffer, F.get())) > 0)
+    Data.insert(Data.end(), Buffer, Buffer + N);
+  if (std::ferror(F.get())) throw EFOpenError(FileName);
+  return Data;
+}
+
+void WriteFileBytes(const std::string& FileName,
+                    std::span<const uint8_t> Data) {
+  FilePtr F(std::fopen(FileName.c_str(), "wb"));
+  if (!F) throw EFCreateError(FileName);
+  if (!Data.empty() &&
+      std::fwrite(Data.data(), 1, Data.size(), F.get()) != Data.size())
+    throw EWriteError();
+  if (std::fclose(F.release()) != 0) throw EWriteError();
+}
+
+bool FileExists(const std::string& FileName) {
+  struct stat St {};
+  return ::stat(FileName.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
+}  // namespace kerfa

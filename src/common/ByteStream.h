@@ -1,0 +1,73 @@
+#pragma once
+// Bounds-checked access to untrusted bytes, and a growing byte buffer for
+// encoders. A read past the end throws EInvalidGraphic with the message the
+// reader was made with (the format's own error).
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kerfa {
+
+class ByteReader {
+ public:
+  ByteReader(std::span<const uint8_t> Data, std::string Error)
+      : FData(Data), FError(std::move(Error)) {}
+
+  size_t Size() const { return FData.size(); }
+  size_t Position() const { return FPos; }
+  size_t Remaining() const { return FData.size() - FPos; }
+  bool AtEnd() const { return FPos >= FData.size(); }
+
+  // Moves to an absolute offset; fails beyond the end.
+  void Seek(size_t Offset);
+  void Skip(size_t Count);
+
+  uint8_t U8();
+  uint16_t U16LE();
+  uint16_t U16BE();
+  uint32_t U32LE();
+  uint32_t U32BE();
+  uint16_t U16(bool BigEndian) { return BigEndian ? U16BE() : U16LE(); }
+  uint32_t U32(bool BigEndian) { return BigEndian ? U32BE() : U32LE(); }
+  // The next Count bytes, without copying.
+  std::span<const uint8_t> Take(size_t Count);
+  void Read(uint8_t* Dest, size_t Count);
+
+  const std::string& Error() const { return FError; }
+  [[noreturn]] void Fail() const;
+
+ private:
+  void Need(size_t Count) const;
+
+  std::span<const uint8_t> FData;
+  size_t FPos = 0;
+  std::string FError;
+};
+
+class ByteWriter {
+ public:
+  void U8(uint8_t V) { FBytes.push_back(V); }
+  void U16LE(uint16_t V);
+  void U32LE(uint32_t V);
+  void U16BE(uint16_t V);
+  void U32BE(uint32_t V);
+  void Bytes(std::span<const uint8_t> Data);
+  void Fill(uint8_t V, size_t Count) { FBytes.insert(FBytes.end(), Count, V); }
+
+  size_t Size() const { return FBytes.size(); }
+  std::vector<uint8_t>& Data() { return FBytes; }
+  const std::vector<uint8_t>& Data() const { return FBytes; }
+
+ private:
+  std::vector<uint8_t> FBytes;
+};
+
+// Whole-file helpers. ReadFileBytes throws EFOpenError when the file cannot
+// be opened; WriteFileBytes throws EFCreateError when it cannot be created
+// and EWriteError when the write fails.
+std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
+void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Data);
+bool FileExists(const std::string& FileName);
+
+}  // namespace kerfa
