@@ -1,0 +1,19 @@
+#pragma once
+// The two-colour test of the BMP and PCX writers: a picture of exactly two
+// colours is written at 1 bit per pixel, the darker colour black.
+#include <optional>
+
+#include "common/Bitmap.h"
+
+namespace kerfa {
+
+// Brightness of a colour, (30 R + 59 G + 11 B) / 100 rounded half to even.
+int32_t Brightness(TColor Color);
+
+// For a 24-bit Source of exactly two distinct colours, a 1-bit bitmap of the
+// same size with the table (black, white): the darker colour at bit 0, the
+// lighter at bit 1; with equal brightness the top-left pixel's colour keeps
+// bit 0. Any other number of colours gives nullopt.
+std::optional<Bitmap> TwoColourBitmap(const Bitmap& Source);
+
+}  // namespace kerfa
