@@ -1,0 +1,104 @@
+#pragma once
+// The image holder: one 24-bit bitmap with a background colour and a
+// resolution, read and written through the image I/O dispatcher, which picks
+// a codec by the file name's extension.
+#include <cstdint>
+#include <string>
+
+#include "common/Bitmap.h"
+
+namespace kerfa {
+
+class TImageHolder;
+
+// The extension of a file name: from the last "." after the last folder
+// separator, ASCII letters lowered; empty when there is no such dot.
+std::string FileExtension(const std::string& FileName);
+
+// Expands a 1-bit bitmap into a 24-bit one: a set bit becomes white, a clear
+// bit black, whatever the source's colour table says.
+void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target);
+
+// The image I/O dispatcher. It works on the bitmap of its attached holder;
+// with no holder attached every operation returns at once.
+class TImageIO {
+ public:
+  TImageHolder* AttachedHolder() const { return FAttachedHolder; }
+  void SetAttachedHolder(TImageHolder* Holder) { FAttachedHolder = Holder; }
+  // The attached holder's background, or a colour of its own when nothing
+  // is attached.
+  TColor Background() const;
+  void SetBackground(TColor Value);
+  // Chooses the GIF encoder: LZW when true, run-length when false.
+  bool UseLZW() const { return FUseLZW; }
+  void SetUseLZW(bool Value) { FUseLZW = Value; }
+
+  // Reads the file into the bitmap, codec chosen by extension. Failures are
+  // EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...
+  void LoadImageFile(const std::string& FileName);
+  // Writes the bitmap, codec chosen by extension (BMP for any name that is
+  // not .jpg, .jpeg, .pcx or .gif).
+  void SaveImageFile(const std::string& FileName);
+  // A BMP; a picture of exactly two colours at 1 bit, the darker black.
+  void SaveBmpFile(const std::string& FileName);
+  // A baseline JFIF file carrying the holder's resolution.
+  void SaveJpegFile(const std::string& FileName, int32_t Quality);
+  // A GIF89a file with Background as palette entry 0.
+  void SaveGifFile(const std::string& FileName, bool Interlaced, uint16_t Delay,
+                   bool Transparent, int32_t Left, int32_t Top);
+
+ private:
+  Bitmap* AttachedBitmap() const;
+
+  TImageHolder* FAttachedHolder = nullptr;
+  TColor FBackground = clBlack;
+  bool FUseLZW = false;
+};
+
+class TImageHolder {
+ public:
+  TImageHolder();
+  ~TImageHolder();
+  TImageHolder(const TImageHolder&) = delete;
+  TImageHolder& operator=(const TImageHolder&) = delete;
+
+  // Always 24 bits per pixel after any operation below.
+  Bitmap& GetBitmap() { return FBitmap; }
+  const Bitmap& GetBitmap() const { return FBitmap; }
+
+  TColor Background() const { return FBackground; }
+  void SetBackground(TColor Value) { FBackground = Value; }
+  // Dots per inch; 0 until a JPEG, TIFF or PCX file sets them.
+  int32_t HorizontalResolution() const { return FHorizontalResolution; }
+  void SetHorizontalResolution(int32_t Value) { FHorizontalResolution = Value; }
+  int32_t VerticalResolution() const { return FVerticalResolution; }
+  void SetVerticalResolution(int32_t Value) { FVerticalResolution = Value; }
+
+  TImageIO& ImageIO() { return FImageIO; }
+
+  void LoadImageFile(const std::string& FileName) {
+    FImageIO.LoadImageFile(FileName);
+  }
+  void SaveImageFile(const std::string& FileName) {
+    FImageIO.SaveImageFile(FileName);
+  }
+  void SaveBmpFile(const std::string& FileName) {
+    FImageIO.SaveBmpFile(FileName);
+  }
+  void SaveJpegFile(const std::string& FileName, int32_t Quality) {
+    FImageIO.SaveJpegFile(FileName, Quality);
+  }
+  void SaveGifFile(const std::string& FileName, bool Interlaced, uint16_t Delay,
+                   bool Transparent, int32_t Left, int32_t Top) {
+    FImageIO.SaveGifFile(FileName, Interlaced, Delay, Transparent, Left, Top);
+  }
+
+ private:
+  Bitmap FBitmap;
+  TColor FBackground = clBlack;
+  int32_t FHorizontalResolution = 0;
+  int32_t FVerticalResolution = 0;
+  TImageIO FImageIO;
+};
+
+}  // namespace kerfa
