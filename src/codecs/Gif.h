@@ -1,0 +1,82 @@
+#pragma once
+// GIF reading (GIF87a and GIF89a, one image by its position among the
+// file's images) and writing (GIF89a, one image, 256-entry global table,
+// colours reduced by the octree quantizer).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+#include "common/Color.h"
+
+namespace kerfa {
+
+// The error of every reading failure.
+inline constexpr const char* kGifError = "unrecognized GIF";
+
+// The logical screen descriptor.
+struct TGifScreen {
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  // The global table's entry at the background index; black when the file
+  // has no global table or the index lies outside it.
+  TBGR Background;
+  uint8_t Aspect = 0;
+};
+
+// The image descriptor and graphic control extension of the requested image.
+struct TGifGraphicControl {
+  uint16_t Left = 0;
+  uint16_t Top = 0;
+  uint16_t Width = 0;
+  uint16_t Height = 0;
+  uint16_t Delay = 0;  // hundredths of a second
+  bool Transparent = false;
+  // The entry at the transparent index of the image's own table (local, else
+  // global); black when that index lies outside the table.
+  TBGR TransparentColor;
+  bool Interlaced = false;
+};
+
+struct TGifReadResult {
+  // The requested image at its own size, 24 bits; empty when the file holds
+  // fewer images.
+  std::optional<Bitmap> Image;
+  // Image descriptors met in the whole file.
+  int32_t ImageCount = 0;
+  TGifScreen Screen;
+  TGifGraphicControl Control;
+};
+
+// Reads image ImageIndex (0-based). Throws EInvalidGraphic(kGifError) on a
+// malformed file; ReadGif(FileName) throws EFOpenError when it cannot open
+// the file.
+TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex);
+TGifReadResult ReadGif(const std::string& FileName, int32_t ImageIndex);
+
+struct TGifWriteOptions {
+  // Honoured only by the LZW encoder.
+  bool Interlaced = false;
+  uint16_t Delay = 0;  // hundredths of a second
+  bool Transparent = false;
+  // Global table entry 0, the background and transparent colour.
+  TBGR Background;
+  int32_t Left = 0;  // stored as 16 bits in the image descriptor
+  int32_t Top = 0;
+  // False: a run-length scheme that only emits codes any GIF LZW decoder
+  // accepts; true: a conventional LZW compressor.
+  bool UseLZW = false;
+};
+
+// A GIF89a file of Source (24 bits) with at most 255 quantized colours at
+// table entries 1..255.
+std::vector<uint8_t> EncodeGif(const Bitmap& Source,
+                               const TGifWriteOptions& Options);
+// Creates or truncates FileName and writes EncodeGif's bytes; file errors
+// pass through (EFCreateError, EWriteError).
+void WriteGif(const std::string& FileName, const Bitmap& Source,
+              const TGifWriteOptions& Options);
+
+}  // namespace kerfa
