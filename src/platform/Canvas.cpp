@@ -1,0 +1,225 @@
+#include "Canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+
+namespace kerfa {
+
+namespace {
+
+// Windows' cosmetic dash: 18 pixels on, 6 off.
+bool DashOn(int32_t Step) { return (Step % 24) < 18; }
+
+// The installed face that stands in for a font name of the program.
+QString FaceFor(const std::string& Name) {
+  if (Name == "Courier New") return QStringLiteral("Liberation Mono");
+  if (Name == "Arial" || Name == "MS Sans Serif")
+    return QStringLiteral("Liberation Sans");
+  return QString::fromStdString(Name);
+}
+
+}  // namespace
+
+TCanvas::TCanvas(Bitmap* Target) : FTarget(Target) {
+  FClip = TRect{0, 0, Target->Width(), Target->Height()};
+}
+
+void TCanvas::SetClip(const TRect& Clip) {
+  FClip = Intersect(Clip, TRect{0, 0, FTarget->Width(), FTarget->Height()});
+}
+
+void TCanvas::Changed(const TRect& TargetRect) {
+  const TRect R = Intersect(TargetRect, FClip);
+  if (FOnChange && !R.Empty()) FOnChange(FOnChangeContext, R);
+}
+
+TColor TCanvas::Pixel(int32_t X, int32_t Y) const {
+  const int32_t TX = X + FOrigin.X;
+  const int32_t TY = Y + FOrigin.Y;
+  if (!Visible(TX, TY)) return clBlack;
+  return FTarget->Pixel(TX, TY);
+}
+
+void TCanvas::SetPixel(int32_t X, int32_t Y, TColor Color) {
+  const int32_t TX = X + FOrigin.X;
+  const int32_t TY = Y + FOrigin.Y;
+  if (!Visible(TX, TY)) return;
+  FTarget->SetPixel(TX, TY, Color);
+  Changed(TRect{TX, TY, TX + 1, TY + 1});
+}
+
+void TCanvas::PlotPen(int32_t X, int32_t Y, int32_t StepIndex) {
+  if (Pen.Style == TPenStyle::psDash && !DashOn(StepIndex)) return;
+  const int32_t TX = X + FOrigin.X;
+  const int32_t TY = Y + FOrigin.Y;
+  if (!Visible(TX, TY)) return;
+  if (Pen.Mode == TPenMode::pmNot) {
+    const int Bytes = FTarget->Format() == PixelFormat::pf32bit ? 4 : 3;
+    if (FTarget->Format() == PixelFormat::pf1bit) {
+      uint8_t* Row = FTarget->ScanLine(TY);
+      Row[TX >> 3] ^= uint8_t(0x80 >> (TX & 7));
+    } else {
+      uint8_t* P = FTarget->ScanLine(TY) + TX * Bytes;
+      for (int I = 0; I < Bytes; ++I) P[I] = uint8_t(~P[I]);
+    }
+  } else {
+    FTarget->SetPixel(TX, TY, Pen.Color);
+  }
+}
+
+void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
+
+void TCanvas::LineTo(int32_t X, int32_t Y) {
+  // Bresenham from the current point; the end point is not drawn.
+  int32_t X0 = FPenPos.X;
+  int32_t Y0 = FPenPos.Y;
+  const int32_t Dx = std::abs(X - X0);
+  const int32_t Dy = std::abs(Y - Y0);
+  const int32_t Sx = X0 < X ? 1 : -1;
+  const int32_t Sy = Y0 < Y ? 1 : -1;
+  int32_t Err = Dx - Dy;
+  int32_t Step = 0;
+  TRect Touched{std::min(X0, X), std::min(Y0, Y), std::max(X0, X) + 1,
+                std::max(Y0, Y) + 1};
+  while (X0 != X || Y0 != Y) {
+    PlotPen(X0, Y0, Step++);
+    const int32_t E2 = 2 * Err;
+    if (E2 > -Dy) {
+      Err -= Dy;
+      X0 += Sx;
+    }
+    if (E2 < Dx) {
+      Err += Dx;
+      Y0 += Sy;
+    }
+  }
+  FPenPos = {X, Y};
+  Changed(TRect{Touched.Left + FOrigin.X, Touched.Top + FOrigin.Y,
+                Touched.Right + FOrigin.X, Touched.Bottom + FOrigin.Y});
+}
+
+void TCanvas::FillRect(const TRect& R) {
+  const TRect T = Intersect(
+      TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X,
+            R.Bottom + FOrigin.Y},
+      FClip);
+  if (T.Empty()) return;
+  for (int32_t Y = T.Top; Y < T.Bottom; ++Y)
+    for (int32_t X = T.Left; X < T.Right; ++X)
+      FTarget->SetPixel(X, Y, Brush.Color);
+  Changed(T);
+}
+
+void TCanvas::Rectangle(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  if (Brush.Style == TBrushStyle::bsSolid)
+    FillRect(TRect{X1 + 1, Y1 + 1, X2 - 1, Y2 - 1});
+  MoveTo(X1, Y1);
+  LineTo(X2 - 1, Y1);
+  LineTo(X2 - 1, Y2 - 1);
+  LineTo(X1, Y2 - 1);
+  LineTo(X1, Y1);
+}
+
+void TCanvas::Draw(int32_t X, int32_t Y, const Bitmap& Source) {
+  BitBlt(X, Y, Source.Width(), Source.Height(), &Source, 0, 0);
+}
+
+void TCanvas::BitBlt(int32_t DestX, int32_t DestY, int32_t Width,
+                     int32_t Height, const Bitmap* Source, int32_t SrcX,
+                     int32_t SrcY, TRasterOp Rop) {
+  if (Width <= 0 || Height <= 0) return;
+  const TRect T = Intersect(TRect{DestX + FOrigin.X, DestY + FOrigin.Y,
+                                  DestX + FOrigin.X + Width,
+                                  DestY + FOrigin.Y + Height},
+                            FClip);
+  if (T.Empty()) return;
+  for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
+    const int32_t Sy = SrcY + (Y - DestY - FOrigin.Y);
+    for (int32_t X = T.Left; X < T.Right; ++X) {
+      if (Rop == TRasterOp::WHITENESS || !Source) {
+        FTarget->SetPixel(X, Y, clWhite);
+        continue;
+      }
+      const int32_t Sx = SrcX + (X - DestX - FOrigin.X);
+      // Outside the source, the destination keeps its pixel.
+      if (Sx < 0 || Sy < 0 || Sx >= Source->Width() || Sy >= Source->Height())
+        continue;
+      FTarget->SetPixel(X, Y, Source->Pixel(Sx, Sy));
+    }
+  }
+  Changed(T);
+}
+
+void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
+                         int32_t DestHeight, const Bitmap& Source,
+                         int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
+                         int32_t SrcHeight) {
+  if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
+    return;
+  const TRect T = Intersect(TRect{DestX + FOrigin.X, DestY + FOrigin.Y,
+                                  DestX + FOrigin.X + DestWidth,
+                                  DestY + FOrigin.Y + DestHeight},
+                            FClip);
+  if (T.Empty()) return;
+  for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
+    const int64_t Dy = Y - DestY - FOrigin.Y;
+    const int32_t Sy = SrcY + int32_t(Dy * SrcHeight / DestHeight);
+    if (Sy < 0 || Sy >= Source.Height()) continue;
+    for (int32_t X = T.Left; X < T.Right; ++X) {
+      const int64_t Dx = X - DestX - FOrigin.X;
+      const int32_t Sx = SrcX + int32_t(Dx * SrcWidth / DestWidth);
+      if (Sx < 0 || Sx >= Source.Width()) continue;
+      FTarget->SetPixel(X, Y, Source.Pixel(Sx, Sy));
+    }
+  }
+  Changed(T);
+}
+
+void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
+  QFont QtFont(FaceFor(Font.Name));
+  QtFont.setPixelSize(Font.Height < 0 ? -Font.Height : std::max(1, Font.Height));
+  QtFont.setBold(Font.Bold);
+  const QString S = QString::fromStdString(Text);
+  const QFontMetrics Metrics(QtFont);
+  const int W = Metrics.horizontalAdvance(S);
+  const int H = Metrics.height();
+  if (W <= 0 || H <= 0) return;
+  const TRect T = Intersect(TRect{X + FOrigin.X, Y + FOrigin.Y,
+                                  X + FOrigin.X + W, Y + FOrigin.Y + H},
+                            FClip);
+  if (T.Empty()) return;
+  // Render onto a copy of the pixels underneath, then copy back the part
+  // inside the clip.
+  QImage Image(W, H, QImage::Format_RGB32);
+  for (int32_t Ty = 0; Ty < H; ++Ty)
+    for (int32_t Tx = 0; Tx < W; ++Tx) {
+      const int32_t Px = X + FOrigin.X + Tx;
+      const int32_t Py = Y + FOrigin.Y + Ty;
+      TColor C = Brush.Color;
+      if (Brush.Style == TBrushStyle::bsClear)
+        C = (Px >= 0 && Py >= 0 && Px < FTarget->Width() &&
+             Py < FTarget->Height())
+                ? FTarget->Pixel(Px, Py)
+                : clWhite;
+      Image.setPixel(Tx, Ty, qRgb(GetRValue(C), GetGValue(C), GetBValue(C)));
+    }
+  {
+    QPainter Painter(&Image);
+    Painter.setFont(QtFont);
+    Painter.setPen(
+        QColor(GetRValue(Font.Color), GetGValue(Font.Color), GetBValue(Font.Color)));
+    Painter.drawText(0, Metrics.ascent(), S);
+  }
+  for (int32_t Py = T.Top; Py < T.Bottom; ++Py)
+    for (int32_t Px = T.Left; Px < T.Right; ++Px) {
+      const QRgb P = Image.pixel(Px - X - FOrigin.X, Py - Y - FOrigin.Y);
+      FTarget->SetPixel(Px, Py, RGB(qRed(P), qGreen(P), qBlue(P)));
+    }
+  FPenPos = {X + W, Y};
+  Changed(T);
+}
+
+}  // namespace kerfa

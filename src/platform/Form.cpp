@@ -1,0 +1,158 @@
+#include "Form.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/Control.h"
+#include "platform/Services.h"
+
+namespace kerfa {
+
+TForm::TForm() = default;
+
+TForm::~TForm() = default;
+
+void TForm::SetColor(TColor Value) {
+  if (Value == FColor) return;
+  FColor = Value;
+  Invalidate();
+}
+
+void TForm::SetClientSize(int32_t Width, int32_t Height) {
+  Width = std::max(0, Width);
+  Height = std::max(0, Height);
+  if (Width == FClientWidth && Height == FClientHeight) return;
+  FClientWidth = Width;
+  FClientHeight = Height;
+  FFramebuffer.SetSize(Width, Height);
+  FNeedsPaint = true;
+  if (OnBoundsChanged) OnBoundsChanged();
+  Guard([this] { Resize(); });
+  Invalidate();
+}
+
+void TForm::SetWidth(int32_t Value) {
+  SetClientSize(Value - kFrameWidth, FClientHeight);
+}
+
+void TForm::SetHeight(int32_t Value) {
+  SetClientSize(FClientWidth, Value - kFrameHeight);
+}
+
+void TForm::SetBounds(int32_t Left, int32_t Top, int32_t Width,
+                      int32_t Height) {
+  FLeft = Left;
+  FTop = Top;
+  if (OnBoundsChanged) OnBoundsChanged();
+  SetClientSize(Width - kFrameWidth, Height - kFrameHeight);
+}
+
+void TForm::AddControl(TGraphicControl* Control) {
+  FControls.push_back(Control);
+}
+
+void TForm::RemoveControl(TGraphicControl* Control) {
+  FControls.erase(std::remove(FControls.begin(), FControls.end(), Control),
+                  FControls.end());
+  if (FMouseControl == Control) FMouseControl = nullptr;
+}
+
+void TForm::Invalidate() {
+  if (FPainting) return;
+  FNeedsPaint = true;
+  if (OnInvalidate) OnInvalidate();
+}
+
+void TForm::Present() {
+  if (OnPresent) OnPresent();
+}
+
+void TForm::ProcessPaint() {
+  FNeedsPaint = false;
+  FPainting = true;
+  for (int32_t Y = 0; Y < FFramebuffer.Height(); ++Y)
+    for (int32_t X = 0; X < FFramebuffer.Width(); ++X)
+      FFramebuffer.SetPixel(X, Y, FColor);
+  for (TGraphicControl* C : FControls)
+    if (C->Visible()) Guard([C] { C->Paint(); });
+  FPainting = false;
+  Present();
+}
+
+void TForm::Guard(const std::function<void()>& Handler) {
+  try {
+    Handler();
+  } catch (const std::exception& E) {
+    Services().ShowException(E.what());
+  }
+}
+
+TGraphicControl* TForm::ControlAt(int32_t X, int32_t Y) const {
+  for (auto It = FControls.rbegin(); It != FControls.rend(); ++It) {
+    TGraphicControl* C = *It;
+    if (C->Visible() && C->Enabled() && C->BoundsRect().Contains(X, Y))
+      return C;
+  }
+  return nullptr;
+}
+
+void TForm::Send(TGraphicControl* Control, uint32_t Msg, int32_t X, int32_t Y,
+                 uint32_t Keys) {
+  if (!Control) return;
+  TMessage M{Msg, X - Control->Left(), Y - Control->Top(), Keys};
+  Guard([Control, &M] { Control->WndProc(M); });
+}
+
+TGraphicControl* TForm::Track(int32_t X, int32_t Y) {
+  TGraphicControl* Now = ControlAt(X, Y);
+  if (Now != FMouseControl) {
+    TGraphicControl* Old = FMouseControl;
+    FMouseControl = Now;
+    if (Old) Send(Old, CM_MOUSELEAVE, X, Y, 0);
+    if (Now) Send(Now, CM_MOUSEENTER, X, Y, 0);
+    Services().SetCursor(Now ? Now->Cursor() : crDefault);
+  }
+  return Now;
+}
+
+void TForm::MouseDown(TMouseButton Button, int32_t X, int32_t Y,
+                      uint32_t Keys, bool DoubleClick) {
+  TGraphicControl* C = Track(X, Y);
+  uint32_t Msg = 0;
+  switch (Button) {
+    case TMouseButton::mbLeft:
+      Msg = DoubleClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+      break;
+    case TMouseButton::mbRight:
+      Msg = DoubleClick ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN;
+      break;
+    case TMouseButton::mbMiddle:
+      Msg = DoubleClick ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN;
+      break;
+  }
+  Send(C, Msg, X, Y, Keys);
+}
+
+void TForm::MouseUp(TMouseButton Button, int32_t X, int32_t Y, uint32_t Keys) {
+  TGraphicControl* C = Track(X, Y);
+  const uint32_t Msg = Button == TMouseButton::mbLeft    ? WM_LBUTTONUP
+                       : Button == TMouseButton::mbRight ? WM_RBUTTONUP
+                                                         : WM_MBUTTONUP;
+  Send(C, Msg, X, Y, Keys);
+}
+
+void TForm::MouseMove(int32_t X, int32_t Y, uint32_t Keys) {
+  TGraphicControl* C = Track(X, Y);
+  Send(C, WM_MOUSEMOVE, X, Y, Keys);
+  if (C) Services().SetCursor(C->Cursor());
+}
+
+void TForm::MouseLeave() {
+  if (!FMouseControl) return;
+  TGraphicControl* Old = FMouseControl;
+  FMouseControl = nullptr;
+  Send(Old, CM_MOUSELEAVE, Old->Left(), Old->Top(), 0);
+  Services().SetCursor(crDefault);
+}
+
+}  // namespace kerfa

@@ -1,0 +1,110 @@
+#pragma once
+// The host side of a form: its framebuffer (the client area), its
+// windowless controls, the paint cycle and mouse routing. The routing has
+// no capture: every message goes to the topmost visible, enabled control
+// under the pointer; when that control changes, the old one gets
+// CM_MOUSELEAVE and the new one CM_MOUSEENTER; a release over no control
+// reaches nobody. An exception that escapes a handler is shown by the
+// default handler and the program goes on.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+#include "platform/Types.h"
+
+namespace kerfa {
+
+class TGraphicControl;
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+class TForm {
+ public:
+  // Width and Height are the outer size: client plus this frame.
+  static constexpr int32_t kFrameWidth = 8;
+  static constexpr int32_t kFrameHeight = 27;
+
+  TForm();
+  virtual ~TForm();
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  std::string Caption;
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+
+  int32_t Left() const { return FLeft; }
+  int32_t Top() const { return FTop; }
+  int32_t Width() const { return FClientWidth + kFrameWidth; }
+  int32_t Height() const { return FClientHeight + kFrameHeight; }
+  int32_t ClientWidth() const { return FClientWidth; }
+  int32_t ClientHeight() const { return FClientHeight; }
+  void SetLeft(int32_t Value) { FLeft = Value; }
+  void SetTop(int32_t Value) { FTop = Value; }
+  // Outer size; runs Resize() when the size changes.
+  void SetWidth(int32_t Value);
+  void SetHeight(int32_t Value);
+  void SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height);
+  void SetClientSize(int32_t Width, int32_t Height);
+
+  Bitmap& Framebuffer() { return FFramebuffer; }
+  const std::vector<TGraphicControl*>& Controls() const { return FControls; }
+
+  // Paint cycle: Invalidate marks the form; ProcessPaint fills it with its
+  // colour and paints every visible control in order.
+  void Invalidate();
+  bool NeedsPaint() const { return FNeedsPaint; }
+  void ProcessPaint();
+
+  // Input from the host, in client coordinates.
+  void MouseDown(TMouseButton Button, int32_t X, int32_t Y, uint32_t Keys,
+                 bool DoubleClick = false);
+  void MouseUp(TMouseButton Button, int32_t X, int32_t Y, uint32_t Keys);
+  void MouseMove(int32_t X, int32_t Y, uint32_t Keys);
+  // The pointer left the form.
+  void MouseLeave();
+  TGraphicControl* MouseControl() const { return FMouseControl; }
+
+  // Runs Handler; an exception it throws goes to the default handler.
+  void Guard(const std::function<void()>& Handler);
+
+  // Called by the host when the framebuffer changed and must be shown.
+  std::function<void()> OnPresent;
+  // Called when a repaint was requested.
+  std::function<void()> OnInvalidate;
+  // Called when the program changed the form's size or position, so that
+  // the host can follow.
+  std::function<void()> OnBoundsChanged;
+
+  // For controls.
+  void AddControl(TGraphicControl* Control);
+  void RemoveControl(TGraphicControl* Control);
+  void Present();
+
+ protected:
+  // The form's own resize handler.
+  virtual void Resize() {}
+
+ private:
+  TGraphicControl* ControlAt(int32_t X, int32_t Y) const;
+  // Moves the pointer's control to the one under (X, Y), sending leave and
+  // enter; returns it.
+  TGraphicControl* Track(int32_t X, int32_t Y);
+  void Send(TGraphicControl* Control, uint32_t Msg, int32_t X, int32_t Y,
+            uint32_t Keys);
+
+  TColor FColor = RGB(192, 192, 192);
+  int32_t FLeft = 0;
+  int32_t FTop = 0;
+  int32_t FClientWidth = 0;
+  int32_t FClientHeight = 0;
+  Bitmap FFramebuffer;
+  std::vector<TGraphicControl*> FControls;
+  TGraphicControl* FMouseControl = nullptr;
+  bool FNeedsPaint = true;
+  bool FPainting = false;
+};
+
+}  // namespace kerfa

@@ -1,0 +1,94 @@
+#pragma once
+// The services the program asks of its host: dialogs, menus, message boxes,
+// timers, pointer and keyboard state, cursors, the temporary folder. The
+// program reaches them through Services(); the Qt host installs its
+// implementation at start-up and tests install a scripted double.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace kerfa {
+
+class TTimer;
+
+struct TFileDialogRequest {
+  std::string Title;
+  std::string Filter;  // "Name|*.a;*.b|Other|*.c"
+  int32_t FilterIndex = 1;
+  std::string FileName;
+};
+
+struct TFileDialogAnswer {
+  bool Confirmed = false;
+  std::string FileName;
+  int32_t FilterIndex = 1;
+};
+
+struct TMenuEntry {
+  std::string Caption;  // "&" marks the accelerator; "-" is a separator
+  bool Visible = true;
+  bool Enabled = true;
+};
+
+class IServices {
+ public:
+  virtual ~IServices() = default;
+
+  // A plain message box with an OK button.
+  virtual void ShowMessage(const std::string& Text) = 0;
+  // The default exception handler's error box.
+  virtual void ShowException(const std::string& Message) = 0;
+  virtual TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) = 0;
+  virtual TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) = 0;
+  // Shows a popup menu at a screen point; the chosen item's index or -1.
+  virtual int32_t PopupMenu(const std::vector<TMenuEntry>& Items,
+                            TPoint ScreenPos) = 0;
+
+  virtual TPoint GetCursorPos() = 0;
+  // Bit $80 set while the key is down.
+  virtual int16_t GetKeyState(int VirtualKey) = 0;
+  virtual void SetCursor(TCursor Cursor) = 0;
+
+  // The temporary folder, with a trailing separator.
+  virtual std::string TempPath() = 0;
+  virtual TPoint ScreenSize() = 0;
+  virtual int32_t PixelsPerInch() = 0;
+
+  virtual void StartTimer(TTimer* Timer) = 0;
+  virtual void StopTimer(TTimer* Timer) = 0;
+};
+
+IServices& Services();
+// Installs the services (not owned); returns the previous ones.
+IServices* SetServices(IServices* NewServices);
+
+// True when the key state of VirtualKey has its "down" bit ($80) set.
+bool IsKeyDown(int VirtualKey);
+
+// A message-loop timer: OnTimer runs on the user-interface thread every
+// Interval milliseconds while enabled.
+class TTimer {
+ public:
+  TTimer() = default;
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  int32_t Interval() const { return FInterval; }
+  void SetInterval(int32_t Value);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool Value);
+
+  std::function<void()> OnTimer;
+  // Called by the host when the timer is due.
+  void Fire();
+
+ private:
+  int32_t FInterval = 1000;
+  bool FEnabled = false;
+};
+
+}  // namespace kerfa

@@ -1,0 +1,83 @@
+#include "TestServices.h"
+
+#include <algorithm>
+
+namespace kerfa {
+
+TTestServices::TTestServices(bool Install) : FInstalled(Install) {
+  if (Install) FPrevious = SetServices(this);
+}
+
+TTestServices::~TTestServices() {
+  if (FInstalled) SetServices(FPrevious);
+}
+
+void TTestServices::ShowMessage(const std::string& Text) {
+  Messages.push_back(Text);
+}
+
+void TTestServices::ShowException(const std::string& Message) {
+  Errors.push_back(Message);
+}
+
+TFileDialogAnswer TTestServices::OpenDialog(const TFileDialogRequest& Request) {
+  OpenRequests.push_back(Request);
+  if (OpenAnswers.empty()) return {};
+  TFileDialogAnswer A = OpenAnswers.front();
+  OpenAnswers.pop_front();
+  return A;
+}
+
+TFileDialogAnswer TTestServices::SaveDialog(const TFileDialogRequest& Request) {
+  SaveRequests.push_back(Request);
+  if (SaveAnswers.empty()) return {};
+  TFileDialogAnswer A = SaveAnswers.front();
+  SaveAnswers.pop_front();
+  return A;
+}
+
+int32_t TTestServices::PopupMenu(const std::vector<TMenuEntry>& Items,
+                                 TPoint ScreenPos) {
+  PopupMenus.push_back(Items);
+  PopupPositions.push_back(ScreenPos);
+  if (PopupAnswers.empty()) return -1;
+  const int32_t A = PopupAnswers.front();
+  PopupAnswers.pop_front();
+  return A;
+}
+
+int16_t TTestServices::GetKeyState(int VirtualKey) {
+  auto It = KeysDown.find(VirtualKey);
+  return (It != KeysDown.end() && It->second) ? int16_t(0xFF80) : 0;
+}
+
+void TTestServices::StartTimer(TTimer* Timer) {
+  FDue[Timer] = FNow + std::max<int32_t>(1, Timer->Interval());
+}
+
+void TTestServices::StopTimer(TTimer* Timer) { FDue.erase(Timer); }
+
+bool TTestServices::TimerRunning(const TTimer* Timer) const {
+  return FDue.count(const_cast<TTimer*>(Timer)) != 0;
+}
+
+void TTestServices::Advance(int32_t Milliseconds) {
+  const int64_t End = FNow + Milliseconds;
+  for (;;) {
+    // The earliest due timer within the step, if any.
+    TTimer* Next = nullptr;
+    int64_t NextDue = End + 1;
+    for (const auto& [Timer, Due] : FDue)
+      if (Due < NextDue) {
+        Next = Timer;
+        NextDue = Due;
+      }
+    if (!Next) break;
+    FNow = NextDue;
+    FDue[Next] = NextDue + std::max<int32_t>(1, Next->Interval());
+    Next->Fire();
+  }
+  FNow = End;
+}
+
+}  // namespace kerfa

@@ -1,0 +1,67 @@
+#pragma once
+// Scripted services for tests and for running without a display: answers
+// are queued in advance, messages are recorded, timers run on a manual
+// clock.
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Services.h"
+
+namespace kerfa {
+
+class TTestServices : public IServices {
+ public:
+  // Installs itself for its lifetime when Install is true.
+  explicit TTestServices(bool Install = false);
+  ~TTestServices() override;
+
+  // Scripted answers, used in order; an empty queue answers "cancelled".
+  std::deque<TFileDialogAnswer> OpenAnswers;
+  std::deque<TFileDialogAnswer> SaveAnswers;
+  std::deque<int32_t> PopupAnswers;
+
+  // What the program asked for.
+  std::vector<std::string> Messages;
+  std::vector<std::string> Errors;
+  std::vector<TFileDialogRequest> OpenRequests;
+  std::vector<TFileDialogRequest> SaveRequests;
+  std::vector<std::vector<TMenuEntry>> PopupMenus;
+  std::vector<TPoint> PopupPositions;
+
+  TPoint CursorPos;
+  std::map<int, bool> KeysDown;
+  TCursor Cursor = crDefault;
+  std::string TempFolder = "/tmp/";
+  TPoint Screen{1920, 1080};
+  int32_t Dpi = 96;
+
+  // Advances the manual clock, firing every timer that falls due.
+  void Advance(int32_t Milliseconds);
+  int64_t Now() const { return FNow; }
+  bool TimerRunning(const TTimer* Timer) const;
+
+  void ShowMessage(const std::string& Text) override;
+  void ShowException(const std::string& Message) override;
+  TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
+  TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;
+  int32_t PopupMenu(const std::vector<TMenuEntry>& Items,
+                    TPoint ScreenPos) override;
+  TPoint GetCursorPos() override { return CursorPos; }
+  int16_t GetKeyState(int VirtualKey) override;
+  void SetCursor(TCursor NewCursor) override { Cursor = NewCursor; }
+  std::string TempPath() override { return TempFolder; }
+  TPoint ScreenSize() override { return Screen; }
+  int32_t PixelsPerInch() override { return Dpi; }
+  void StartTimer(TTimer* Timer) override;
+  void StopTimer(TTimer* Timer) override;
+
+ private:
+  bool FInstalled = false;
+  IServices* FPrevious = nullptr;
+  int64_t FNow = 0;
+  std::map<TTimer*, int64_t> FDue;
+};
+
+}  // namespace kerfa

@@ -1,0 +1,132 @@
+#include "QtFormWidget.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace kerfa {
+
+namespace {
+
+uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods) {
+  uint32_t Keys = 0;
+  if (Buttons & Qt::LeftButton) Keys |= MK_LBUTTON;
+  if (Buttons & Qt::RightButton) Keys |= MK_RBUTTON;
+  if (Buttons & Qt::MiddleButton) Keys |= MK_MBUTTON;
+  if (Mods & Qt::ShiftModifier) Keys |= MK_SHIFT;
+  if (Mods & Qt::ControlModifier) Keys |= MK_CONTROL;
+  return Keys;
+}
+
+bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
+  switch (Button) {
+    case Qt::LeftButton: Result = TMouseButton::mbLeft; return true;
+    case Qt::RightButton: Result = TMouseButton::mbRight; return true;
+    case Qt::MiddleButton: Result = TMouseButton::mbMiddle; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TQtFormWidget::TQtFormWidget(TForm* Form, QWidget* Parent)
+    : QWidget(Parent), FForm(Form) {
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setWindowTitle(QString::fromStdString(Form->Caption));
+  FForm->OnInvalidate = [this] { update(); };
+  FForm->OnPresent = [this] { update(); };
+  FForm->OnBoundsChanged = [this] { FollowForm(); };
+  FollowForm();
+}
+
+void TQtFormWidget::FollowForm() {
+  if (FFollowing) return;
+  FFollowing = true;
+  setWindowTitle(QString::fromStdString(FForm->Caption));
+  if (width() != FForm->ClientWidth() || height() != FForm->ClientHeight())
+    resize(FForm->ClientWidth(), FForm->ClientHeight());
+  if (!isVisible()) move(FForm->Left(), FForm->Top());
+  FFollowing = false;
+}
+
+void TQtFormWidget::paintEvent(QPaintEvent*) {
+  if (FForm->NeedsPaint()) FForm->ProcessPaint();
+  Bitmap& Frame = FForm->Framebuffer();
+  QPainter Painter(this);
+  if (Frame.Empty()) return;
+  const QImage Image(Frame.ScanLine(0), Frame.Width(), Frame.Height(),
+                     Frame.RowBytes(), QImage::Format_BGR888);
+  Painter.drawImage(0, 0, Image);
+}
+
+void TQtFormWidget::resizeEvent(QResizeEvent*) {
+  if (FFollowing) return;
+  FFollowing = true;
+  FForm->SetClientSize(width(), height());
+  FFollowing = false;
+  // The form may have refused the size (a minimum size).
+  FollowForm();
+}
+
+void TQtFormWidget::moveEvent(QMoveEvent*) {
+  FForm->SetLeft(x());
+  FForm->SetTop(y());
+}
+
+void TQtFormWidget::mousePressEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!ButtonOf(Event->button(), Button)) return;
+  const QPoint P = Event->position().toPoint();
+  FForm->MouseDown(Button, P.x(), P.y(),
+                   KeysOf(Event->buttons(), Event->modifiers()));
+}
+
+void TQtFormWidget::mouseDoubleClickEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!ButtonOf(Event->button(), Button)) return;
+  const QPoint P = Event->position().toPoint();
+  FForm->MouseDown(Button, P.x(), P.y(),
+                   KeysOf(Event->buttons(), Event->modifiers()), true);
+}
+
+void TQtFormWidget::mouseReleaseEvent(QMouseEvent* Event) {
+  TMouseButton Button;
+  if (!ButtonOf(Event->button(), Button)) return;
+  const QPoint P = Event->position().toPoint();
+  FForm->MouseUp(Button, P.x(), P.y(),
+                 KeysOf(Event->buttons(), Event->modifiers()));
+}
+
+void TQtFormWidget::mouseMoveEvent(QMouseEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  FForm->MouseMove(P.x(), P.y(), KeysOf(Event->buttons(), Event->modifiers()));
+}
+
+void TQtFormWidget::leaveEvent(QEvent*) { FForm->MouseLeave(); }
+
+void TQtFormWidget::dragEnterEvent(QDragEnterEvent* Event) {
+  if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();
+}
+
+void TQtFormWidget::dropEvent(QDropEvent* Event) {
+  std::vector<std::string> Files;
+  for (const QUrl& Url : Event->mimeData()->urls())
+    if (Url.isLocalFile()) Files.push_back(Url.toLocalFile().toStdString());
+  if (Files.empty()) return;
+  Event->acceptProposedAction();
+  if (OnDropFiles) FForm->Guard([this, &Files] { OnDropFiles(Files); });
+}
+
+void TQtFormWidget::closeEvent(QCloseEvent* Event) {
+  if (OnClose) FForm->Guard([this] { OnClose(); });
+  Event->accept();
+}
+
+}  // namespace kerfa

@@ -1,0 +1,42 @@
+#pragma once
+// A top-level Qt window that hosts a form: shows its framebuffer, passes
+// mouse input and dropped files to it, and follows its size.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Form.h"
+
+namespace kerfa {
+
+class TQtFormWidget : public QWidget {
+ public:
+  explicit TQtFormWidget(TForm* Form, QWidget* Parent = nullptr);
+
+  // Files dropped from the file manager, as local paths.
+  std::function<void(const std::vector<std::string>&)> OnDropFiles;
+  // The window is closing.
+  std::function<void()> OnClose;
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  void FollowForm();
+
+  TForm* FForm;
+  bool FFollowing = false;
+};
+
+}  // namespace kerfa

@@ -1,0 +1,51 @@
+#pragma once
+// The services of the running program, on Qt.
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <set>
+
+#include "platform/Services.h"
+
+class QTimer;
+
+namespace kerfa {
+
+class TQtServices : public QObject, public IServices {
+ public:
+  TQtServices();
+  ~TQtServices() override;
+
+  // The window whose cursor SetCursor changes and over which dialogs open.
+  void SetMainWidget(QWidget* Widget) { FMainWidget = Widget; }
+
+  void ShowMessage(const std::string& Text) override;
+  void ShowException(const std::string& Message) override;
+  TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
+  TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;
+  int32_t PopupMenu(const std::vector<TMenuEntry>& Items,
+                    TPoint ScreenPos) override;
+  TPoint GetCursorPos() override;
+  int16_t GetKeyState(int VirtualKey) override;
+  void SetCursor(TCursor Cursor) override;
+  std::string TempPath() override;
+  TPoint ScreenSize() override;
+  int32_t PixelsPerInch() override;
+  void StartTimer(TTimer* Timer) override;
+  void StopTimer(TTimer* Timer) override;
+
+ protected:
+  // Follows the keys that have no modifier flag (Tab, Return, Escape).
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+ private:
+  QPointer<QWidget> FMainWidget;
+  std::map<TTimer*, QTimer*> FTimers;
+  std::set<int> FKeysDown;
+};
+
+// Qt's file dialog filter for one written as "Name|*.a;*.b|Other|*.c".
+QString QtFilter(const std::string& Filter);
+
+}  // namespace kerfa
