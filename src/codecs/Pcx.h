@@ -22,9 +22,9 @@ struct TPcxImage {
   int32_t VerticalResolution = 0;
 };
 
-// Every failure is EInvalidGraphic("unrecognized PCX"), except that a file
-// which cannot be opened raises EFOpenError. When either resolution field
-// is 0, both resolutions become FallbackResolution (the display's).
+// Every failure, a file that cannot be opened included, is
+// EInvalidGraphic("unrecognized PCX"). When either resolution field is 0,
+// both resolutions become FallbackResolution (the display's).
 TPcxImage ReadPcx(const std::string& FileName,
                   int32_t FallbackResolution = kPcxFallbackResolution);
 TPcxImage ReadPcxData(std::span<const uint8_t> Data,

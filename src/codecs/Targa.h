@@ -35,9 +35,9 @@ class TTargaImage {
   std::vector<uint8_t> SaveTgaData() const;
 
   // Bitmap sized to Source and filled with its pixels (Source is 24-bit).
-  void AssignFromBitmap(const Bitmap& Source);
+  void AssignFromBitmap(const kerfa::Bitmap& Source);
   // Width x Height pixels of Bitmap as a 24-bit bitmap.
-  Bitmap ToBitmap() const;
+  kerfa::Bitmap ToBitmap() const;
 
   int32_t Width = 0;
   int32_t Height = 0;

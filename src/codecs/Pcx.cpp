@@ -1,0 +1,277 @@
+#include "Pcx.h"
+
+#include <algorithm>
+#include <bit>
+#include <new>
+#include <optional>
+
+#include "TwoColour.h"
+#include "common/Exceptions.h"
+
+namespace kerfa {
+
+namespace {
+
+const char* const kUnrecognized = "unrecognized PCX";
+constexpr size_t kHeaderSize = 128;
+constexpr size_t kHeaderPaletteOffset = 16;
+constexpr size_t kVgaPaletteSize = 768;
+constexpr uint8_t kCountBits = 0xC0;
+constexpr int kMaxRun = 63;
+
+[[noreturn]] void Unrecognized() { throw EInvalidGraphic(kUnrecognized); }
+
+enum class PcxLayout { plNone, plMono, plNibbles, plIndexed, plTrueColour };
+
+// Fills one plane line of Line.size() bytes. A run that goes past the end of
+// the line fills the line; the rest of the run is dropped.
+void DecodeLine(ByteReader& In, bool RunLength, std::span<uint8_t> Line) {
+  if (!RunLength) {
+    In.Read(Line.data(), Line.size());
+    return;
+  }
+  size_t I = 0;
+  while (I < Line.size()) {
+    const uint8_t B = In.U8();
+    if ((B & kCountBits) == kCountBits) {
+      const size_t Count = std::min<size_t>(B & kMaxRun, Line.size() - I);
+      const uint8_t Value = In.U8();
+      std::fill_n(Line.begin() + I, Count, Value);
+      I += Count;
+    } else {
+      Line[I++] = B;
+    }
+  }
+}
+
+TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
+  ByteReader In(Data, kUnrecognized);
+  const uint8_t Manufacturer = In.U8();
+  In.Skip(1);  // version
+  const uint8_t Encoding = In.U8();
+  const uint8_t BitsPerPixel = In.U8();
+  const uint16_t XMin = In.U16LE();
+  const uint16_t YMin = In.U16LE();
+  const uint16_t XMax = In.U16LE();
+  const uint16_t YMax = In.U16LE();
+  const uint16_t HorizontalResolution = In.U16LE();
+  const uint16_t VerticalResolution = In.U16LE();
+  const std::span<const uint8_t> HeaderPalette = In.Take(48);
+  In.Skip(1);  // reserved
+  const uint8_t Planes = In.U8();
+  const uint16_t BytesPerLine = In.U16LE();
+  In.Seek(kHeaderSize);
+
+  if (Manufacturer != 10 || BitsPerPixel > 8 || (Planes != 1 && Planes != 3) ||
+      Encoding > 1)
+    Unrecognized();
+  const int64_t Width = int64_t(XMax) - XMin + 1;
+  const int64_t Height = int64_t(YMax) - YMin + 1;
+  if (Width < 0 || Height < 0 ||
+      Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
+    Unrecognized();
+
+  PcxLayout Layout = PcxLayout::plNone;
+  int64_t LineBytesNeeded = 0;
+  if (Planes == 3) {
+    // NOTE: three planes of fewer than 8 bits are not a layout we know.
+    if (BitsPerPixel != 8) Unrecognized();
+    Layout = PcxLayout::plTrueColour;
+    LineBytesNeeded = Width;
+  } else if (BitsPerPixel == 8) {
+    Layout = PcxLayout::plIndexed;
+    LineBytesNeeded = Width;
+  } else if (BitsPerPixel == 4) {
+    Layout = PcxLayout::plNibbles;
+    LineBytesNeeded = (Width + 1) / 2;
+  } else if (BitsPerPixel == 1) {
+    Layout = PcxLayout::plMono;
+    LineBytesNeeded = (Width + 7) / 8;
+  }
+
+  TPcxImage Result;
+  if (HorizontalResolution == 0 || VerticalResolution == 0) {
+    Result.HorizontalResolution = FallbackResolution;
+    Result.VerticalResolution = FallbackResolution;
+  } else {
+    Result.HorizontalResolution = HorizontalResolution;
+    Result.VerticalResolution = VerticalResolution;
+  }
+  if (Layout == PcxLayout::plNone) {
+    Result.Picture.SetSize(int32_t(Width), int32_t(Height));
+    return Result;
+  }
+
+  // The pixel data must all be there: a line shorter than its pixels, or a
+  // file too short to hold every line even at the densest coding, is
+  // refused before the bitmap is made.
+  const bool RunLength = Encoding == 1;
+  const int64_t Lines = Height * Planes;
+  const int64_t MinBytesPerLine =
+      RunLength ? (BytesPerLine + kMaxRun - 1) / kMaxRun : BytesPerLine;
+  if (BytesPerLine < LineBytesNeeded ||
+      Lines * MinBytesPerLine > int64_t(In.Remaining()))
+    Unrecognized();
+
+  std::span<const uint8_t> VgaPalette;
+  if (Layout == PcxLayout::plIndexed) {
+    if (Data.size() < kHeaderSize + kVgaPaletteSize) Unrecognized();
+    VgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
+  }
+
+  Result.Picture.SetSize(int32_t(Width), int32_t(Height));
+  std::vector<uint8_t> Buffer(size_t(BytesPerLine) * Planes);
+  std::span<uint8_t> Plane[3];
+  for (int P = 0; P < Planes; ++P)
+    Plane[P] =
+        std::span(Buffer).subspan(size_t(BytesPerLine) * P, BytesPerLine);
+  const std::span<uint8_t> Line = Plane[0];
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    for (int P = 0; P < Planes; ++P) DecodeLine(In, RunLength, Plane[P]);
+    uint8_t* Row = Result.Picture.ScanLine(Y);
+    for (int32_t X = 0; X < Width; ++X) {
+      uint8_t* Pixel = Row + 3 * X;
+      const uint8_t* Rgb = nullptr;
+      switch (Layout) {
+        case PcxLayout::plTrueColour:
+          Pixel[0] = Plane[2][X];
+          Pixel[1] = Plane[1][X];
+          Pixel[2] = Plane[0][X];
+          continue;
+        case PcxLayout::plMono: {
+          // The header palette is not consulted: set bits are white.
+          const uint8_t Value = (Line[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
+          std::fill_n(Pixel, 3, Value);
+          continue;
+        }
+        case PcxLayout::plNibbles: {
+          // The high four bits are the left pixel of the two.
+          const uint8_t Byte = Line[X >> 1];
+          const int Index = (X & 1) ? (Byte & 15) : (Byte >> 4);
+          Rgb = HeaderPalette.data() + 3 * Index;
+          break;
+        }
+        case PcxLayout::plIndexed:
+          Rgb = VgaPalette.data() + 3 * Line[X];
+          break;
+        case PcxLayout::plNone:
+          continue;
+      }
+      Pixel[0] = Rgb[2];
+      Pixel[1] = Rgb[1];
+      Pixel[2] = Rgb[0];
+    }
+  }
+  return Result;
+}
+
+// Codes one plane line: runs of up to 63 equal bytes, never past the line's
+// end; a single byte below 192 stands for itself.
+void EncodeLine(std::span<const uint8_t> Line, ByteWriter& Out) {
+  size_t I = 0;
+  while (I < Line.size()) {
+    const uint8_t Value = Line[I];
+    size_t Run = 1;
+    while (I + Run < Line.size() && Run < kMaxRun && Line[I + Run] == Value)
+      ++Run;
+    if (Run > 1 || (Value & kCountBits) == kCountBits)
+      Out.U8(uint8_t(kCountBits + Run));
+    Out.U8(Value);
+    I += Run;
+  }
+}
+
+}  // namespace
+
+TPcxImage ReadPcx(const std::string& FileName, int32_t FallbackResolution) {
+  std::vector<uint8_t> Data;
+  try {
+    Data = ReadFileBytes(FileName);
+  } catch (const Exception&) {
+    Unrecognized();
+  }
+  return ReadPcxData(Data, FallbackResolution);
+}
+
+TPcxImage ReadPcxData(std::span<const uint8_t> Data,
+                      int32_t FallbackResolution) {
+  try {
+    return Decode(Data, FallbackResolution);
+  } catch (const EInvalidGraphic&) {
+    Unrecognized();
+  } catch (const std::bad_alloc&) {
+    Unrecognized();
+  }
+}
+
+void WritePcx(ByteWriter& Out, const Bitmap& Source,
+              int32_t HorizontalResolution, int32_t VerticalResolution) {
+  if (Source.Format() != PixelFormat::pf24bit) {
+    Bitmap Copy = Source;
+    Copy.SetPixelFormat(PixelFormat::pf24bit);
+    WritePcx(Out, Copy, HorizontalResolution, VerticalResolution);
+    return;
+  }
+  const int32_t Width = Source.Width();
+  const int32_t Height = Source.Height();
+  const std::optional<Bitmap> Mono = TwoColourBitmap(Source);
+  const int32_t Samples = Mono ? (Width + 7) / 8 : Width;
+  const int32_t BytesPerLine = Samples + (Samples & 1);
+
+  Out.U8(10);  // manufacturer
+  Out.U8(5);   // version
+  Out.U8(1);   // run-length encoding
+  Out.U8(Mono ? 1 : 8);
+  Out.U16LE(0);
+  Out.U16LE(0);
+  Out.U16LE(uint16_t(Width - 1));
+  Out.U16LE(uint16_t(Height - 1));
+  Out.U16LE(uint16_t(HorizontalResolution));
+  Out.U16LE(uint16_t(VerticalResolution));
+  const size_t PaletteStart = Out.Size();
+  Out.Fill(0, 48);
+  if (Mono) {
+    // Entry 0 holds the bytes 0, 0, 255; entry 1 the lighter colour (the one
+    // at bit 1) with blue first.
+    Out.Data()[PaletteStart + 2] = 255;
+    for (int32_t Y = 0; Y < Height; ++Y) {
+      const uint8_t* Bits = Mono->ScanLine(Y);
+      const auto X =
+          std::find_if(Bits, Bits + Samples, [](uint8_t B) { return B != 0; });
+      if (X == Bits + Samples) continue;
+      const int32_t Lighter = int32_t(X - Bits) * 8 + std::countl_zero(*X);
+      std::copy_n(Source.ScanLine(Y) + 3 * Lighter, 3,
+                  Out.Data().begin() + PaletteStart + 3);
+      break;
+    }
+  }
+  Out.U8(0);  // reserved
+  Out.U8(Mono ? 1 : 3);
+  Out.U16LE(uint16_t(BytesPerLine));
+  Out.U16LE(Mono ? 1 : 0);  // palette information
+  Out.Fill(0, 58);
+
+  std::vector<uint8_t> Line(static_cast<size_t>(Samples));
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    if (Mono) {
+      EncodeLine(std::span(Mono->ScanLine(Y), size_t(Samples)), Out);
+      if (Samples & 1) Out.U8(0);
+      continue;
+    }
+    const uint8_t* Row = Source.ScanLine(Y);
+    for (int Channel = 2; Channel >= 0; --Channel) {  // red, green, blue
+      for (int32_t X = 0; X < Width; ++X) Line[X] = Row[3 * X + Channel];
+      EncodeLine(Line, Out);
+      if (Width & 1) Out.U8(0);
+    }
+  }
+}
+
+void SavePcxFile(const std::string& FileName, const Bitmap& Source,
+                 int32_t HorizontalResolution, int32_t VerticalResolution) {
+  ByteWriter Out;
+  WritePcx(Out, Source, HorizontalResolution, VerticalResolution);
+  WriteFileBytes(FileName, Out.Data());
+}
+
+}  // namespace kerfa

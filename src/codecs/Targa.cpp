@@ -1,0 +1,271 @@
+#include "Targa.h"
+
+#include <algorithm>
+
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+
+namespace kerfa {
+
+namespace {
+
+constexpr size_t kHeaderSize = 18;
+constexpr uint8_t kTopOriginBit = 0x20;
+constexpr uint8_t kRightOriginBit = 0x10;
+
+// Errors that end a load. Anything else a file gets wrong is read as far as
+// it goes: rows the file does not hold stay white.
+const char* const kNoHeader = "unrecognized TGA";
+
+// A 16-bit pixel or colour-map entry: 5 bits a channel, scaled by 8.
+TBGR Decode555(uint16_t V) {
+  return TBGR{uint8_t(8 * (V & 31)), uint8_t(8 * ((V >> 5) & 31)),
+              uint8_t(8 * ((V >> 10) & 31))};
+}
+
+enum class PixelKind { pkNone, pkMapped, pkTrue, pkGrey };
+
+PixelKind KindOf(uint8_t ImageType, uint8_t Depth) {
+  switch (ImageType) {
+    case 1:
+    case 9:
+      return Depth == 8 ? PixelKind::pkMapped : PixelKind::pkNone;
+    case 2:
+    case 10:
+      return Depth == 16 || Depth == 24 || Depth == 32 ? PixelKind::pkTrue
+                                                       : PixelKind::pkNone;
+    case 3:
+    case 11:
+      // NOTE: 16-bit grey is a grey byte followed by an alpha byte; the
+      // alpha is dropped as it is for 32-bit true colour.
+      return Depth == 8 || Depth == 16 ? PixelKind::pkGrey : PixelKind::pkNone;
+    default:
+      return PixelKind::pkNone;
+  }
+}
+
+}  // namespace
+
+TTargaImage::TTargaImage() : Bitmap(0, 0, PixelFormat::pf32bit) {}
+
+void TTargaImage::LoadTgaFile(const std::string& FileName) {
+  LoadTgaData(ReadFileBytes(FileName));
+}
+
+void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
+  ByteReader In(Data, kNoHeader);
+  IdLength = In.U8();
+  ColorMapType = In.U8();
+  ImageType = In.U8();
+  ColorMapFirst = int16_t(In.U16LE());
+  ColorMapLength = In.U16LE();
+  ColorMapEntrySize = In.U8();
+  XOrigin = int16_t(In.U16LE());
+  YOrigin = int16_t(In.U16LE());
+  ImageWidth = In.U16LE();
+  ImageHeight = In.U16LE();
+  PixelDepth = In.U8();
+  const uint8_t Descriptor = In.U8();
+  AttributeBits = Descriptor & 0x0F;
+  TopOrigin = (Descriptor & kTopOriginBit) != 0;
+  RightOrigin = (Descriptor & kRightOriginBit) != 0;
+  Width = ImageWidth;
+  Height = ImageHeight;
+
+  if (kerfa::Bitmap::TooLarge(Width, Height, PixelFormat::pf32bit))
+    throw EInvalidGraphic("TGA image too large: " + std::to_string(Width) +
+                          " x " + std::to_string(Height));
+
+  // From here on the end of the data only ends the decoding.
+  size_t Pos = std::min(Data.size(), kHeaderSize + IdLength);
+  auto Have = [&](size_t Count) { return Data.size() - Pos >= Count; };
+
+  ColorMap.fill(TColorMapEntry{});
+  if (ColorMapType == 1) {
+    size_t EntryBytes = 0;
+    switch (ColorMapEntrySize) {
+      case 15:
+      case 16:
+        EntryBytes = 2;
+        break;
+      case 24:
+        EntryBytes = 3;
+        break;
+      case 32:
+        EntryBytes = 4;
+        break;
+    }
+    // The first-entry index of the header is not applied: entry n of the
+    // file is map position n. NOTE: entries past the map's capacity are
+    // skipped; an 8-bit index never reaches them.
+    for (int N = 0; EntryBytes != 0 && N < ColorMapLength && Have(EntryBytes);
+         ++N, Pos += EntryBytes) {
+      if (N >= kColorMapCapacity) continue;
+      const uint8_t* E = Data.data() + Pos;
+      TColorMapEntry& Entry = ColorMap[N];
+      if (EntryBytes == 2) {
+        const TBGR P = Decode555(uint16_t(E[0] | (E[1] << 8)));
+        Entry = TColorMapEntry{P.R, P.G, P.B, 0};
+      } else {
+        Entry = TColorMapEntry{E[2], E[1], E[0],
+                               uint8_t(EntryBytes == 4 ? E[3] : 0)};
+      }
+    }
+  }
+
+  Bitmap.SetSize(0, 0);
+  Bitmap.SetPixelFormat(PixelFormat::pf32bit);
+  Bitmap.SetSize(Width, Height);
+
+  const PixelKind Kind = KindOf(ImageType, PixelDepth);
+  if (Kind == PixelKind::pkNone) return;
+  const size_t PixelBytes = PixelDepth / 8;
+  const bool RunLength = ImageType >= 9;
+
+  // Reads one pixel value at Pos into Dest (blue, green, red); false at the
+  // end of the data.
+  auto ReadPixel = [&](uint8_t* Dest) {
+    if (!Have(PixelBytes)) return false;
+    const uint8_t* S = Data.data() + Pos;
+    Pos += PixelBytes;
+    switch (Kind) {
+      case PixelKind::pkMapped: {
+        const TColorMapEntry& E = ColorMap[S[0]];
+        Dest[0] = E.Blue;
+        Dest[1] = E.Green;
+        Dest[2] = E.Red;
+        break;
+      }
+      case PixelKind::pkTrue:
+        if (PixelBytes == 2) {
+          const TBGR P = Decode555(uint16_t(S[0] | (S[1] << 8)));
+          Dest[0] = P.B;
+          Dest[1] = P.G;
+          Dest[2] = P.R;
+        } else {
+          std::copy(S, S + 3, Dest);
+        }
+        break;
+      case PixelKind::pkGrey:
+        Dest[0] = Dest[1] = Dest[2] = S[0];
+        break;
+      case PixelKind::pkNone:
+        break;
+    }
+    return true;
+  };
+
+  const bool TopFirst = TopOrigin || RightOrigin;
+  for (int32_t I = 0; I < Height; ++I) {
+    uint8_t* Row = Bitmap.ScanLine(TopFirst ? I : Height - 1 - I);
+    if (!RunLength) {
+      for (int32_t X = 0; X < Width; ++X)
+        if (!ReadPixel(Row + 4 * X)) return;
+      continue;
+    }
+    // A packet that runs past the end of the row is read in full; the
+    // pixels beyond the row are dropped and the next row starts with the
+    // next packet.
+    for (int32_t X = 0; X < Width;) {
+      if (!Have(1)) return;
+      const uint8_t Head = Data[Pos++];
+      const int32_t Count = (Head & 127) + 1;
+      uint8_t Value[4];
+      if (Head & 128) {
+        if (!ReadPixel(Value)) return;
+        for (int32_t K = 0; K < Count && X < Width; ++K, ++X)
+          std::copy(Value, Value + 3, Row + 4 * X);
+      } else {
+        for (int32_t K = 0; K < Count; ++K, ++X)
+          if (!ReadPixel(X < Width ? Row + 4 * X : Value)) return;
+      }
+    }
+  }
+}
+
+void TTargaImage::SaveTgaFile(const std::string& FileName) const {
+  WriteFileBytes(FileName, SaveTgaData());
+}
+
+namespace {
+
+// Appends one row of 3-byte pixels as run-length packets of at most 128
+// pixels. Two or more equal pixels make a run packet; other pixels gather
+// in a raw packet, which ends where a pair of equal pixels begins.
+void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
+  const size_t N = Row.size();
+  auto Put = [&](const TBGR& P) {
+    Out.U8(P.B);
+    Out.U8(P.G);
+    Out.U8(P.R);
+  };
+  size_t I = 0;
+  while (I < N) {
+    size_t Run = 1;
+    while (I + Run < N && Run < 128 && Row[I + Run] == Row[I]) ++Run;
+    if (Run >= 2) {
+      Out.U8(uint8_t(128 + Run - 1));
+      Put(Row[I]);
+      I += Run;
+      continue;
+    }
+    size_t End = I + 1;
+    while (End < N && End - I < 128 &&
+           !(End + 1 < N && Row[End] == Row[End + 1]))
+      ++End;
+    Out.U8(uint8_t(End - I - 1));
+    for (; I < End; ++I) Put(Row[I]);
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> TTargaImage::SaveTgaData() const {
+  if (ImageType != 2 && ImageType != 10) return {};
+  ByteWriter Out;
+  Out.Fill(0, 2);  // no image ID, no colour map
+  Out.U8(ImageType);
+  Out.Fill(0, 9);  // colour-map specification, X and Y origin
+  Out.U16LE(uint16_t(Bitmap.Width()));
+  Out.U16LE(uint16_t(Bitmap.Height()));
+  Out.U8(24);
+  Out.U8(0);  // bottom-left origin, no attribute bits
+
+  std::vector<TBGR> Row(size_t(Bitmap.Width()));
+  for (int32_t Y = Bitmap.Height() - 1; Y >= 0; --Y) {
+    for (int32_t X = 0; X < Bitmap.Width(); ++X)
+      Row[X] = ColorToBGR(Bitmap.Pixel(X, Y));
+    if (ImageType == 10) {
+      EncodeRow(Row, Out);
+    } else {
+      for (const TBGR& P : Row) {
+        Out.U8(P.B);
+        Out.U8(P.G);
+        Out.U8(P.R);
+      }
+    }
+  }
+  return std::move(Out.Data());
+}
+
+void TTargaImage::AssignFromBitmap(const kerfa::Bitmap& Source) {
+  Bitmap.SetSize(0, 0);
+  Bitmap.SetPixelFormat(PixelFormat::pf32bit);
+  Bitmap.SetSize(Source.Width(), Source.Height());
+  for (int32_t Y = 0; Y < Source.Height(); ++Y)
+    for (int32_t X = 0; X < Source.Width(); ++X)
+      Bitmap.SetPixel(X, Y, Source.Pixel(X, Y));
+}
+
+kerfa::Bitmap TTargaImage::ToBitmap() const {
+  kerfa::Bitmap Result(Bitmap.Width(), Bitmap.Height(), PixelFormat::pf24bit);
+  for (int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
+    const uint8_t* Src = Bitmap.ScanLine(Y);
+    uint8_t* Dst = Result.ScanLine(Y);
+    for (int32_t X = 0; X < Bitmap.Width(); ++X)
+      std::copy(Src + 4 * X, Src + 4 * X + 3, Dst + 3 * X);
+  }
+  return Result;
+}
+
+}  // namespace kerfa
