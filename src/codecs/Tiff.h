@@ -1,0 +1,31 @@
+#pragma once
+// TIFF 6.0 reader: one page of a strip-organised file in either byte order,
+// uncompressed or compressed with CCITT Modified Huffman, T.4, T.6, LZW or
+// PackBits, with RGB, palette, grey and bilevel pixels.
+#include <cstdint>
+#include <span>
+
+#include "common/Bitmap.h"
+
+namespace kerfa {
+
+inline constexpr const char* kTiffError = "unrecognized TIFF";
+// BitsPerSample lists differing values.
+inline constexpr const char* kTiffStreamError = "Invalid TIFF stream";
+
+struct TTiffPage {
+  // pf1bit for bilevel pages (set bits white, whatever the file's
+  // PhotometricInterpretation), else pf24bit.
+  Bitmap Picture;
+  int32_t PageCount = 0;
+  // Dots per inch, truncated.
+  int32_t XResolution = 0;
+  int32_t YResolution = 0;
+};
+
+// Reads page PageIndex (0 is the first) of the TIFF file held in Data.
+// Throws EInvalidGraphic(kTiffError) for anything it cannot decode soundly,
+// EInvalidGraphic(kTiffStreamError) when BitsPerSample values differ.
+TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex);
+
+}  // namespace kerfa
