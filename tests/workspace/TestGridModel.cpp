@@ -1,0 +1,186 @@
+#include <vector>
+
+#include "WorkspaceFixture.h"
+
+namespace kerfa::test {
+namespace {
+
+struct BoxRect {
+  int32_t Left, Top, Right, Bottom;
+  friend bool operator==(const BoxRect&, const BoxRect&) = default;
+  friend std::ostream& operator<<(std::ostream& Out, const BoxRect& B) {
+    return Out << "(" << B.Left << ", " << B.Top << ", " << B.Right << ", "
+               << B.Bottom << ")";
+  }
+};
+
+struct GridCase {
+  const char* Name;
+  int32_t W, H;
+  std::vector<TGridLine> Lines;
+  std::vector<BoxRect> Boxes;  // in table order
+};
+
+using G = WorkspaceFixture;
+
+class GridBoxes : public WorkspaceFixture,
+                  public ::testing::WithParamInterface<GridCase> {};
+
+TEST_P(GridBoxes, BuildsBoxesInDrawingOrder) {
+  const GridCase& C = GetParam();
+  Load(Plain(C.W, C.H, clWhite));
+  for (const TGridLine& L : C.Lines) ASSERT_TRUE(Box.AddLine(L));
+  Box.SetLockGrid(true);
+  std::vector<BoxRect> Got;
+  for (int32_t I = 0; I < Box.BoxCount(); ++I) {
+    const TSliceBox& B = Box.Box(I);
+    Got.push_back({B.Left, B.Top, B.Right, B.Bottom});
+  }
+  EXPECT_EQ(Got, C.Boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridBoxes,
+    ::testing::Values(
+        GridCase{"NoLines", 300, 250, {}, {{0, 0, 300, 250}}},
+        GridCase{"OneHorizontal",
+                 300,
+                 250,
+                 {G::Horizontal(80, 0, 300)},
+                 {{0, 0, 300, 80}, {0, 80, 300, 250}}},
+        // Numbering follows drawing order, not position.
+        GridCase{"DrawingOrder",
+                 300,
+                 250,
+                 {G::Horizontal(200, 0, 300), G::Horizontal(100, 0, 300)},
+                 {{0, 0, 300, 100}, {0, 200, 300, 250}, {0, 100, 300, 200}}},
+        // A partial line between two verticals splits only their column.
+        GridCase{"PartialBetweenVerticals",
+                 300,
+                 200,
+                 {G::Vertical(100, 0, 200), G::Vertical(200, 0, 200),
+                  G::Horizontal(50, 100, 200)},
+                 {{0, 0, 100, 200},
+                  {100, 0, 200, 50},
+                  {200, 0, 300, 200},
+                  {100, 50, 200, 200}}},
+        // A T junction from above does not bound the box below the line.
+        GridCase{"TJunctionFromAbove",
+                 300,
+                 200,
+                 {G::Horizontal(100, 0, 300), G::Vertical(150, 0, 100)},
+                 {{0, 0, 150, 100}, {150, 0, 300, 100}, {0, 100, 300, 200}}},
+        // A line on the left edge duplicates that edge's corner boxes; one
+        // on the right edge adds none.
+        GridCase{"LineOnLeftEdge",
+                 300,
+                 200,
+                 {G::Vertical(0, 0, 200), G::Horizontal(100, 0, 300)},
+                 {{0, 0, 300, 100},
+                  {0, 0, 300, 100},
+                  {0, 100, 300, 200},
+                  {0, 100, 300, 200}}},
+        GridCase{"LineOnRightEdge",
+                 300,
+                 200,
+                 {G::Vertical(300, 0, 200)},
+                 {{0, 0, 300, 200}}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(WorkspaceFixture, NamesAreNumberedAndRenamesCutAt80) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Horizontal(100, 0, 300));
+  Box.SetLockGrid(true);
+  ASSERT_EQ(Box.BoxCount(), 2);
+  EXPECT_EQ(Box.Box(0).Name, "Box0000");
+  EXPECT_EQ(Box.Box(1).Name, "Box0001");
+
+  Box.RenameBox(1, std::string(100, 'n'));
+  EXPECT_EQ(Box.Box(1).Name, std::string(80, 'n'));
+  EXPECT_TRUE(Box.Box(1).UserNamed);
+  Box.RenameBox(2, "ignored");  // out of range: nothing happens
+  Box.RenameBox(-1, "ignored");
+
+  Box.SetLockGrid(false);
+  Box.SetLockGrid(true);
+  EXPECT_EQ(Box.Box(1).Name, "Box0001");
+  EXPECT_FALSE(Box.Box(1).UserNamed);
+}
+
+TEST_F(WorkspaceFixture, EmptyImageMakesNoBoxes) {
+  Box.SetLockGrid(true);
+  EXPECT_EQ(Box.BoxCount(), 0);
+}
+
+TEST_F(WorkspaceFixture, BoxAtIncludesEdgesAndPrefersTheEarlierBox) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Horizontal(100, 0, 300));
+  Box.SetLockGrid(true);
+  EXPECT_EQ(Box.BoxAt(10, 100), 0);  // shared edge: the first box
+  EXPECT_EQ(Box.BoxAt(300, 200), 1);
+  EXPECT_EQ(Box.BoxAt(301, 10), -1);
+}
+
+TEST_F(WorkspaceFixture, ExtendLineEndPicksFirstOfEqualCandidates) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Vertical(250, 0, 200));  // 0
+  Box.AddLine(Vertical(250, 0, 200));  // 1, same column
+  Box.AddLine(Vertical(50, 0, 200));   // 2
+  Box.AddLine(Horizontal(100, 120, 180));
+  Box.ExtendLineEnd(3, TLineEnd::leEnd);
+  EXPECT_EQ(Box.Line(3).End, 250);
+  EXPECT_EQ(Box.Line(3).EndLine, 0);
+  Box.ExtendLineEnd(3, TLineEnd::leStart);
+  EXPECT_EQ(Box.Line(3).Start, 50);
+  EXPECT_EQ(Box.Line(3).StartLine, 2);
+}
+
+TEST_F(WorkspaceFixture, LinesSnapToASmallerImage) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Horizontal(50, 0, 300));
+  Box.AddLine(Vertical(100, 0, 200));
+  Load(Plain(250, 150, clWhite));
+  EXPECT_EQ(Box.Line(0).End, 250);
+  EXPECT_EQ(Box.Line(0).EndLine, -1);
+  EXPECT_EQ(Box.Line(1).End, 150);
+}
+
+TEST_F(WorkspaceFixture, LoosePartialLineEndsSnapToCrossingLines) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Vertical(60, 0, 200));
+  Box.AddLine(Vertical(240, 0, 200));
+  Box.AddLine(Horizontal(100, 90, 200));  // both ends loose
+  Box.SnapLines();
+  EXPECT_EQ(Box.Line(2).Start, 60);
+  EXPECT_EQ(Box.Line(2).StartLine, 0);
+  EXPECT_EQ(Box.Line(2).End, 240);
+  EXPECT_EQ(Box.Line(2).EndLine, 1);
+}
+
+TEST_F(WorkspaceFixture, TablesNeverOverflow) {
+  Load(Plain(3000, 3000, clWhite));
+  for (int32_t I = 0; I < TKerfaBox::kMaxLines; ++I)
+    ASSERT_TRUE(Box.AddLine(I % 2 ? Vertical(1 + I, 0, 3000)
+                                  : Horizontal(1 + I, 0, 3000)));
+  EXPECT_FALSE(Box.AddLine(Horizontal(5, 0, 3000)));
+  EXPECT_EQ(Box.LineCount(), TKerfaBox::kMaxLines);
+  // 500 x 500 full lines: far more crossings and boxes than the tables
+  // hold; the rebuild stops at their ends.
+  Box.SetLockGrid(true);
+  EXPECT_EQ(Box.CellCount(), TKerfaBox::kMaxCells);
+  EXPECT_LE(Box.BoxCount(), TKerfaBox::kMaxBoxes);
+  EXPECT_GT(Box.BoxCount(), 0);
+}
+
+TEST_F(WorkspaceFixture, ClearGridWhileLockedLeavesOneBox) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Horizontal(100, 0, 300));
+  Box.SetLockGrid(true);
+  Box.ClearGrid();
+  EXPECT_EQ(Box.LineCount(), 0);
+  ASSERT_EQ(Box.BoxCount(), 1);
+  EXPECT_EQ(Box.Box(0).Right, 300);
+}
+
+}  // namespace
+}  // namespace kerfa::test

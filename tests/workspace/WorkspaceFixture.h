@@ -1,0 +1,82 @@
+#pragma once
+// A workspace on a real form with scripted services, and a scroll bar
+// stand-in that records what the workspace sets.
+#include <gtest/gtest.h>
+
+#include "platform/Form.h"
+#include "platform/TestServices.h"
+#include "workspace/KerfaBox.h"
+
+namespace kerfa::test {
+
+class TRecordingBar : public IKerfaBar {
+ public:
+  explicit TRecordingBar(TForm* Form) : FControl(Form) {}
+  TGraphicControl& BarControl() override { return FControl; }
+  int32_t Range() const override { return FRange; }
+  void SetRange(int32_t Value) override { FRange = Value; }
+  int32_t Position() const override { return FPosition; }
+  void SetPosition(int32_t Value) override { FPosition = Value; }
+  void SetOrientation(TKerfaBarOrientation Value) override {
+    Orientation = Value;
+  }
+  TKerfaBox* KerfaBox() const override { return FBox; }
+  void SetKerfaBox(TKerfaBox* Value) override { FBox = Value; }
+
+  TKerfaBarOrientation Orientation = TKerfaBarOrientation::boHorizontal;
+
+ private:
+  TGraphicControl FControl;
+  int32_t FRange = -1;
+  int32_t FPosition = -1;
+  TKerfaBox* FBox = nullptr;
+};
+
+// A W x H picture whose pixel (x, y) has red x, green y, blue 77 (mod 256).
+inline Bitmap Gradient(int32_t W, int32_t H) {
+  Bitmap B(W, H);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X)
+      B.SetPixel(X, Y, RGB(uint8_t(X), uint8_t(Y), 77));
+  return B;
+}
+
+inline Bitmap Plain(int32_t W, int32_t H, TColor Color) {
+  Bitmap B(W, H);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) B.SetPixel(X, Y, Color);
+  return B;
+}
+
+struct WorkspaceFixture : ::testing::Test {
+  TTestServices Host{true};
+  TForm Form;
+  TKerfaBox Box{&Form};
+
+  WorkspaceFixture() { Form.SetClientSize(1200, 900); }
+
+  void Load(Bitmap Picture) {
+    Box.SetMaxWidth(2000);
+    Box.SetMaxHeight(2000);
+    Box.AssignImage(Picture);
+  }
+
+  static TGridLine Horizontal(int32_t Y, int32_t Start, int32_t End) {
+    TGridLine L;
+    L.Kind = lkHorizontal;
+    L.Y = Y;
+    L.Start = Start;
+    L.End = End;
+    return L;
+  }
+  static TGridLine Vertical(int32_t X, int32_t Start, int32_t End) {
+    TGridLine L;
+    L.Kind = lkVertical;
+    L.X = X;
+    L.Start = Start;
+    L.End = End;
+    return L;
+  }
+};
+
+}  // namespace kerfa::test
