@@ -1,0 +1,230 @@
+// JPEG decoding and encoding through libjpeg-turbo: resolution both ways,
+// quality clamping, pixel byte order (checked against djpeg, so that a swap
+// made symmetrically on both sides cannot hide), truncated and broken
+// input, and the third-party files of the test data manifest.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: the message codes name the failures below.
+#include <jerror.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codecs/Jpeg.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+using test::TempDir;
+
+std::string JpegError(int Code) {
+  return "unrecognized JPeg - JPEG error #" + std::to_string(Code);
+}
+
+std::vector<uint8_t> Encode(const Bitmap& Picture, int32_t Quality,
+                            int32_t HRes = 0, int32_t VRes = 0) {
+  ByteWriter Out;
+  EncodeJpeg(Out, Picture, HRes, VRes, Quality);
+  return Out.Data();
+}
+
+TJpegImage Decode(const std::vector<uint8_t>& Data) {
+  ByteReader In(Data, "unrecognized JPEG");
+  return DecodeJpeg(In);
+}
+
+// Left half blue, right half red, each a whole 16-pixel MCU wide: any
+// exchange of red and blue shows.
+constexpr int32_t kHalf = 16;
+Bitmap BlueRedPicture() {
+  Bitmap Picture(2 * kHalf, kHalf);
+  for (int32_t Y = 0; Y < kHalf; ++Y)
+    for (int32_t X = 0; X < 2 * kHalf; ++X)
+      Picture.SetPixel(X, Y, X < kHalf ? RGB(0, 0, 255) : RGB(255, 0, 0));
+  return Picture;
+}
+
+// Offsets of the JFIF APP0 fields in a file that starts SOI, APP0.
+constexpr size_t kUnitsAt = 13, kXDensityAt = 14, kYDensityAt = 16;
+
+TEST(Jpeg, ResolutionFromTheJfifHeader) {
+  struct Case {
+    uint8_t Unit;
+    uint16_t X, Y;
+    int32_t Horizontal, Vertical;
+  };
+  const Case Cases[] = {
+      {2, 118, 118, 299, 299},  // dots per centimetre, truncated
+      {2, 50, 100, 127, 254},  {1, 72, 96, 72, 96},
+      {0, 1, 1, 1, 1},  // aspect values only
+      {0, 3, 2, 3, 2},
+  };
+  const std::vector<uint8_t> Base = Encode(BlueRedPicture(), 75);
+  ASSERT_EQ(std::string(Base.begin() + 6, Base.begin() + 11),
+            std::string("JFIF\0", 5));
+  for (const Case& C : Cases) {
+    std::vector<uint8_t> Data = Base;
+    Data[kUnitsAt] = C.Unit;
+    Data[kXDensityAt] = uint8_t(C.X >> 8);
+    Data[kXDensityAt + 1] = uint8_t(C.X);
+    Data[kYDensityAt] = uint8_t(C.Y >> 8);
+    Data[kYDensityAt + 1] = uint8_t(C.Y);
+    const TJpegImage Image = Decode(Data);
+    EXPECT_EQ(Image.HorizontalResolution, C.Horizontal) << int(C.Unit);
+    EXPECT_EQ(Image.VerticalResolution, C.Vertical) << int(C.Unit);
+  }
+}
+
+TEST(Jpeg, EncoderWritesDotsPerInchAsGiven) {
+  struct Case {
+    int32_t H, V;
+  };
+  for (const Case C : {Case{0, 0}, Case{72, 72}, Case{300, 150}}) {
+    const std::vector<uint8_t> Data = Encode(BlueRedPicture(), 75, C.H, C.V);
+    EXPECT_EQ(Data[kUnitsAt], 1);
+    EXPECT_EQ(Data[kXDensityAt] << 8 | Data[kXDensityAt + 1], C.H);
+    EXPECT_EQ(Data[kYDensityAt] << 8 | Data[kYDensityAt + 1], C.V);
+    const TJpegImage Back = Decode(Data);
+    EXPECT_EQ(Back.HorizontalResolution, C.H);
+    EXPECT_EQ(Back.VerticalResolution, C.V);
+  }
+}
+
+TEST(Jpeg, QualityIsClampedToOneToHundred) {
+  const Bitmap Picture = BlueRedPicture();
+  EXPECT_EQ(Encode(Picture, 0), Encode(Picture, 1));
+  EXPECT_EQ(Encode(Picture, -20), Encode(Picture, 1));
+  EXPECT_EQ(Encode(Picture, 150), Encode(Picture, 100));
+  EXPECT_NE(Encode(Picture, 1), Encode(Picture, 100));
+}
+
+TEST(Jpeg, RedPixelSurvivesARoundTrip) {
+  Bitmap Picture(1, 1);
+  uint8_t* P = Picture.ScanLine(0);
+  P[0] = 0, P[1] = 0, P[2] = 255;  // blue, green, red
+  const TJpegImage Back = Decode(Encode(Picture, 90));
+  ASSERT_EQ(Back.Picture.Width(), 1);
+  ASSERT_EQ(Back.Picture.Height(), 1);
+  const uint8_t* Q = Back.Picture.ScanLine(0);
+  EXPECT_LE(Q[0], 8);
+  EXPECT_LE(Q[1], 8);
+  EXPECT_GE(Q[2], 247);
+}
+
+TEST(Jpeg, DjpegReadsOurFileWithRedAndBlueInPlace) {
+  if (!test::HaveProgram("djpeg")) GTEST_SKIP() << "djpeg not installed";
+  TempDir Dir;
+  WriteFileBytes(Dir.File("ours.jpg"), Encode(BlueRedPicture(), 95, 72, 72));
+  ASSERT_EQ(test::RunCommand("djpeg -pnm -outfile '" + Dir.File("ours.ppm") +
+                             "' '" + Dir.File("ours.jpg") + "'"),
+            0);
+  const test::RgbaImage Decoded = test::LoadRgba(Dir.File("ours.ppm"));
+  // The same pixels djpeg sees must come out of our own decoder.
+  EXPECT_TRUE(test::MatchesReference(
+      Decode(ReadFileBytes(Dir.File("ours.jpg"))).Picture, Decoded, 0));
+  // And djpeg must see blue on the left and red on the right (away from the
+  // edge, which the chroma upsampling blurs).
+  ASSERT_EQ(Decoded.Width, 2 * kHalf);
+  for (int32_t Y = 0; Y < kHalf; ++Y)
+    for (int32_t X : {0, kHalf - 4, kHalf + 4, 2 * kHalf - 1}) {
+      const uint8_t* P = &Decoded.Rgba[size_t(Y * Decoded.Width + X) * 4];
+      const bool Left = X < kHalf;
+      EXPECT_NEAR(P[0], Left ? 0 : 255, 24) << X << "," << Y;
+      EXPECT_NEAR(P[1], 0, 24) << X << "," << Y;
+      EXPECT_NEAR(P[2], Left ? 255 : 0, 24) << X << "," << Y;
+    }
+}
+
+TEST(Jpeg, TruncatedFileDecodesAsFarAsItsDataGoes) {
+  Bitmap Picture(64, 64);
+  for (int32_t Y = 0; Y < 64; ++Y)
+    for (int32_t X = 0; X < 64; ++X)
+      Picture.SetPixel(X, Y, RGB(uint8_t(X * 4), uint8_t(Y * 4), 128));
+  const std::vector<uint8_t> Full = Encode(Picture, 90);
+  const TJpegImage Whole = Decode(Full);
+  // Cut half way through the entropy-coded data after the start of scan.
+  const uint8_t Sos[] = {0xFF, 0xDA};
+  const size_t ScanAt =
+      std::search(Full.begin(), Full.end(), Sos, Sos + 2) - Full.begin();
+  ASSERT_LT(ScanAt, Full.size());
+  const std::vector<uint8_t> Half(Full.begin(),
+                                  Full.begin() + (ScanAt + Full.size()) / 2);
+  const TJpegImage Cut = Decode(Half);
+  ASSERT_EQ(Cut.Picture.Width(), 64);
+  ASSERT_EQ(Cut.Picture.Height(), 64);
+  // The first MCU row is fully inside the data that is there.
+  for (int32_t Y = 0; Y < 8; ++Y)
+    EXPECT_TRUE(std::equal(Whole.Picture.ScanLine(Y),
+                           Whole.Picture.ScanLine(Y) + 64 * 3,
+                           Cut.Picture.ScanLine(Y)))
+        << "row " << Y;
+}
+
+TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {
+  const std::vector<uint8_t> Good = Encode(BlueRedPicture(), 75);
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Data;
+    int Code;
+  };
+  const Case Cases[] = {
+      {"empty", {}, JERR_INPUT_EMPTY},
+      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, JERR_NO_SOI},
+      {"start of image only", {0xFF, 0xD8}, JERR_NO_IMAGE},
+      {"header cut inside APP0",
+       std::vector<uint8_t>(Good.begin(), Good.begin() + 12), JERR_NO_IMAGE},
+  };
+  for (const Case& C : Cases) {
+    try {
+      Decode(C.Data);
+      ADD_FAILURE() << C.Name << ": decoded";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_EQ(E.what(), JpegError(C.Code)) << C.Name;
+    }
+  }
+}
+
+TEST(Jpeg, EncodingAnEmptyBitmapRaisesTheLibrarysError) {
+  ByteWriter Out;
+  try {
+    EncodeJpeg(Out, Bitmap(), 0, 0, 50);
+    ADD_FAILURE() << "encoded an empty bitmap";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_EQ(E.what(), JpegError(JERR_EMPTY_IMAGE));
+  }
+}
+
+TEST(Jpeg, ThirdPartyFilesMatchTheirReferences) {
+  KERFA_REQUIRE_TESTDATA();
+  const auto Rows = test::ManifestRows("jpeg");
+  ASSERT_FALSE(Rows.empty());
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Path);
+    const std::vector<uint8_t> Data =
+        ReadFileBytes(test::TestDataPath(Row.Path));
+    bool Decoded = false;
+    TJpegImage Image;
+    try {
+      Image = Decode(Data);
+      Decoded = true;
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_EQ(std::string(E.what()).rfind("unrecognized JPeg - ", 0), 0u)
+          << E.what();
+    }
+    // Four-component (CMYK, YCCK) files are converted, not refused.
+    if (Row.Expect == "decode" || Row.Variant.find("CMYK") != std::string::npos)
+      EXPECT_TRUE(Decoded);
+    if (Row.Expect == "fail") EXPECT_FALSE(Decoded);
+    if (Decoded && !Row.Ref.empty() && Row.Ref != "-")
+      EXPECT_TRUE(test::MatchesReference(
+          Image.Picture, test::LoadRgba(test::TestDataPath(Row.Ref)), Row.Tol));
+  }
+}
+
+}  // namespace
+}  // namespace kerfa
