@@ -3,7 +3,10 @@
 // stand-in that records what the workspace sets.
 #include <gtest/gtest.h>
 
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
 #include "platform/Form.h"
+#include "support/TestData.h"
 #include "platform/TestServices.h"
 #include "workspace/KerfaBox.h"
 

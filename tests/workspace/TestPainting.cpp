@@ -1,0 +1,151 @@
+#include "WorkspaceFixture.h"
+
+namespace kerfa::test {
+namespace {
+
+// The workspace sits at (10, 20) on its form; reads back client pixels.
+struct Painting : WorkspaceFixture {
+  Painting() { Box.SetBounds(10, 20, 50, 50); }
+
+  void Show(Bitmap Picture) {
+    Load(std::move(Picture));
+    Form.ProcessPaint();
+  }
+  TColor At(int32_t X, int32_t Y) {
+    return Form.Framebuffer().Pixel(Box.Left() + X, Box.Top() + Y);
+  }
+  Bitmap Snapshot() { return Form.Framebuffer(); }
+};
+
+TEST_F(Painting, ShowsTheVisiblePartOfTheView) {
+  Box.SetMaxWidth(30);
+  Box.SetMaxHeight(20);
+  Bitmap Picture = Gradient(100, 80);
+  Box.AssignImage(Picture);
+  Box.SetStartLeft(7);
+  Box.SetStartTop(5);
+  Form.ProcessPaint();
+  for (int32_t Y = 0; Y < 20; ++Y)
+    for (int32_t X = 0; X < 30; ++X)
+      ASSERT_EQ(At(X, Y), Picture.Pixel(X + 7, Y + 5)) << X << "," << Y;
+  // Nothing outside the control is touched.
+  EXPECT_EQ(Form.Framebuffer().Pixel(Box.Left() + 30, Box.Top()),
+            Form.Color());
+}
+
+TEST_F(Painting, DrawingALineTwiceRestoresTheView) {
+  Show(Gradient(120, 90));
+  Box.AddLine(Horizontal(40, 0, 120));
+  Box.AddLine(Vertical(30, 0, 90));
+  Form.ProcessPaint();
+  const Bitmap WithLines = Snapshot();
+  Box.DrawLine(0);
+  Box.DrawLine(0);
+  EXPECT_EQ(Snapshot(), WithLines);
+  Box.DrawAllLines();
+  EXPECT_NE(Snapshot(), WithLines);
+  Box.DrawAllLines();
+  EXPECT_EQ(Snapshot(), WithLines);
+}
+
+TEST_F(Painting, FullLineInvertsItsRowExceptTheChevronTips) {
+  const int32_t W = 60;
+  Show(Plain(W, 20, clWhite));
+  Box.AddLine(Horizontal(10, 0, W));
+  Form.ProcessPaint();
+  for (int32_t X = 0; X < W; ++X) {
+    const TColor Expected = (X == 3 || X == W - 3) ? clWhite : clBlack;
+    EXPECT_EQ(At(X, 10), Expected) << "x " << X;
+  }
+  // The start chevron: (0,7) (1,8) (2,9) then (3,10) back to (0,13).
+  EXPECT_EQ(At(0, 7), clBlack);
+  EXPECT_EQ(At(2, 9), clBlack);
+  EXPECT_EQ(At(2, 11), clBlack);
+  EXPECT_EQ(At(1, 12), clBlack);
+  EXPECT_EQ(At(0, 13), clWhite);  // end point not drawn
+  EXPECT_EQ(At(4, 9), clWhite);
+}
+
+TEST_F(Painting, SelectedBoxesAreTintedOnlyWhileLocked) {
+  Show(Plain(40, 30, clWhite));
+  Box.AddLine(Horizontal(15, 0, 40));
+  Box.SetLockGrid(true);
+  Box.Box(1).Selected = true;
+  Form.ProcessPaint();
+  EXPECT_EQ(At(20, 25), RGB(250, 255, 255));
+  EXPECT_EQ(At(20, 5), clWhite);
+
+  const struct {
+    uint8_t Channel;
+    TColor OnWhite, OnBlack;
+  } Cases[] = {{0, RGB(255, 255, 250), RGB(0, 0, 250)},
+               {1, RGB(255, 250, 255), RGB(0, 250, 0)},
+               {2, RGB(250, 255, 255), RGB(250, 0, 0)}};
+  for (const auto& C : Cases) {
+    Box.SetFilterColor(C.Channel);
+    Form.ProcessPaint();
+    EXPECT_EQ(At(20, 25), C.OnWhite) << int(C.Channel);
+  }
+  Load(Plain(40, 30, clBlack));  // relocks: boxes rebuilt, unselected
+  Box.Box(1).Selected = true;
+  for (const auto& C : Cases) {
+    Box.SetFilterColor(C.Channel);
+    Form.ProcessPaint();
+    EXPECT_EQ(At(20, 25), C.OnBlack) << int(C.Channel);
+  }
+
+  Box.SetLockGrid(false);
+  Form.ProcessPaint();
+  EXPECT_EQ(At(20, 25), clBlack);
+}
+
+TEST_F(Painting, TintIsClippedToTheVisiblePart) {
+  Box.SetMaxWidth(30);
+  Box.SetMaxHeight(30);
+  Bitmap Picture = Plain(100, 30, clWhite);
+  Box.AssignImage(Picture);
+  Box.AddLine(Vertical(20, 0, 30));
+  Box.AddLine(Vertical(50, 0, 30));
+  Box.SetLockGrid(true);
+  Box.Box(1).Selected = true;  // columns 20 .. 49
+  Box.SetStartLeft(35);        // the box shows in client columns 0 .. 14
+  Form.ProcessPaint();
+  EXPECT_EQ(At(14, 10), RGB(250, 255, 255));
+  EXPECT_EQ(At(16, 10), clWhite);
+  // Left of the workspace the form keeps its colour.
+  EXPECT_EQ(Form.Framebuffer().Pixel(Box.Left() - 1, Box.Top() + 10),
+            Form.Color());
+}
+
+TEST_F(Painting, BoxEdgesAreRoundedOneByOneAt130Percent) {
+  Show(Plain(10, 10, clWhite));
+  Box.SetZoom(130);
+  Box.AddLine(Vertical(1, 0, 10));
+  Box.AddLine(Vertical(2, 0, 10));
+  Box.AddLine(Vertical(3, 0, 10));
+  Box.SetLockGrid(true);
+  Box.SetFilterColor(1);
+  // Boxes from x 1 to 2 and from 2 to 3; the lines are removed again so
+  // that only tints show.
+  int32_t First = -1, Second = -1;
+  for (int32_t I = 0; I < Box.BoxCount(); ++I) {
+    if (Box.Box(I).Left == 1) First = I;
+    if (Box.Box(I).Left == 2) Second = I;
+  }
+  ASSERT_GE(First, 0);
+  ASSERT_GE(Second, 0);
+  Form.ProcessPaint();
+  Box.DrawAllLines();
+  Box.DrawBoxTinted(First);
+  const TColor Tint = RGB(255, 250, 255);
+  EXPECT_EQ(At(0, 5), clWhite);
+  EXPECT_EQ(At(1, 5), Tint);
+  EXPECT_EQ(At(2, 5), Tint);
+  EXPECT_EQ(At(3, 5), clWhite);
+  Box.DrawBoxTinted(Second);
+  EXPECT_EQ(At(3, 5), Tint);
+  EXPECT_EQ(At(4, 5), clWhite);
+}
+
+}  // namespace
+}  // namespace kerfa::test

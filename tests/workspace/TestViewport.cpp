@@ -1,0 +1,143 @@
+#include "WorkspaceFixture.h"
+
+namespace kerfa::test {
+namespace {
+
+struct Viewport : WorkspaceFixture {
+  TRecordingBar HBar{&Form};
+  TRecordingBar VBar{&Form};
+
+  void Setup(int32_t MaxW, int32_t MaxH) {
+    Box.SetMaxWidth(MaxW);
+    Box.SetMaxHeight(MaxH);
+    Box.SetHorizontalBar(&HBar);
+    Box.SetVerticalBar(&VBar);
+  }
+};
+
+TEST_F(Viewport, ZoomIsClampedAndResetsTheScrollOrigin) {
+  Setup(553, 296);
+  Bitmap Picture = Gradient(1000, 600);
+  Box.AssignImage(Picture);
+  const struct {
+    int32_t Set, Stored;
+  } Cases[] = {{5, 10}, {1000, 800}, {100, 100}, {150, 150}};
+  for (const auto& C : Cases) {
+    Box.SetStartLeft(40);
+    HBar.SetPosition(40);
+    Box.SetZoom(C.Set);
+    EXPECT_EQ(Box.Zoom(), C.Stored) << C.Set;
+    EXPECT_EQ(Box.StartLeft(), 0) << C.Set;
+    EXPECT_EQ(HBar.Position(), 0) << C.Set;
+    EXPECT_EQ(Box.ViewBitmap().Width(), Box.ToScreen(1000)) << C.Set;
+  }
+  // Setting the current value does nothing: the scroll position stays.
+  Box.SetStartLeft(40);
+  Box.SetZoom(150);
+  EXPECT_EQ(Box.StartLeft(), 40);
+  // 5 while at 10 differs before clamping: rescales and scrolls home.
+  Box.SetZoom(10);
+  Box.SetStartLeft(3);
+  Box.SetZoom(5);
+  EXPECT_EQ(Box.Zoom(), 10);
+  EXPECT_EQ(Box.StartLeft(), 0);
+}
+
+TEST_F(Viewport, SizesToTheImageWithinTheMaximum) {
+  Setup(553, 296);
+  std::vector<std::pair<int32_t, int32_t>> Resizes;
+  Box.OnResize = [&](TKerfaBox*, int32_t W, int32_t H) {
+    Resizes.emplace_back(W, H);
+  };
+  Bitmap Picture = Gradient(1000, 600);
+  Box.AssignImage(Picture);
+  EXPECT_EQ(Box.Width(), 553);
+  EXPECT_EQ(Box.Height(), 296);
+  EXPECT_EQ(HBar.Range(), 447);
+  EXPECT_EQ(VBar.Range(), 304);
+  ASSERT_FALSE(Resizes.empty());
+  EXPECT_EQ(Resizes.back(), std::make_pair(553, 296));
+
+  Box.SetZoom(50);
+  EXPECT_EQ(Box.Width(), 500);
+  EXPECT_EQ(Box.Height(), 296);
+  EXPECT_EQ(HBar.Range(), 0);
+  EXPECT_EQ(VBar.Range(), 8);  // 600 - ToImage(296)
+
+  Box.SetZoom(100);
+  Box.SetStartLeft(10000);
+  EXPECT_EQ(Box.StartLeft(), 447);
+  EXPECT_EQ(HBar.Position(), 447);
+}
+
+TEST_F(Viewport, ToScreenRoundsHalvesToEven) {
+  Box.SetZoom(50);
+  EXPECT_EQ(Box.ToScreen(3), 2);  // 1.5
+  EXPECT_EQ(Box.ToScreen(5), 2);  // 2.5
+  EXPECT_EQ(Box.ToScreen(7), 4);  // 3.5
+  Box.SetZoom(130);
+  EXPECT_EQ(Box.ToScreen(1), 1);
+  EXPECT_EQ(Box.ToScreen(2), 3);
+  EXPECT_EQ(Box.ToImage(3), 2);
+}
+
+TEST_F(Viewport, ZoomedViewIsNearestPixel) {
+  Setup(2000, 2000);
+  Bitmap Picture = Gradient(10, 6);
+  Box.AssignImage(Picture);
+  Box.SetZoom(300);
+  const Bitmap& View = Box.ViewBitmap();
+  ASSERT_EQ(View.Width(), 30);
+  ASSERT_EQ(View.Height(), 18);
+  for (int32_t Y = 0; Y < 18; ++Y)
+    for (int32_t X = 0; X < 30; ++X)
+      ASSERT_EQ(View.Pixel(X, Y), Picture.Pixel(X / 3, Y / 3));
+}
+
+TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
+  Setup(553, 296);
+  TempDir Dir;
+  Bitmap Picture = Gradient(40, 30);
+  const std::string Good = Dir.File("good.bmp");
+  {
+    // A 24-bit BMP written by hand: 54-byte header, bottom-up rows.
+    ByteWriter W;
+    const int32_t Row = 40 * 3;
+    W.U8('B');
+    W.U8('M');
+    W.U32LE(54 + Row * 30);
+    W.U32LE(0);
+    W.U32LE(54);
+    W.U32LE(40);
+    W.U32LE(40);
+    W.U32LE(30);
+    W.U16LE(1);
+    W.U16LE(24);
+    W.Fill(0, 24);
+    for (int32_t Y = 29; Y >= 0; --Y)
+      W.Bytes(std::span<const uint8_t>(Picture.ScanLine(Y), Row));
+    WriteFileBytes(Good, W.Data());
+  }
+  Box.LoadImage(Good);
+  EXPECT_EQ(Box.SourceFileName(), Good);
+  EXPECT_EQ(Box.SourceBitmap(), Picture);
+  EXPECT_FALSE(Box.IsEmpty());
+
+  Box.LoadImage(Dir.File("missing.bmp"));
+  ASSERT_EQ(Host.Messages.size(), 1u);
+  EXPECT_EQ(Host.Messages[0], "File does not exist!");
+  EXPECT_EQ(Box.SourceFileName(), "");
+  EXPECT_EQ(Box.SourceBitmap(), Picture);
+
+  // A damaged file: the reader's error escapes, the old picture stays, the
+  // name is kept so that the same name does nothing the second time.
+  const std::string Bad = Dir.File("bad.bmp");
+  WriteFileBytes(Bad, std::vector<uint8_t>{'B', 'M', 1, 2, 3});
+  EXPECT_THROW(Box.LoadImage(Bad), EInvalidGraphic);
+  EXPECT_EQ(Box.SourceFileName(), Bad);
+  EXPECT_NO_THROW(Box.LoadImage(Bad));
+  EXPECT_EQ(Box.SourceBitmap(), Picture);
+}
+
+}  // namespace
+}  // namespace kerfa::test
