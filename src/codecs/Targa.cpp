@@ -155,30 +155,33 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
     return true;
   };
 
+  // The pixels come in file order: row after row, each from the left.
   const bool TopFirst = TopOrigin || RightOrigin;
-  for (int32_t I = 0; I < Height; ++I) {
-    uint8_t* Row = Bitmap.ScanLine(TopFirst ? I : Height - 1 - I);
-    if (!RunLength) {
-      for (int32_t X = 0; X < Width; ++X)
-        if (!ReadPixel(Row + 4 * X)) return;
-      continue;
-    }
-    // A packet that runs past the end of the row is read in full; the
-    // pixels beyond the row are dropped and the next row starts with the
-    // next packet.
-    for (int32_t X = 0; X < Width;) {
-      if (!Have(1)) return;
-      const uint8_t Head = Data[Pos++];
-      const int32_t Count = (Head & 127) + 1;
-      uint8_t Value[4];
-      if (Head & 128) {
-        if (!ReadPixel(Value)) return;
-        for (int32_t K = 0; K < Count && X < Width; ++K, ++X)
-          std::copy(Value, Value + 3, Row + 4 * X);
-      } else {
-        for (int32_t K = 0; K < Count; ++K, ++X)
-          if (!ReadPixel(X < Width ? Row + 4 * X : Value)) return;
-      }
+  const int64_t Total = int64_t(Width) * Height;
+  auto Target = [&](int64_t Index) {
+    const int32_t I = int32_t(Index / Width);
+    return Bitmap.ScanLine(TopFirst ? I : Height - 1 - I) + 4 * (Index % Width);
+  };
+  if (!RunLength) {
+    for (int64_t Index = 0; Index < Total; ++Index)
+      if (!ReadPixel(Target(Index))) return;
+    return;
+  }
+  // NOTE: a packet may run past the end of a row; it goes on in the next
+  // row, as TGA 1.0 allows and common encoders write. Pixels past the last
+  // row are dropped.
+  for (int64_t Index = 0; Index < Total;) {
+    if (!Have(1)) return;
+    const uint8_t Head = Data[Pos++];
+    const int64_t Count = (Head & 127) + 1;
+    uint8_t Value[4];
+    if (Head & 128) {
+      if (!ReadPixel(Value)) return;
+      for (int64_t K = 0; K < Count && Index < Total; ++K, ++Index)
+        std::copy(Value, Value + 3, Target(Index));
+    } else {
+      for (int64_t K = 0; K < Count; ++K, ++Index)
+        if (!ReadPixel(Index < Total ? Target(Index) : Value)) return;
     }
   }
 }

@@ -1,0 +1,73 @@
+#pragma once
+// Helpers for codec tests that hand pictures to tools nobody here wrote
+// (ImageMagick, netpbm, Pillow) and read their answers back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+#include "support/TestData.h"
+
+namespace kerfa::test {
+
+// A 24-bit picture with runs of equal pixels, single pixels and many
+// colours, so encoders meet every packet kind.
+inline Bitmap SamplePicture(int32_t Width = 37, int32_t Height = 23) {
+  Bitmap Result(Width, Height);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X)
+      Result.SetPixel(X, Y,
+                      X < Width / 3 ? RGB(200, uint8_t(Y * 9), 17)
+                                    : RGB(uint8_t(X * 7), uint8_t(Y * 11 + X),
+                                          uint8_t((X + Y) * 5)));
+  return Result;
+}
+
+inline void WritePpm(const Bitmap& Source, const std::string& FileName) {
+  std::ofstream Out(FileName, std::ios::binary);
+  Out << "P6\n" << Source.Width() << " " << Source.Height() << "\n255\n";
+  for (int32_t Y = 0; Y < Source.Height(); ++Y)
+    for (int32_t X = 0; X < Source.Width(); ++X) {
+      const TColor C = Source.Pixel(X, Y);
+      const char Rgb[3] = {char(GetRValue(C)), char(GetGValue(C)),
+                           char(GetBValue(C))};
+      Out.write(Rgb, 3);
+    }
+}
+
+inline const char* const kImageMagick = "/usr/bin/convert";
+inline const char* const kPython = "/usr/bin/python3";
+
+inline bool HaveImageMagick() { return std::filesystem::exists(kImageMagick); }
+inline bool HavePillow() {
+  return RunCommand(std::string(kPython) + " -c 'import PIL' 2>/dev/null") == 0;
+}
+
+// The picture ImageMagick decodes from FileName (empty when it fails).
+// -auto-orient makes ImageMagick 6 honour a TGA's origin flags.
+inline RgbaImage DecodeWithImageMagick(const TempDir& Dir,
+                                       const std::string& FileName) {
+  const std::string Png = Dir.File("imagemagick.png");
+  if (RunCommand(std::string(kImageMagick) + " '" + FileName +
+                 "' -auto-orient png:'" + Png + "' 2>&1") != 0)
+    return {};
+  return LoadRgba(Png);
+}
+
+// The picture Pillow decodes from FileName (empty when it fails).
+inline RgbaImage DecodeWithPillow(const TempDir& Dir,
+                                  const std::string& FileName) {
+  const std::string Png = Dir.File("pillow.png");
+  if (RunCommand(
+          std::string(kPython) +
+          " -c 'import sys; from PIL import Image; "
+          "Image.open(sys.argv[1]).convert(\"RGB\").save(sys.argv[2])' '" +
+          FileName + "' '" + Png + "' 2>&1") != 0)
+    return {};
+  return LoadRgba(Png);
+}
+
+}  // namespace kerfa::test
