@@ -1,0 +1,361 @@
+#include "Bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+
+namespace kerfa {
+
+namespace {
+
+const char kInvalidBmp[] = "Bitmap image is not valid";
+
+[[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidBmp); }
+
+enum BmpCompression : uint32_t {
+  biRGB = 0,
+  biRLE8 = 1,
+  biRLE4 = 2,
+  biBitfields = 3,
+  biAlphaBitfields = 6,
+};
+
+constexpr uint32_t kFileHeaderSize = 14;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kV5HeaderSize = 124;
+
+struct BmpHeader {
+  int32_t Width = 0;
+  int32_t Height = 0;  // always positive; TopDown gives the row order
+  bool TopDown = false;
+  uint16_t BitCount = 0;
+  uint32_t Compression = biRGB;
+  uint32_t ColorsUsed = 0;
+  std::array<uint32_t, 3> Masks{};  // red, green, blue
+  uint32_t OffBits = 0;             // where the pixel data begins
+  uint32_t PaletteStart = 0;        // where the colour table begins
+  uint32_t EntrySize = 4;
+};
+
+// A colour channel of a 16- or 32-bit pixel, scaled to 8 bits.
+class Channel {
+ public:
+  explicit Channel(uint32_t Mask) : FMask(Mask) {
+    if (Mask == 0) return;
+    FShift = std::countr_zero(Mask);
+    const uint64_t Field = uint64_t(Mask) >> FShift;
+    if ((Field & (Field + 1)) != 0) Invalid();  // the bits must be contiguous
+    FMax = uint32_t(Field);
+  }
+  uint8_t operator()(uint32_t Pixel) const {
+    if (FMask == 0) return 0;
+    const uint64_t V = (Pixel & FMask) >> FShift;
+    return uint8_t((V * 255 + FMax / 2) / FMax);
+  }
+
+ private:
+  uint32_t FMask;
+  int FShift = 0;
+  uint32_t FMax = 1;
+};
+
+BmpHeader ReadHeader(ByteReader& R) {
+  if (R.U8() != 'B' || R.U8() != 'M') Invalid();
+  R.Skip(8);  // file size and reserved words: often wrong, never needed
+  BmpHeader H;
+  H.OffBits = R.U32LE();
+  const uint32_t HeaderSize = R.U32LE();
+  if (HeaderSize == kCoreHeaderSize) {
+    // OS/2 1.x: unsigned 16-bit sizes, three-byte colour table entries.
+    H.Width = R.U16LE();
+    H.Height = R.U16LE();
+    R.Skip(2);  // planes
+    H.BitCount = R.U16LE();
+    H.EntrySize = 3;
+  } else {
+    const bool Windows = HeaderSize == kInfoHeaderSize || HeaderSize == 52 ||
+                         HeaderSize == 56 || HeaderSize == 108 ||
+                         HeaderSize == kV5HeaderSize;
+    // OS/2 2.x headers may stop after any field; what is left out is zero.
+    const bool Os2 = HeaderSize >= 16 && HeaderSize <= 64 && !Windows;
+    if (!Windows && !Os2) Invalid();
+    std::array<uint8_t, kV5HeaderSize - 4> Fields{};
+    R.Read(Fields.data(), HeaderSize - 4);
+    ByteReader F(Fields, kInvalidBmp);
+    H.Width = int32_t(F.U32LE());
+    const int32_t Height = int32_t(F.U32LE());
+    F.Skip(2);  // planes
+    H.BitCount = F.U16LE();
+    H.Compression = F.U32LE();
+    F.Skip(12);  // image size and resolution
+    H.ColorsUsed = F.U32LE();
+    F.Skip(4);  // important colours
+    for (uint32_t& Mask : H.Masks) Mask = F.U32LE();
+    // OS/2 2.x numbers Huffman 1D as 3 and RLE24 as 4; neither is read here.
+    if (Os2 && H.Compression != biRGB && H.Compression != biRLE8 &&
+        H.Compression != biRLE4)
+      Invalid();
+    if (Height == INT32_MIN) Invalid();
+    H.TopDown = Height < 0;
+    H.Height = H.TopDown ? -Height : Height;
+    if (HeaderSize == kInfoHeaderSize &&
+        (H.Compression == biBitfields || H.Compression == biAlphaBitfields)) {
+      // The masks follow a 40-byte header (a fourth one for alpha).
+      for (uint32_t& Mask : H.Masks) Mask = R.U32LE();
+      if (H.Compression == biAlphaBitfields) R.Skip(4);
+    }
+  }
+  H.PaletteStart = uint32_t(R.Position());
+  if (H.OffBits < H.PaletteStart) Invalid();
+  return H;
+}
+
+void CheckHeader(const BmpHeader& H) {
+  if (H.Width <= 0 || H.Height <= 0) Invalid();
+  switch (H.BitCount) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      Invalid();
+  }
+  switch (H.Compression) {
+    case biRGB:
+      break;
+    case biRLE8:
+      if (H.BitCount != 8) Invalid();
+      break;
+    case biRLE4:
+      if (H.BitCount != 4) Invalid();
+      break;
+    case biBitfields:
+    case biAlphaBitfields:
+      if (H.BitCount != 16 && H.BitCount != 32) Invalid();
+      break;
+    default:
+      Invalid();
+  }
+  const PixelFormat Format =
+      H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit;
+  if (Bitmap::TooLarge(H.Width, H.Height, Format)) Invalid();
+}
+
+// The colour table, 256 entries with the ones the file leaves out black.
+// It ends where the pixel data begins, whatever the header claims.
+std::array<TColor, 256> ReadPalette(ByteReader& R, const BmpHeader& H) {
+  std::array<TColor, 256> Palette{};
+  if (H.BitCount > 8) return Palette;
+  uint32_t Count = 1u << H.BitCount;
+  if (H.ColorsUsed != 0) Count = std::min(Count, H.ColorsUsed);
+  Count = std::min(Count, (H.OffBits - H.PaletteStart) / H.EntrySize);
+  R.Seek(H.PaletteStart);
+  for (uint32_t I = 0; I < Count; ++I) {
+    const uint8_t B = R.U8(), G = R.U8(), Red = R.U8();
+    if (H.EntrySize == 4) R.Skip(1);
+    Palette[I] = RGB(Red, G, B);
+  }
+  return Palette;
+}
+
+void PutColor(uint8_t* Row, int32_t X, TColor Color) {
+  Row[X * 3] = GetBValue(Color);
+  Row[X * 3 + 1] = GetGValue(Color);
+  Row[X * 3 + 2] = GetRValue(Color);
+}
+
+int32_t DestRow(const BmpHeader& H, int32_t StoredRow) {
+  return H.TopDown ? StoredRow : H.Height - 1 - StoredRow;
+}
+
+void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
+                        const std::array<TColor, 256>& Palette, Bitmap& Out) {
+  const int64_t Stride = (int64_t(H.Width) * H.BitCount + 31) / 32 * 4;
+  // NOTE: a pixel array cut short is an error, not a partial picture.
+  if (Stride * H.Height > int64_t(R.Remaining())) Invalid();
+
+  std::array<uint32_t, 3> Masks = H.Masks;
+  if (H.Compression == biRGB) {
+    Masks = H.BitCount == 16 ? std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                             : std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
+  }
+  const Channel Red(Masks[0]), Green(Masks[1]), Blue(Masks[2]);
+
+  for (int32_t S = 0; S < H.Height; ++S) {
+    const std::span<const uint8_t> In = R.Take(size_t(Stride));
+    uint8_t* Dst = Out.ScanLine(DestRow(H, S));
+    switch (H.BitCount) {
+      case 1: {
+        // Raw bits; the bits past the last pixel are cleared.
+        const int32_t Bytes = (H.Width + 7) / 8;
+        std::copy_n(In.begin(), Bytes, Dst);
+        if (H.Width % 8 != 0)
+          Dst[Bytes - 1] &= uint8_t(0xFF00 >> (H.Width % 8));
+        break;
+      }
+      case 2:
+      case 4:
+      case 8: {
+        const int PerByte = 8 / H.BitCount;
+        const uint8_t Mask = uint8_t((1 << H.BitCount) - 1);
+        for (int32_t X = 0; X < H.Width; ++X) {
+          const int Shift = 8 - H.BitCount * (X % PerByte + 1);
+          PutColor(Dst, X, Palette[(In[X / PerByte] >> Shift) & Mask]);
+        }
+        break;
+      }
+      case 24:
+        std::copy_n(In.begin(), size_t(H.Width) * 3, Dst);
+        break;
+      default: {
+        const int Bytes = H.BitCount / 8;
+        for (int32_t X = 0; X < H.Width; ++X) {
+          const uint8_t* P = &In[size_t(X) * Bytes];
+          uint32_t V = P[0] | (uint32_t(P[1]) << 8);
+          if (Bytes == 4) V |= (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
+          Dst[X * 3] = Blue(V);
+          Dst[X * 3 + 1] = Green(V);
+          Dst[X * 3 + 2] = Red(V);
+        }
+      }
+    }
+  }
+}
+
+// RLE8 and RLE4 as the Windows 3.x bitmap format defines them. Runs that
+// overshoot the right edge lose their excess pixels; the stream ends at
+// end-of-bitmap or once the last row is done.
+void DecodeRle(ByteReader& R, const BmpHeader& H,
+               const std::array<TColor, 256>& Palette, Bitmap& Out) {
+  for (int32_t Y = 0; Y < H.Height; ++Y)
+    std::fill_n(Out.ScanLine(Y), size_t(H.Width) * 3, uint8_t(0));
+  const bool Rle4 = H.Compression == biRLE4;
+  int32_t X = 0;
+  int32_t Row = 0;
+  auto Put = [&](uint8_t Index) {
+    if (X >= H.Width) return;
+    PutColor(Out.ScanLine(DestRow(H, Row)), X, Palette[Index]);
+    ++X;
+  };
+  auto Nibble = [](uint8_t Byte, int I) -> uint8_t {
+    return I % 2 == 0 ? Byte >> 4 : Byte & 0x0F;
+  };
+  while (Row < H.Height) {
+    const uint8_t Count = R.U8();
+    const uint8_t Value = R.U8();
+    if (Count > 0) {
+      for (int I = 0; I < Count && X < H.Width; ++I)
+        Put(Rle4 ? Nibble(Value, I) : Value);
+      continue;
+    }
+    switch (Value) {
+      case 0:  // end of line
+        X = 0;
+        ++Row;
+        break;
+      case 1:  // end of bitmap
+        return;
+      case 2: {  // delta
+        const uint8_t Dx = R.U8();
+        const uint8_t Dy = R.U8();
+        X = std::min(X + Dx, H.Width);
+        Row += Dy;
+        break;
+      }
+      default: {  // absolute run of Value pixels, padded to a 16-bit word
+        const size_t Bytes = Rle4 ? (Value + 1) / 2 : Value;
+        const std::span<const uint8_t> Run = R.Take(Bytes + Bytes % 2);
+        for (int I = 0; I < Value; ++I)
+          Put(Rle4 ? Nibble(Run[I / 2], I) : Run[I]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Bitmap LoadBmp(std::span<const uint8_t> Data) {
+  ByteReader R(Data, kInvalidBmp);
+  const BmpHeader H = ReadHeader(R);
+  CheckHeader(H);
+  const std::array<TColor, 256> Palette = ReadPalette(R, H);
+
+  Bitmap Out(H.Width, H.Height,
+             H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
+  if (H.BitCount == 1) Out.SetPalette({Palette[0], Palette[1]});
+  R.Seek(H.OffBits);
+  if (H.Compression == biRLE8 || H.Compression == biRLE4)
+    DecodeRle(R, H, Palette, Out);
+  else
+    DecodeUncompressed(R, H, Palette, Out);
+  return Out;
+}
+
+Bitmap LoadBmpFile(const std::string& FileName) {
+  return LoadBmp(ReadFileBytes(FileName));
+}
+
+std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
+  if (Source.Format() == PixelFormat::pf32bit) {
+    Bitmap Converted = Source;
+    Converted.SetPixelFormat(PixelFormat::pf24bit);
+    return EncodeBmp(Converted);
+  }
+  const bool OneBit = Source.Format() == PixelFormat::pf1bit;
+  const int32_t Width = Source.Width();
+  const int32_t Height = Source.Height();
+  const uint32_t PaletteBytes = OneBit ? 8 : 0;
+  const uint32_t OffBits = kFileHeaderSize + kInfoHeaderSize + PaletteBytes;
+  const uint32_t ImageBytes = uint32_t(Source.RowBytes()) * uint32_t(Height);
+
+  ByteWriter W;
+  W.U8('B');
+  W.U8('M');
+  W.U32LE(OffBits + ImageBytes);
+  W.U32LE(0);
+  W.U32LE(OffBits);
+  W.U32LE(kInfoHeaderSize);
+  W.U32LE(uint32_t(Width));
+  W.U32LE(uint32_t(Height));
+  W.U16LE(1);  // planes
+  W.U16LE(OneBit ? 1 : 24);
+  W.U32LE(biRGB);
+  W.U32LE(ImageBytes);
+  W.U32LE(0);  // horizontal resolution
+  W.U32LE(0);  // vertical resolution
+  W.U32LE(OneBit ? 2 : 0);
+  W.U32LE(0);  // important colours
+  if (OneBit) {
+    for (const TColor C : Source.Palette()) {
+      W.U8(GetBValue(C));
+      W.U8(GetGValue(C));
+      W.U8(GetRValue(C));
+      W.U8(0);
+    }
+  }
+  // Pixel bytes as they are, padding (and the bits past the last pixel of a
+  // 1-bit row) zero.
+  const size_t PixelBytes = OneBit ? size_t(Width + 7) / 8 : size_t(Width) * 3;
+  for (int32_t Y = Height - 1; Y >= 0; --Y) {
+    const uint8_t* Row = Source.ScanLine(Y);
+    W.Bytes({Row, PixelBytes});
+    if (OneBit && Width % 8 != 0)
+      W.Data().back() &= uint8_t(0xFF00 >> (Width % 8));
+    W.Fill(0, size_t(Source.RowBytes()) - PixelBytes);
+  }
+  return std::move(W.Data());
+}
+
+void SaveBmpFile(const Bitmap& Source, const std::string& FileName) {
+  WriteFileBytes(FileName, EncodeBmp(Source));
+}
+
+}  // namespace kerfa

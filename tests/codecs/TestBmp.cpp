@@ -1,0 +1,332 @@
+// The BMP reader against the BMP Suite and oracle files, our own small
+// malformed and run-length fixtures, and the writer against ImageMagick.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "codecs/Bmp.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+using test::LoadRgba;
+using test::ManifestRows;
+using test::MatchesReference;
+using test::TestDataPath;
+using test::ToRgba;
+
+const char kInvalid[] = "Bitmap image is not valid";
+
+// Questionable files ("either") that we refuse on purpose: compressions we do
+// not read (OS/2 Huffman 1D and RLE24, embedded JPEG and PNG), 64-bit
+// pixels, and the OS/2 bitmap-array container.
+const std::set<std::string> kRefused = {
+    "pal1huffmsb.bmp", "rgb24jpeg.bmp", "rgb24png.bmp",
+    "rgb24rle24.bmp",  "rgba64.bmp",    "ba-bm.bmp",
+};
+
+// Rows whose reference applies the file's embedded colour profile; we show
+// the stored pixels, as we do for every file with a profile.
+const std::set<std::string> kProfileApplied = {"rgb24prof2.bmp"};
+
+std::string BaseName(const std::string& Path) {
+  return Path.substr(Path.find_last_of('/') + 1);
+}
+
+TEST(BmpReader, ManifestRows) {
+  KERFA_REQUIRE_TESTDATA();
+  const auto Rows = ManifestRows("bmp");
+  ASSERT_FALSE(Rows.empty());
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Path + " (" + Row.Variant + ", " + Row.Expect + ")");
+    const std::vector<uint8_t> Data = ReadFileBytes(TestDataPath(Row.Path));
+    Bitmap Result;
+    bool Decoded = false;
+    try {
+      Result = LoadBmp(Data);
+      Decoded = true;
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), kInvalid);
+    }
+    if (Row.Expect == "decode") {
+      ASSERT_TRUE(Decoded);
+    } else if (Row.Expect == "either") {
+      EXPECT_EQ(Decoded, !kRefused.contains(BaseName(Row.Path)));
+    } else if (Row.Expect == "fail") {
+      EXPECT_FALSE(Decoded);
+    }
+    if (!Decoded || Row.Expect == "nocrash" || Row.Ref.empty() ||
+        kProfileApplied.contains(BaseName(Row.Path)))
+      continue;
+    // 1-bit files keep their own colour table, so the comparison goes
+    // through it just as the reference decoders do.
+    EXPECT_EQ(Result.Format(), Row.Variant.find("bpp=1 ") != std::string::npos
+                                   ? PixelFormat::pf1bit
+                                   : PixelFormat::pf24bit);
+    EXPECT_TRUE(
+        MatchesReference(Result, LoadRgba(TestDataPath(Row.Ref)), Row.Tol));
+  }
+}
+
+// A small BMP assembled field by field, so each case shows the one thing
+// that is wrong with it.
+struct BmpFixture {
+  int32_t Width = 4;
+  int32_t Height = 2;
+  uint16_t BitCount = 8;
+  uint32_t Compression = 0;
+  uint32_t HeaderSize = 40;
+  std::vector<uint32_t> Palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<uint8_t> Extra;   // between the palette and the pixels
+  std::vector<uint8_t> Pixels;  // as stored
+  int64_t OffBitsDelta = 0;     // added to the true pixel offset
+
+  std::vector<uint8_t> Bytes() const {
+    ByteWriter W;
+    const uint32_t OffBits = uint32_t(14 + HeaderSize + Palette.size() * 4 +
+                                      Extra.size() + OffBitsDelta);
+    W.U8('B');
+    W.U8('M');
+    W.U32LE(0);
+    W.U32LE(0);
+    W.U32LE(OffBits);
+    W.U32LE(HeaderSize);
+    W.U32LE(uint32_t(Width));
+    W.U32LE(uint32_t(Height));
+    W.U16LE(1);
+    W.U16LE(BitCount);
+    W.U32LE(Compression);
+    W.Fill(0, 12);
+    W.U32LE(uint32_t(Palette.size()));
+    W.U32LE(0);
+    W.Fill(0, HeaderSize - 40);
+    for (const uint32_t C : Palette) W.U32LE(C);  // blue, green, red, 0
+    W.Bytes(Extra);
+    W.Bytes(Pixels);
+    return W.Data();
+  }
+};
+
+BmpFixture Valid8Bit() {
+  BmpFixture F;
+  F.Pixels = {0, 1, 2, 3, 3, 2, 1, 0};
+  return F;
+}
+
+TEST(BmpReader, FixtureDecodes) {
+  const Bitmap B = LoadBmp(Valid8Bit().Bytes());
+  ASSERT_EQ(B.Width(), 4);
+  ASSERT_EQ(B.Height(), 2);
+  // Bottom-up: the first stored row is the bottom one.
+  EXPECT_EQ(B.Pixel(1, 1), RGB(0xFF, 0, 0));
+  EXPECT_EQ(B.Pixel(3, 1), RGB(0, 0, 0xFF));
+  EXPECT_EQ(B.Pixel(0, 0), RGB(0, 0, 0xFF));
+  BmpFixture TopDown = Valid8Bit();
+  TopDown.Height = -2;
+  EXPECT_EQ(LoadBmp(TopDown.Bytes()).Pixel(1, 0), RGB(0xFF, 0, 0));
+}
+
+TEST(BmpReader, MalformedFilesAreInvalid) {
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Data;
+  };
+  auto With = [](auto Change) {
+    BmpFixture F = Valid8Bit();
+    Change(F);
+    return F.Bytes();
+  };
+  std::vector<Case> Cases = {
+      {"empty", {}},
+      {"signature only", {'B', 'M'}},
+      {"wrong signature", With([](BmpFixture&) {})},
+      {"pixels cut short", With([](BmpFixture& F) { F.Pixels.pop_back(); })},
+      {"negative width", With([](BmpFixture& F) { F.Width = -4; })},
+      {"zero height", With([](BmpFixture& F) { F.Height = 0; })},
+      {"height INT32_MIN", With([](BmpFixture& F) { F.Height = INT32_MIN; })},
+      {"3 bits per pixel", With([](BmpFixture& F) { F.BitCount = 3; })},
+      {"RLE8 at 4 bits", With([](BmpFixture& F) {
+         F.BitCount = 4;
+         F.Compression = 1;
+       })},
+      {"bitfields at 8 bits", With([](BmpFixture& F) { F.Compression = 3; })},
+      {"JPEG compression", With([](BmpFixture& F) { F.Compression = 4; })},
+      {"header size 66", With([](BmpFixture& F) { F.HeaderSize = 66; })},
+      {"OS/2 2.x Huffman", With([](BmpFixture& F) {
+         F.HeaderSize = 64;
+         F.BitCount = 1;
+         F.Compression = 3;
+       })},
+      {"pixel offset inside the header",
+       With([](BmpFixture& F) { F.OffBitsDelta = -30; })},
+      {"pixel offset past the end",
+       With([](BmpFixture& F) { F.OffBitsDelta = 1000; })},
+      {"beyond the byte limit", With([](BmpFixture& F) {
+         F.Width = 60000;
+         F.Height = 60000;
+       })},
+      {"beyond the dimension limit", With([](BmpFixture& F) {
+         F.Width = 3000000;
+         F.Height = 1;
+         F.Compression = 1;
+       })},
+      {"run-length stream ends mid-picture", With([](BmpFixture& F) {
+         F.Compression = 1;
+         F.Pixels = {4, 1, 0, 0};
+       })},
+      {"non-contiguous bit mask", With([](BmpFixture& F) {
+         F.BitCount = 16;
+         F.Compression = 3;
+         F.Palette.clear();
+         F.Extra = {0x00, 0x7D, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
+         F.Pixels.assign(16, 0);
+       })},
+  };
+  Cases[2].Data[0] = 'X';
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    try {
+      LoadBmp(C.Data);
+      ADD_FAILURE() << "decoded";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), kInvalid);
+    }
+  }
+}
+
+TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
+  BmpFixture F;
+  F.Width = 5;
+  F.Height = 3;
+  F.Compression = 1;
+  F.Palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
+  F.Pixels = {
+      7, 1,              // bottom row: red, overshooting the right edge
+      0, 0,              // end of line
+      0, 3, 2, 3, 2, 0,  // absolute run of 3, padded to a word
+      0, 2, 1, 1,        // delta: one right, one up (to x 4 of the top row)
+      1, 3,              // white
+      0, 1,              // end of bitmap
+  };
+  const Bitmap B = LoadBmp(F.Bytes());
+  for (int X = 0; X < 5; ++X) EXPECT_EQ(B.Pixel(X, 2), RGB(0xFF, 0, 0));
+  EXPECT_EQ(B.Pixel(0, 1), RGB(0, 0xFF, 0));
+  EXPECT_EQ(B.Pixel(1, 1), clWhite);
+  EXPECT_EQ(B.Pixel(2, 1), RGB(0, 0xFF, 0));
+  EXPECT_EQ(B.Pixel(3, 1), clBlack);  // never set
+  EXPECT_EQ(B.Pixel(4, 0), clWhite);
+  for (int X = 0; X < 4; ++X) EXPECT_EQ(B.Pixel(X, 0), clBlack);
+}
+
+TEST(BmpReader, OneBitKeepsItsColourTable) {
+  BmpFixture F;
+  F.Width = 10;
+  F.Height = 1;
+  F.BitCount = 1;
+  F.Palette = {0x0000FF /* blue */, 0xFFFF00 /* yellow */};
+  F.Pixels = {0b10100000, 0b11111111, 0, 0};
+  const Bitmap B = LoadBmp(F.Bytes());
+  ASSERT_EQ(B.Format(), PixelFormat::pf1bit);
+  EXPECT_EQ(B.Palette()[0], RGB(0, 0, 0xFF));
+  EXPECT_EQ(B.Palette()[1], RGB(0xFF, 0xFF, 0));
+  EXPECT_EQ(B.ScanLine(0)[0], 0b10100000);
+  EXPECT_EQ(B.ScanLine(0)[1], 0b11000000);  // bits past the width cleared
+
+  // A table of one entry: the second colour is black.
+  F.Palette = {0xFFFFFF};
+  EXPECT_EQ(LoadBmp(F.Bytes()).Palette()[1], clBlack);
+}
+
+TEST(BmpReader, IndexPastTheTableIsBlack) {
+  BmpFixture F = Valid8Bit();
+  F.Pixels = {200, 1, 1, 1, 1, 1, 1, 1};
+  EXPECT_EQ(LoadBmp(F.Bytes()).Pixel(0, 1), clBlack);
+}
+
+TEST(BmpFiles, FileErrors) {
+  test::TempDir Dir;
+  EXPECT_THROW(LoadBmpFile(Dir.File("missing.bmp")), EFOpenError);
+  EXPECT_THROW(SaveBmpFile(Bitmap(2, 2), Dir.File("no/such/dir.bmp")),
+               EFCreateError);
+}
+
+Bitmap Sample(PixelFormat Format, int32_t Width, int32_t Height) {
+  Bitmap B(Width, Height, Format);
+  if (Format == PixelFormat::pf1bit)
+    B.SetPalette({RGB(200, 30, 10), RGB(10, 40, 220)});
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X)
+      B.SetPixel(
+          X, Y,
+          Format == PixelFormat::pf1bit
+              ? B.Palette()[(X * 7 + Y * 3) % 5 < 2]
+              : RGB(uint8_t(X * 37 + Y), uint8_t(Y * 91), uint8_t(X ^ Y * 13)));
+  return B;
+}
+
+TEST(BmpWriter, HeaderOfATinyFile) {
+  Bitmap B(2, 1);
+  B.SetPixel(0, 0, RGB(1, 2, 3));
+  B.SetPixel(1, 0, RGB(4, 5, 6));
+  const std::vector<uint8_t> Expected = {
+      'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header
+      40,  0,   0,  0, 2, 0, 0, 0, 1, 0, 0,  0, 1, 0,
+      24,  0,  // size, planes, bpp
+      0,   0,   0,  0, 8, 0, 0, 0, 0, 0, 0,  0, 0, 0,
+      0,   0,                        // no compression
+      0,   0,   0,  0, 0, 0, 0, 0,   // colours
+      3,   2,   1,  6, 5, 4, 0, 0};  // one padded row
+  EXPECT_EQ(EncodeBmp(B), Expected);
+
+  Bitmap Mono(3, 2, PixelFormat::pf1bit);
+  Mono.SetPalette({RGB(9, 8, 7), clWhite});
+  for (const auto& [X, Y] : {std::pair{0, 0}, {0, 1}, {2, 1}})
+    Mono.SetPixel(X, Y, RGB(9, 8, 7));
+  for (const auto& [X, Y] : {std::pair{1, 0}, {2, 0}, {1, 1}})
+    Mono.SetPixel(X, Y, clWhite);
+  const std::vector<uint8_t> Bytes = EncodeBmp(Mono);
+  ASSERT_EQ(Bytes.size(), 62u + 8u);
+  EXPECT_EQ(Bytes[10], 62);  // pixel offset after the two-entry table
+  EXPECT_EQ(Bytes[28], 1);   // bits per pixel
+  EXPECT_EQ(Bytes[46], 2);   // colours used
+  EXPECT_EQ(std::vector<uint8_t>(Bytes.begin() + 54, Bytes.end()),
+            (std::vector<uint8_t>{7, 8, 9, 0, 0xFF, 0xFF, 0xFF, 0,  // table
+                                  0b01000000, 0, 0, 0,     // bottom row
+                                  0b01100000, 0, 0, 0}));  // top row
+}
+
+// Our own reader and ImageMagick see the same pixels in what we write.
+TEST(BmpWriter, ReadersAgree) {
+  if (!std::filesystem::exists("/usr/bin/convert"))
+    GTEST_SKIP() << "ImageMagick (/usr/bin/convert) not installed";
+  test::TempDir Dir;
+  struct Case {
+    PixelFormat Format;
+    int32_t Width, Height;
+  };
+  for (const Case& C :
+       {Case{PixelFormat::pf24bit, 7, 5}, Case{PixelFormat::pf1bit, 13, 4},
+        Case{PixelFormat::pf32bit, 3, 3}}) {
+    SCOPED_TRACE(BitsPerPixel(C.Format));
+    const Bitmap Source = Sample(C.Format, C.Width, C.Height);
+    const std::string Bmp = Dir.File("out.bmp");
+    const std::string Png = Dir.File("out.png");
+    SaveBmpFile(Source, Bmp);
+    const Bitmap Ours = LoadBmpFile(Bmp);
+    EXPECT_EQ(Ours.Format(), C.Format == PixelFormat::pf1bit
+                                 ? PixelFormat::pf1bit
+                                 : PixelFormat::pf24bit);
+    EXPECT_TRUE(MatchesReference(Ours, ToRgba(Source), 0));
+    ASSERT_EQ(
+        test::RunCommand("/usr/bin/convert '" + Bmp + "' 'PNG32:" + Png + "'"),
+        0);
+    EXPECT_TRUE(MatchesReference(Source, LoadRgba(Png), 0));
+  }
+}
+
+}  // namespace
+}  // namespace kerfa

@@ -1,0 +1,84 @@
+// The two-colour test that turns two-colour slices into 1-bit pictures.
+#include <gtest/gtest.h>
+
+#include "codecs/TwoColour.h"
+
+namespace kerfa {
+namespace {
+
+constexpr TColor kDarkBlue = RGB(0, 0, 128);
+constexpr TColor kYellow = RGB(255, 255, 0);
+
+// Width 11 crosses a byte boundary; the pattern puts Second on a diagonal.
+Bitmap TwoColours(TColor First, TColor Second) {
+  Bitmap B(11, 3);
+  for (int32_t Y = 0; Y < B.Height(); ++Y)
+    for (int32_t X = 0; X < B.Width(); ++X)
+      B.SetPixel(X, Y, (X + Y) % 3 == 1 ? Second : First);
+  return B;
+}
+
+// Every pixel of colour ZeroColour has bit 0, every other bit 1.
+void ExpectBits(const Bitmap& Source, const Bitmap& Result, TColor ZeroColour) {
+  ASSERT_EQ(Result.Format(), PixelFormat::pf1bit);
+  ASSERT_EQ(Result.Width(), Source.Width());
+  ASSERT_EQ(Result.Height(), Source.Height());
+  EXPECT_EQ(Result.Palette()[0], clBlack);
+  EXPECT_EQ(Result.Palette()[1], clWhite);
+  for (int32_t Y = 0; Y < Source.Height(); ++Y)
+    for (int32_t X = 0; X < Source.Width(); ++X)
+      EXPECT_EQ(Result.Pixel(X, Y),
+                Source.Pixel(X, Y) == ZeroColour ? clBlack : clWhite)
+          << X << "," << Y;
+}
+
+TEST(TwoColour, DarkerColourGetsBitZero) {
+  struct Case {
+    const char* Name;
+    TColor A, B, Darker;
+  };
+  // RGB(10,0,0) has brightness 3 and RGB(6,1,1) exactly 2.5, which rounds
+  // to the even 2: strictly darker, so the bits are inverted.
+  for (const Case& C : {
+           Case{"blue first", kDarkBlue, kYellow, kDarkBlue},
+           Case{"yellow first", kYellow, kDarkBlue, kDarkBlue},
+           Case{"half rounds to even", RGB(10, 0, 0), RGB(6, 1, 1),
+                RGB(6, 1, 1)},
+           Case{"equal brightness keeps A", RGB(59, 0, 0), RGB(0, 30, 0),
+                RGB(59, 0, 0)},
+           Case{"equal brightness, other order", RGB(0, 30, 0), RGB(59, 0, 0),
+                RGB(0, 30, 0)},
+           Case{"same rounded brightness keeps A", RGB(6, 1, 1), RGB(7, 0, 0),
+                RGB(6, 1, 1)},
+       }) {
+    SCOPED_TRACE(C.Name);
+    const Bitmap Source = TwoColours(C.A, C.B);
+    const std::optional<Bitmap> Result = TwoColourBitmap(Source);
+    ASSERT_TRUE(Result.has_value());
+    ExpectBits(Source, *Result, C.Darker);
+  }
+}
+
+TEST(TwoColour, BrightnessRoundsHalvesToEven) {
+  EXPECT_EQ(Brightness(RGB(6, 1, 1)), 2);   // 2.5
+  EXPECT_EQ(Brightness(RGB(8, 0, 10)), 4);  // 3.5
+  EXPECT_EQ(Brightness(RGB(7, 0, 0)), 2);   // 2.1
+  EXPECT_EQ(Brightness(kYellow), 227);      // 226.95
+  EXPECT_EQ(Brightness(clWhite), 255);
+}
+
+TEST(TwoColour, OtherColourCountsGiveNothing) {
+  EXPECT_FALSE(TwoColourBitmap(Bitmap(5, 4)).has_value());  // all white
+
+  // A third colour anywhere, in the first row or in the very last pixel
+  // the walk reaches, rules the picture out.
+  for (const auto& [X, Y] : {std::pair{2, 0}, {10, 2}, {0, 1}}) {
+    SCOPED_TRACE(testing::Message() << X << "," << Y);
+    Bitmap Three = TwoColours(kDarkBlue, kYellow);
+    Three.SetPixel(X, Y, RGB(1, 2, 3));
+    EXPECT_FALSE(TwoColourBitmap(Three).has_value());
+  }
+}
+
+}  // namespace
+}  // namespace kerfa
