@@ -1,0 +1,213 @@
+#include "Metafile.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+
+extern "C" {
+#include <emf2svg.h>
+#include <libwmf/api.h>
+#include <libwmf/svg.h>
+}
+
+namespace kerfa {
+namespace {
+
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr uint32_t kEmrHeader = 1;
+constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr int32_t kScreenDpi = 96;
+constexpr int32_t kHundredthMmPerInch = 2540;
+
+enum class TMetafileKind { mkWmf, mkEmf };
+
+// A * B / C rounded to the nearest integer, halves away from zero, as the
+// platform's MulDiv.
+int64_t MulDiv(int64_t A, int64_t B, int64_t C) {
+  return std::llround(double(A) * double(B) / double(C));
+}
+
+struct THeader {
+  TMetafileKind Kind;
+  TMetafileSize Size;
+  uint16_t Inch = 0;  // WMF logical units to the inch
+};
+
+// NOTE: a WMF without the placeable (Aldus) header carries no physical size
+// and is refused, as the platform's metafile loader does.
+THeader ReadHeader(std::span<const uint8_t> Data) {
+  ByteReader Reader(Data, kMetafileError);
+  const uint32_t First = Reader.U32LE();
+  int64_t WidthMm, HeightMm;
+  THeader Header;
+  if (First == kPlaceableKey) {
+    Reader.Skip(2);
+    const int16_t Left = int16_t(Reader.U16LE());
+    const int16_t Top = int16_t(Reader.U16LE());
+    const int16_t Right = int16_t(Reader.U16LE());
+    const int16_t Bottom = int16_t(Reader.U16LE());
+    const uint16_t Inch = Reader.U16LE();
+    if (Inch == 0) Reader.Fail();
+    Header.Kind = TMetafileKind::mkWmf;
+    Header.Inch = Inch;
+    WidthMm = MulDiv(Right - Left, kHundredthMmPerInch, Inch);
+    HeightMm = MulDiv(Bottom - Top, kHundredthMmPerInch, Inch);
+  } else if (First == kEmrHeader) {
+    // The frame rectangle, in hundredths of a millimetre, follows the
+    // record size and the bounds rectangle.
+    Reader.Seek(24);
+    const int32_t Left = int32_t(Reader.U32LE());
+    const int32_t Top = int32_t(Reader.U32LE());
+    const int32_t Right = int32_t(Reader.U32LE());
+    const int32_t Bottom = int32_t(Reader.U32LE());
+    if (Reader.U32LE() != kEmfSignature) Reader.Fail();
+    Header.Kind = TMetafileKind::mkEmf;
+    WidthMm = int64_t(Right) - Left;
+    HeightMm = int64_t(Bottom) - Top;
+  } else {
+    Reader.Fail();
+  }
+  const int64_t Width = MulDiv(WidthMm, kScreenDpi, kHundredthMmPerInch);
+  const int64_t Height = MulDiv(HeightMm, kScreenDpi, kHundredthMmPerInch);
+  if (Bitmap::TooLarge(Width, Height, PixelFormat::pf32bit)) Reader.Fail();
+  Header.Size = {int32_t(Width), int32_t(Height)};
+  return Header;
+}
+
+[[noreturn]] void Fail() { throw EInvalidGraphic(kMetafileError); }
+
+// Qt draws text only while a QGuiApplication exists and aborts the process
+// otherwise. The program has one; a tool or test that loads a metafile may
+// not, and then gets one for the rest of the process, on the offscreen
+// platform unless another is asked for, since nothing is shown.
+void EnsureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int Argc = 1;
+  static char Name[] = "kerfa";
+  static char* Argv[] = {Name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication* Application = new QGuiApplication(Argc, Argv);
+  (void)Application;
+}
+
+struct TWmfApiDeleter {
+  void operator()(wmfAPI* Api) const { wmf_api_destroy(Api); }
+};
+
+QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
+                    TMetafileSize Size) {
+  wmfAPI_Options Options{};
+  Options.function = wmf_svg_function;
+  wmfAPI* Raw = nullptr;
+  const unsigned long Flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL |
+                              WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+  if (wmf_api_create(&Raw, Flags, &Options) != wmf_E_None) {
+    if (Raw) wmf_api_destroy(Raw);
+    Fail();
+  }
+  std::unique_ptr<wmfAPI, TWmfApiDeleter> Api(Raw);
+  // libwmf reads from a mutable buffer it never writes to.
+  std::vector<uint8_t> Copy(Data.begin(), Data.end());
+  wmfD_Rect Scanned;
+  float Width, Height;
+  if (wmf_mem_open(Raw, Copy.data(), long(Copy.size())) != wmf_E_None ||
+      wmf_scan(Raw, 0, &Scanned) != wmf_E_None ||
+      wmf_size(Raw, &Width, &Height) != wmf_E_None)
+    Fail();
+  // The scan gives the bounds of what is drawn; the picture is the whole
+  // placeable frame. libwmf's device units are points, 72 to the inch.
+  const float PointsPerUnit = 72.0f / float(Inch);
+  wmfD_Rect Bounds{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}};
+  wmf_svg_t* Svg = WMF_SVG_GetData(Raw);
+  Svg->out = wmf_stream_create(Raw, nullptr);
+  if (!Svg->out) Fail();
+  Svg->bbox = Bounds;
+  Svg->width = unsigned(Size.Width);
+  Svg->height = unsigned(Size.Height);
+  Svg->flags |= WMF_SVG_INLINE_IMAGES;
+  const wmf_error_t Played = wmf_play(Raw, 0, &Bounds);
+  char* Text = nullptr;
+  unsigned long Length = 0;
+  wmf_stream_destroy(Raw, Svg->out, &Text, &Length);
+  QByteArray Result(Text ? Text : "", Text ? qsizetype(Length) : 0);
+  // The text was allocated through the API, which frees it.
+  if (Played != wmf_E_None) Fail();
+  return Result;
+}
+
+QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
+  generatorOptions Options{};
+  Options.svgDelimiter = true;
+  Options.emfplus = true;
+  Options.imgWidth = Size.Width;
+  Options.imgHeight = Size.Height;
+  std::vector<char> Copy(Data.begin(), Data.end());
+  char* Text = nullptr;
+  size_t Length = 0;
+  const int Ok = emf2svg(Copy.data(), Copy.size(), &Text, &Length, &Options);
+  QByteArray Result(Text ? Text : "", Text ? qsizetype(Length) : 0);
+  std::free(Text);
+  if (!Ok) Fail();
+  return Result;
+}
+
+}  // namespace
+
+TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
+  return ReadHeader(Data).Size;
+}
+
+Bitmap LoadMetafile(std::span<const uint8_t> Data) {
+  const THeader Header = ReadHeader(Data);
+  const QByteArray Svg = Header.Kind == TMetafileKind::mkWmf
+                             ? WmfToSvg(Data, Header.Inch, Header.Size)
+                             : EmfToSvg(Data, Header.Size);
+  EnsureGuiApplication();
+  QSvgRenderer Renderer(Svg);
+  if (!Renderer.isValid()) Fail();
+
+  // The picture is drawn at its full size; the bitmap it lands in is one
+  // pixel smaller in each direction and keeps only what falls inside.
+  Bitmap Result(std::max(Header.Size.Width - 1, 0),
+                std::max(Header.Size.Height - 1, 0), PixelFormat::pf24bit);
+  if (Result.Empty()) return Result;
+  QImage Canvas(Header.Size.Width, Header.Size.Height, QImage::Format_RGB32);
+  if (Canvas.isNull()) Fail();
+  Canvas.fill(Qt::white);
+  {
+    QPainter Painter(&Canvas);
+    Renderer.render(&Painter,
+                    QRectF(0, 0, Header.Size.Width, Header.Size.Height));
+  }
+  for (int32_t Y = 0; Y < Result.Height(); ++Y) {
+    const auto* Src = reinterpret_cast<const QRgb*>(Canvas.constScanLine(Y));
+    uint8_t* Dst = Result.ScanLine(Y);
+    for (int32_t X = 0; X < Result.Width(); ++X, Dst += 3) {
+      Dst[0] = uint8_t(qBlue(Src[X]));
+      Dst[1] = uint8_t(qGreen(Src[X]));
+      Dst[2] = uint8_t(qRed(Src[X]));
+    }
+  }
+  return Result;
+}
+
+Bitmap LoadMetafileFile(const std::string& FileName) {
+  try {
+    return LoadMetafile(ReadFileBytes(FileName));
+  } catch (const std::exception&) {
+    Fail();
+  }
+}
+
+}  // namespace kerfa

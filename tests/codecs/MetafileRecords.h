@@ -1,0 +1,156 @@
+#pragma once
+// Small metafiles written record by record for the tests: a placeable WMF
+// and an EMF of 100 x 50 pixels at 96 dots per inch, each with a red
+// rectangle (10, 10)-(40, 30) and a blue one (60, 20)-(90, 45) on nothing.
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "common/ByteStream.h"
+#include "common/Color.h"
+
+namespace kerfa::test {
+
+struct TTestRect {
+  int16_t Left, Top, Right, Bottom;
+  TColor Color;
+};
+
+inline const TTestRect kMetafileRects[] = {
+    {10, 10, 40, 30, RGB(255, 0, 0)},
+    {60, 20, 90, 45, RGB(0, 0, 255)},
+};
+
+// A WMF record: size in 16-bit words, function, parameters.
+inline void WmfRecord(ByteWriter& W, uint16_t Function,
+                      std::initializer_list<uint16_t> Params) {
+  W.U32LE(uint32_t(3 + Params.size()));
+  W.U16LE(Function);
+  for (uint16_t P : Params) W.U16LE(P);
+}
+
+// A placeable WMF around the records of Body (which ends with META_EOF):
+// a bounding box of Width x Height logical units at Inch units to the inch.
+inline std::vector<uint8_t> PlaceableWmf(const ByteWriter& Body, int16_t Width,
+                                         int16_t Height, uint16_t Inch) {
+  uint32_t Largest = 0;
+  for (size_t At = 0; At + 4 <= Body.Size();) {
+    const auto& D = Body.Data();
+    const uint32_t Words = D[At] | D[At + 1] << 8 | D[At + 2] << 16;
+    Largest = std::max(Largest, Words);
+    At += size_t(Words) * 2;
+  }
+  ByteWriter W;
+  const uint16_t Placeable[10] = {
+      0xCDD7, 0x9AC6, 0, 0, 0, uint16_t(Width), uint16_t(Height), Inch, 0, 0};
+  uint16_t Checksum = 0;
+  for (uint16_t V : Placeable) {
+    W.U16LE(V);
+    Checksum ^= V;
+  }
+  W.U16LE(Checksum);
+  // Standard header: disk metafile, 9 words, version 3.0, total size in
+  // words, two objects, largest record, no parameters.
+  W.U16LE(1);
+  W.U16LE(9);
+  W.U16LE(0x0300);
+  W.U32LE(uint32_t(9 + Body.Size() / 2));
+  W.U16LE(2);
+  W.U32LE(Largest);
+  W.U16LE(0);
+  W.Bytes(Body.Data());
+  return W.Data();
+}
+
+constexpr uint16_t kWmfSetWindowOrg = 0x020B, kWmfSetWindowExt = 0x020C,
+                   kWmfCreateBrush = 0x02FC, kWmfCreatePen = 0x02FA,
+                   kWmfCreateFont = 0x02FB, kWmfSelectObject = 0x012D,
+                   kWmfDeleteObject = 0x01F0, kWmfRectangle = 0x041B,
+                   kWmfTextOut = 0x0521, kWmfEof = 0x0000;
+
+// The two rectangles; one logical unit per pixel at Inch = 96.
+inline std::vector<uint8_t> MakeWmf(int16_t Width = 100, int16_t Height = 50,
+                                    uint16_t Inch = 96) {
+  ByteWriter Body;
+  WmfRecord(Body, kWmfSetWindowOrg, {0, 0});
+  WmfRecord(Body, kWmfSetWindowExt, {uint16_t(Height), uint16_t(Width)});
+  WmfRecord(Body, kWmfCreatePen, {5 /* PS_NULL */, 0, 0, 0, 0});
+  WmfRecord(Body, kWmfSelectObject, {0});
+  for (const TTestRect& R : kMetafileRects) {
+    WmfRecord(Body, kWmfCreateBrush,
+              {0 /* BS_SOLID */, uint16_t(R.Color & 0xFFFF),
+               uint16_t(R.Color >> 16), 0});
+    WmfRecord(Body, kWmfSelectObject, {1});
+    WmfRecord(Body, kWmfRectangle,
+              {uint16_t(R.Bottom), uint16_t(R.Right), uint16_t(R.Top),
+               uint16_t(R.Left)});
+    WmfRecord(Body, kWmfDeleteObject, {1});
+  }
+  WmfRecord(Body, kWmfEof, {});
+  return PlaceableWmf(Body, Width, Height, Inch);
+}
+
+// "Hi" in black, 30 units high, at (10, 10) of a 100 x 50 WMF.
+inline std::vector<uint8_t> MakeWmfWithText() {
+  ByteWriter Body;
+  WmfRecord(Body, kWmfSetWindowOrg, {0, 0});
+  WmfRecord(Body, kWmfSetWindowExt, {50, 100});
+  // LOGFONT: height -30, bold, face "Arial".
+  WmfRecord(Body, kWmfCreateFont,
+            {uint16_t(-30), 0, 0, 0, 700, 0, 0, 0, 0, 'A' | 'r' << 8,
+             'i' | 'a' << 8, 'l', 0});
+  WmfRecord(Body, kWmfSelectObject, {0});
+  WmfRecord(Body, kWmfTextOut, {2, 'H' | 'i' << 8, 10, 10});
+  WmfRecord(Body, kWmfEof, {});
+  return PlaceableWmf(Body, 100, 50, 96);
+}
+
+inline void EmfRecord(ByteWriter& W, uint32_t Type,
+                      std::initializer_list<uint32_t> Params) {
+  W.U32LE(Type);
+  W.U32LE(uint32_t(8 + 4 * Params.size()));
+  for (uint32_t P : Params) W.U32LE(P);
+}
+
+// A 100 x 50 pixel EMF whose reference device has 96 dots per inch.
+inline std::vector<uint8_t> MakeEmf() {
+  constexpr uint32_t kCreateBrush = 39, kSelectObject = 37, kDeleteObject = 40,
+                     kRectangle = 43, kEof = 14;
+  constexpr uint32_t kNullPen = 0x80000008;
+  ByteWriter Body;
+  EmfRecord(Body, kSelectObject, {kNullPen});
+  for (const TTestRect& R : kMetafileRects) {
+    EmfRecord(Body, kCreateBrush, {1, 0 /* BS_SOLID */, R.Color, 0});
+    EmfRecord(Body, kSelectObject, {1});
+    EmfRecord(Body, kRectangle,
+              {uint32_t(R.Left), uint32_t(R.Top), uint32_t(R.Right),
+               uint32_t(R.Bottom)});
+    EmfRecord(Body, kDeleteObject, {1});
+  }
+  EmfRecord(Body, kEof, {0, 16, 20});
+  const uint32_t Records = 2 + 4 * 2 + 1;
+
+  ByteWriter W;
+  const uint32_t HeaderSize = 88;
+  W.U32LE(1);
+  W.U32LE(HeaderSize);
+  for (uint32_t V : {0u, 0u, 99u, 49u}) W.U32LE(V);  // bounds, pixels
+  // Frame in hundredths of a millimetre: 100 x 50 pixels at 96 per inch.
+  for (uint32_t V : {0u, 0u, 2646u, 1323u}) W.U32LE(V);
+  W.U32LE(0x464D4520);
+  W.U32LE(0x10000);
+  W.U32LE(uint32_t(HeaderSize + Body.Size()));
+  W.U32LE(Records);
+  W.U16LE(2);  // handles: the brush and the reserved index 0
+  W.U16LE(0);
+  W.U32LE(0);  // no description
+  W.U32LE(0);
+  W.U32LE(0);  // no palette
+  // Reference device 1920 x 1080 pixels, 508 x 286 mm: 96 per inch.
+  for (uint32_t V : {1920u, 1080u, 508u, 286u}) W.U32LE(V);
+  W.Bytes(Body.Data());
+  return W.Data();
+}
+
+}  // namespace kerfa::test

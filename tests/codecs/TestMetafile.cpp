@@ -1,0 +1,115 @@
+// Metafiles drawn into a bitmap one pixel smaller than their size: a WMF
+// and an EMF written record by record, and inputs that must fail.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MetafileRecords.h"
+#include "codecs/Metafile.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+// The two rectangles show in their colours, and the rest stays white.
+void ExpectRectangles(const Bitmap& Picture) {
+  for (const test::TTestRect& R : test::kMetafileRects) {
+    const int32_t X = (R.Left + R.Right) / 2, Y = (R.Top + R.Bottom) / 2;
+    EXPECT_EQ(Picture.Pixel(X, Y), R.Color) << X << "," << Y;
+    EXPECT_EQ(Picture.Pixel(R.Left + 2, R.Top + 2), R.Color);
+    EXPECT_EQ(Picture.Pixel(R.Right - 3, R.Bottom - 3), R.Color);
+  }
+  for (const auto [X, Y] :
+       {std::pair{2, 2}, std::pair{50, 5}, std::pair{5, 45}, std::pair{98, 48}})
+    EXPECT_EQ(Picture.Pixel(X, Y), clWhite) << X << "," << Y;
+}
+
+TEST(Metafile, WmfIsDrawnOnePixelSmallerThanItsSize) {
+  const std::vector<uint8_t> Data = test::MakeWmf();
+  const TMetafileSize Size = MetafileSize(Data);
+  EXPECT_EQ(Size.Width, 100);
+  EXPECT_EQ(Size.Height, 50);
+  const Bitmap Picture = LoadMetafile(Data);
+  EXPECT_EQ(Picture.Format(), PixelFormat::pf24bit);
+  ASSERT_EQ(Picture.Width(), 99);
+  ASSERT_EQ(Picture.Height(), 49);
+  ExpectRectangles(Picture);
+}
+
+TEST(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
+  const std::vector<uint8_t> Data = test::MakeEmf();
+  const TMetafileSize Size = MetafileSize(Data);
+  EXPECT_EQ(Size.Width, 100);
+  EXPECT_EQ(Size.Height, 50);
+  const Bitmap Picture = LoadMetafile(Data);
+  ASSERT_EQ(Picture.Width(), 99);
+  ASSERT_EQ(Picture.Height(), 49);
+  ExpectRectangles(Picture);
+}
+
+// Text needs Qt's font database, which aborts the process when there is no
+// application object; the loader makes one when its caller has none.
+TEST(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
+  const Bitmap Picture = LoadMetafile(test::MakeWmfWithText());
+  ASSERT_EQ(Picture.Width(), 99);
+  int Dark = 0;
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X)
+      Dark += GetRValue(Picture.Pixel(X, Y)) < 128;
+  EXPECT_GT(Dark, 50);
+  EXPECT_EQ(Picture.Pixel(90, 5), clWhite);
+}
+
+TEST(Metafile, PlaceableSizeFollowsUnitsPerInch) {
+  // 1440 units to the inch (twips): 1440 x 720 units are 96 x 48 pixels.
+  const TMetafileSize Size = MetafileSize(test::MakeWmf(1440, 720, 1440));
+  EXPECT_EQ(Size.Width, 96);
+  EXPECT_EQ(Size.Height, 48);
+}
+
+TEST(Metafile, BrokenInputFails) {
+  const std::vector<uint8_t> Wmf = test::MakeWmf();
+  std::vector<uint8_t> ZeroInch = Wmf;
+  ZeroInch[14] = ZeroInch[15] = 0;
+  std::vector<uint8_t> Emf = test::MakeEmf();
+  std::vector<uint8_t> NoSignature = Emf;
+  NoSignature[40] = 'X';
+  // A placeable header claiming 32767 x 32767 units at one unit per inch.
+  const std::vector<uint8_t> Huge = test::MakeWmf(32767, 32767, 1);
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Data;
+  };
+  const Case Cases[] = {
+      {"empty", {}},
+      {"garbage", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
+      {"placeable header cut", {Wmf.begin(), Wmf.begin() + 12}},
+      {"zero units per inch", ZeroInch},
+      {"EMF without signature", NoSignature},
+      {"EMF header cut", {Emf.begin(), Emf.begin() + 30}},
+      {"too large", Huge},
+  };
+  for (const Case& C : Cases) {
+    try {
+      LoadMetafile(C.Data);
+      ADD_FAILURE() << C.Name << ": loaded";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), kMetafileError) << C.Name;
+    }
+  }
+}
+
+TEST(Metafile, MissingFileFailsWithTheMetafileMessage) {
+  test::TempDir Dir;
+  try {
+    LoadMetafileFile(Dir.File("absent.wmf"));
+    ADD_FAILURE() << "loaded a missing file";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_STREQ(E.what(), kMetafileError);
+  }
+}
+
+}  // namespace
+}  // namespace kerfa
