@@ -1,0 +1,329 @@
+// The image holder's load/save dispatch: the extension rule, each format's
+// error message, BMP written at 1 bit for two-colour pictures, 1-bit
+// pictures expanded to black and white, and the values each path stores
+// in the holder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MetafileRecords.h"
+#include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
+#include "codecs/Jpeg.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+using test::TempDir;
+
+constexpr TColor kDarkBlue = RGB(0, 0, 128);
+constexpr TColor kYellow = RGB(255, 255, 0);
+
+// A Width x Height picture whose pixel (X, Y) is Colors[(X + Y) % size].
+Bitmap Pattern(int32_t Width, int32_t Height, std::vector<TColor> Colors) {
+  Bitmap Picture(Width, Height);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X)
+      Picture.SetPixel(X, Y, Colors[size_t(X + Y) % Colors.size()]);
+  return Picture;
+}
+
+std::string ErrorOfLoading(TImageHolder& Holder, const std::string& Name) {
+  try {
+    Holder.LoadImageFile(Name);
+  } catch (const Exception& E) {
+    return E.what();
+  }
+  return "(loaded)";
+}
+
+uint16_t BmpBitCount(const std::vector<uint8_t>& File) {
+  return uint16_t(File.at(28) | File.at(29) << 8);
+}
+
+TEST(ImageHolder, ExtensionIsLoweredAndTakenAfterTheLastFolder) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"PICTURE.JPG", ".jpg"},
+      {"/a/b/photo.Jpeg", ".jpeg"},
+      {"x.tar.GZ", ".gz"},
+      {"name", ""},
+      {"dir.d/name", ""},
+      {"dir.d/.hidden", ".hidden"},
+      {"trailing.", "."},
+      {"\xC3\x84.TIF", ".tif"},
+      {"caf\xC3\x89.\xC3\x89", ".\xC3\x89"},  // only ASCII letters lowered
+  };
+  for (const auto& [Name, Ext] : Cases)
+    EXPECT_EQ(FileExtension(Name), Ext) << Name;
+}
+
+TEST(ImageHolder, JpegLoadsWhateverTheCaseOfItsExtension) {
+  TempDir Dir;
+  ByteWriter Jpeg;
+  EncodeJpeg(Jpeg, Pattern(20, 10, {kYellow}), 72, 144, 90);
+  WriteFileBytes(Dir.File("PICTURE.JPG"), Jpeg.Data());
+  TImageHolder Holder;
+  Holder.LoadImageFile(Dir.File("PICTURE.JPG"));
+  EXPECT_EQ(Holder.GetBitmap().Width(), 20);
+  EXPECT_EQ(Holder.GetBitmap().Height(), 10);
+  EXPECT_EQ(Holder.GetBitmap().Format(), PixelFormat::pf24bit);
+  EXPECT_EQ(Holder.HorizontalResolution(), 72);
+  EXPECT_EQ(Holder.VerticalResolution(), 144);
+
+  // The same file named .jpe is not a JPEG to the dispatcher.
+  WriteFileBytes(Dir.File("picture.jpe"), Jpeg.Data());
+  EXPECT_EQ(ErrorOfLoading(Holder, Dir.File("picture.jpe")),
+            "unrecognized BMP");
+}
+
+TEST(ImageHolder, EachPathFailsWithItsFormatsMessage) {
+  TempDir Dir;
+  const std::vector<uint8_t> Bmp = EncodeBmp(Pattern(4, 4, {kYellow}));
+  const std::pair<const char*, const char*> Cases[] = {
+      {"bmp.tif", "unrecognized TIFF"},
+      {"bmp.tiff", "unrecognized TIFF"},
+      {"bmp.gif", "unrecognized GIF"},
+      {"bmp.pcx", "unrecognized PCX"},
+      {"bmp.jpg", "unrecognized JPEG"},
+      {"bmp.jpeg", "unrecognized JPEG"},
+      {"bmp.wmf", "unrecognized WMF or EMF"},
+      {"bmp.emf", "unrecognized WMF or EMF"},
+  };
+  TImageHolder Holder;
+  Holder.SetHorizontalResolution(300);
+  Holder.SetVerticalResolution(200);
+  Holder.SetBackground(kDarkBlue);
+  for (const auto& [Name, Message] : Cases) {
+    WriteFileBytes(Dir.File(Name), Bmp);
+    EXPECT_EQ(ErrorOfLoading(Holder, Dir.File(Name)), Message) << Name;
+  }
+  WriteFileBytes(Dir.File("empty.jpg"), {});
+  EXPECT_EQ(ErrorOfLoading(Holder, Dir.File("empty.jpg")), "unrecognized JPEG");
+  WriteFileBytes(Dir.File("text.bmp"), std::vector<uint8_t>{'h', 'i'});
+  EXPECT_EQ(ErrorOfLoading(Holder, Dir.File("text.bmp")), "unrecognized BMP");
+  // A failed load leaves what had been stored before.
+  EXPECT_EQ(Holder.HorizontalResolution(), 300);
+  EXPECT_EQ(Holder.VerticalResolution(), 200);
+  EXPECT_EQ(Holder.Background(), kDarkBlue);
+}
+
+TEST(ImageHolder, MissingFilesKeepTheirOwnErrorOnlyOnJpegAndBmpPaths) {
+  TempDir Dir;
+  TImageHolder Holder;
+  const std::pair<const char*, std::string> Cases[] = {
+      {"absent.jpg", "Cannot open file " + Dir.File("absent.jpg")},
+      {"absent.bmp", "Cannot open file " + Dir.File("absent.bmp")},
+      {"absent", "Cannot open file " + Dir.File("absent")},
+      {"absent.tif", "unrecognized TIFF"},
+      {"absent.pcx", "unrecognized PCX"},
+      {"absent.gif", "unrecognized GIF"},
+      {"absent.wmf", "unrecognized WMF or EMF"},
+  };
+  for (const auto& [Name, Message] : Cases)
+    EXPECT_EQ(ErrorOfLoading(Holder, Dir.File(Name)), Message) << Name;
+}
+
+TEST(ImageHolder, SavingByExtensionWritesBmpForEveryOtherName) {
+  TempDir Dir;
+  TImageHolder Holder;
+  Holder.GetBitmap() = Pattern(5, 3, {kDarkBlue, kYellow, RGB(1, 2, 3)});
+  for (const char* Name : {"slice.tif", "slice.tiff", "slice.bmp", "slice",
+                           "slice.tga", "slice.png"}) {
+    Holder.SaveImageFile(Dir.File(Name));
+    const std::vector<uint8_t> File = ReadFileBytes(Dir.File(Name));
+    ASSERT_GE(File.size(), 30u) << Name;
+    EXPECT_EQ(File[0], 'B') << Name;
+    EXPECT_EQ(File[1], 'M') << Name;
+    EXPECT_EQ(BmpBitCount(File), 24) << Name;
+    EXPECT_EQ(LoadBmp(File), Holder.GetBitmap()) << Name;
+  }
+}
+
+TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourBlack) {
+  struct Case {
+    const char* Name;
+    std::vector<TColor> Colors;  // top-left first
+    uint16_t BitCount;
+    TColor DarkIsBlackAt;  // the colour that must come out black
+  };
+  const Case Cases[] = {
+      {"yellow first", {kYellow, kDarkBlue}, 1, kDarkBlue},
+      {"blue first", {kDarkBlue, kYellow}, 1, kDarkBlue},
+      // 30 R = 59 G: equal brightness keeps the top-left colour at bit 0.
+      {"equal brightness", {RGB(59, 0, 0), RGB(0, 30, 0)}, 1, RGB(59, 0, 0)},
+      {"one colour", {kYellow}, 24, 0},
+      {"three colours", {kYellow, kDarkBlue, clWhite}, 24, 0},
+  };
+  TempDir Dir;
+  for (const Case& C : Cases) {
+    TImageHolder Holder;
+    Holder.GetBitmap() = Pattern(11, 3, C.Colors);
+    Holder.SaveBmpFile(Dir.File("two.bmp"));
+    const std::vector<uint8_t> File = ReadFileBytes(Dir.File("two.bmp"));
+    ASSERT_EQ(BmpBitCount(File), C.BitCount) << C.Name;
+    const Bitmap Back = LoadBmp(File);
+    for (int32_t Y = 0; Y < 3; ++Y)
+      for (int32_t X = 0; X < 11; ++X) {
+        const TColor Original = Holder.GetBitmap().Pixel(X, Y);
+        const TColor Expected =
+            C.BitCount == 24
+                ? Original
+                : (Original == C.DarkIsBlackAt ? clBlack : clWhite);
+        ASSERT_EQ(Back.Pixel(X, Y), Expected) << C.Name << " " << X << "," << Y;
+      }
+  }
+}
+
+// The colour table of a 1-bit file is not consulted: set bits are white.
+TEST(ImageHolder, OneBitBmpLoadsAsBlackAndWhiteWhateverItsTable) {
+  const std::array<TColor, 2> Tables[] = {
+      {clWhite, clBlack}, {RGB(255, 0, 0), RGB(0, 255, 0)}, {clBlack, clWhite}};
+  TempDir Dir;
+  for (const auto& Table : Tables) {
+    Bitmap OneBit(11, 2, PixelFormat::pf1bit);
+    OneBit.SetPalette(Table);
+    for (int32_t Y = 0; Y < 2; ++Y)
+      for (int32_t X = 0; X < 11; ++X)
+        OneBit.SetPixel(X, Y, Table[(X * 7 + Y) % 3 == 0 ? 1 : 0]);
+    WriteFileBytes(Dir.File("one.bmp"), EncodeBmp(OneBit));
+    TImageHolder Holder;
+    Holder.LoadImageFile(Dir.File("one.bmp"));
+    const Bitmap& Loaded = Holder.GetBitmap();
+    ASSERT_EQ(Loaded.Format(), PixelFormat::pf24bit);
+    ASSERT_EQ(Loaded.Width(), 11);
+    for (int32_t Y = 0; Y < 2; ++Y)
+      for (int32_t X = 0; X < 11; ++X)
+        EXPECT_EQ(Loaded.Pixel(X, Y), (X * 7 + Y) % 3 == 0 ? clWhite : clBlack)
+            << X << "," << Y;
+  }
+}
+
+TEST(ImageHolder, JpegSavedByExtensionUsesQualityFiftyAndTheResolution) {
+  TempDir Dir;
+  TImageHolder Holder;
+  Holder.GetBitmap() = Pattern(16, 16, {kYellow, kDarkBlue, RGB(9, 200, 40)});
+  Holder.SetHorizontalResolution(72);
+  Holder.SetVerticalResolution(96);
+  Holder.SaveImageFile(Dir.File("slice.jpg"));
+  Holder.SaveJpegFile(Dir.File("q50.jpg"), 50);
+  Holder.SaveJpegFile(Dir.File("q90.jpg"), 90);
+  const std::vector<uint8_t> ByExtension = ReadFileBytes(Dir.File("slice.jpg"));
+  EXPECT_EQ(ByExtension, ReadFileBytes(Dir.File("q50.jpg")));
+  EXPECT_NE(ByExtension, ReadFileBytes(Dir.File("q90.jpg")));
+  ByteReader Reader(ByExtension, "unrecognized JPEG");
+  const TJpegImage Back = DecodeJpeg(Reader);
+  EXPECT_EQ(Back.HorizontalResolution, 72);
+  EXPECT_EQ(Back.VerticalResolution, 96);
+}
+
+TEST(ImageHolder, PcxRoundTripCarriesTheResolution) {
+  TempDir Dir;
+  TImageHolder Holder;
+  const Bitmap Picture = Pattern(7, 5, {kYellow, kDarkBlue, RGB(9, 200, 40)});
+  Holder.GetBitmap() = Picture;
+  Holder.SetHorizontalResolution(150);
+  Holder.SetVerticalResolution(75);
+  Holder.SaveImageFile(Dir.File("slice.PCX"));
+  TImageHolder Loaded;
+  Loaded.LoadImageFile(Dir.File("slice.PCX"));
+  EXPECT_EQ(Loaded.GetBitmap(), Picture);
+  EXPECT_EQ(Loaded.HorizontalResolution(), 150);
+  EXPECT_EQ(Loaded.VerticalResolution(), 75);
+}
+
+TEST(ImageHolder, GifBackgroundComesFromTheTransparentColour) {
+  TempDir Dir;
+  TImageHolder Holder;
+  Holder.GetBitmap() = Pattern(6, 4, {kYellow, RGB(9, 200, 40)});
+  Holder.SetBackground(kDarkBlue);
+  Holder.SaveGifFile(Dir.File("t.gif"), false, 0, true, 0, 0);
+  TImageHolder Loaded;
+  Loaded.LoadImageFile(Dir.File("t.gif"));
+  EXPECT_EQ(Loaded.Background(), kDarkBlue);
+  EXPECT_EQ(Loaded.GetBitmap(), Holder.GetBitmap());
+}
+
+TEST(ImageHolder, GifWithoutImageLoadsEmptyWithTheScreenBackground) {
+  // GIF89a, 2 x 2 screen, global table of two entries, background index 1
+  // (red), then the trailer.
+  const std::vector<uint8_t> Gif = {'G', 'I', 'F', '8',  '9', 'a', 2,
+                                    0,   2,   0,   0x80, 1,   0,   0,
+                                    0,   0,   255, 0,    0,   0x3B};
+  TempDir Dir;
+  WriteFileBytes(Dir.File("none.gif"), Gif);
+  TImageHolder Holder;
+  Holder.GetBitmap() = Pattern(3, 3, {kYellow});
+  Holder.LoadImageFile(Dir.File("none.gif"));
+  EXPECT_TRUE(Holder.GetBitmap().Empty());
+  EXPECT_EQ(Holder.Background(), RGB(255, 0, 0));
+}
+
+TEST(ImageHolder, MetafilesLoadOnePixelSmallerThanTheirSize) {
+  TempDir Dir;
+  WriteFileBytes(Dir.File("pic.WMF"), test::MakeWmf());
+  WriteFileBytes(Dir.File("pic.emf"), test::MakeEmf());
+  for (const char* Name : {"pic.WMF", "pic.emf"}) {
+    TImageHolder Holder;
+    Holder.LoadImageFile(Dir.File(Name));
+    EXPECT_EQ(Holder.GetBitmap().Width(), 99) << Name;
+    EXPECT_EQ(Holder.GetBitmap().Height(), 49) << Name;
+    EXPECT_EQ(Holder.GetBitmap().Pixel(25, 20), RGB(255, 0, 0)) << Name;
+  }
+}
+
+TEST(ImageHolder, BilevelTiffIsExpandedAndCarriesItsResolution) {
+  if (!test::HaveProgram("/usr/bin/python3") ||
+      test::RunCommand("/usr/bin/python3 -c 'import PIL'") != 0)
+    GTEST_SKIP() << "Pillow not installed";
+  TempDir Dir;
+  // 11 x 3, white where (x + y) % 3 == 0, at 200 x 100 dots per inch.
+  const std::string Script =
+      "from PIL import Image\n"
+      "im = Image.new('1', (11, 3))\n"
+      "for y in range(3):\n"
+      "  for x in range(11):\n"
+      "    im.putpixel((x, y), 1 if (x + y) % 3 == 0 else 0)\n"
+      "im.save('" +
+      Dir.File("bw.tif") + "', dpi=(200, 100))\n";
+  WriteFileBytes(Dir.File("make.py"),
+                 std::vector<uint8_t>(Script.begin(), Script.end()));
+  ASSERT_EQ(test::RunCommand("/usr/bin/python3 '" + Dir.File("make.py") + "'"),
+            0);
+  TImageHolder Holder;
+  Holder.LoadImageFile(Dir.File("bw.tif"));
+  const Bitmap& Loaded = Holder.GetBitmap();
+  ASSERT_EQ(Loaded.Format(), PixelFormat::pf24bit);
+  ASSERT_EQ(Loaded.Width(), 11);
+  ASSERT_EQ(Loaded.Height(), 3);
+  for (int32_t Y = 0; Y < 3; ++Y)
+    for (int32_t X = 0; X < 11; ++X)
+      EXPECT_EQ(Loaded.Pixel(X, Y), (X + Y) % 3 == 0 ? clWhite : clBlack)
+          << X << "," << Y;
+  EXPECT_EQ(Holder.HorizontalResolution(), 200);
+  EXPECT_EQ(Holder.VerticalResolution(), 100);
+}
+
+TEST(ImageHolder, DispatcherWithoutHolderDoesNothing) {
+  TempDir Dir;
+  TImageIO Io;
+  Io.SetBackground(kYellow);
+  EXPECT_EQ(Io.Background(), kYellow);
+  Io.SaveImageFile(Dir.File("never.bmp"));
+  Io.SaveJpegFile(Dir.File("never.jpg"), 50);
+  Io.LoadImageFile(Dir.File("absent.jpg"));
+  EXPECT_FALSE(FileExists(Dir.File("never.bmp")));
+  EXPECT_FALSE(FileExists(Dir.File("never.jpg")));
+
+  TImageHolder Holder;
+  EXPECT_EQ(Holder.ImageIO().AttachedHolder(), &Holder);
+  EXPECT_FALSE(Holder.ImageIO().UseLZW());
+  Holder.ImageIO().SetBackground(kYellow);
+  EXPECT_EQ(Holder.Background(), kYellow);
+}
+
+}  // namespace
+}  // namespace kerfa
