@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/Bitmap.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
+#include "platform/Services.h"
 #include "workspace/WorkspaceLinks.h"
 
 namespace kerfa {
@@ -59,6 +61,12 @@ struct TSliceBox {
 };
 
 enum class TLineEnd { leStart, leEnd };
+
+struct TGridBank {
+  std::array<TGridLine, 1000> Lines;
+  bool Empty = true;
+  int32_t LineCount = 0;
+};
 
 using TResizeEvent =
     std::function<void(TKerfaBox* Sender, int32_t Width, int32_t Height)>;
@@ -148,6 +156,56 @@ class TKerfaBox : public TGraphicControl {
   TMouseMoveEvent OnMouseMove;
   TMouseMoveEvent OnMouseMoveInBitmap;
 
+  // ---- Box export (KerfaBoxExport.cpp)
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(const std::string& Value);
+  uint8_t DropType() const { return FDropType; }
+  std::string NumberedFileName(int32_t Index) const;
+  void ChooseTargetFile();
+  void CutUnselectedBoxes();
+  void CutSelectedBoxes();
+  // The popup's "cut this box": Index is the menu item's tag.
+  void CutBox(int32_t Index);
+  void SaveBox(int32_t Index, const std::string& Target);
+  // Writes box Index into the temporary folder; gives back the file name.
+  std::string WriteDragFile(int32_t Index);
+  void SetOptions(uint8_t FilterColor, int32_t JpegQuality, bool Interlaced,
+                  bool Transparent, int32_t TransX, int32_t TransY);
+  void GetOptions(uint8_t& FilterColor, int32_t& JpegQuality,
+                  bool& Interlaced, bool& Transparent, int32_t& TransX,
+                  int32_t& TransY) const;
+
+  // ---- Grid banks and grid files (KerfaBoxBanks.cpp)
+  static constexpr int32_t kBankCount = 10;
+  void StoreBank(int32_t N);
+  void RecallBank(int32_t N);
+  void ClearBanks();
+  void SaveGridFile(const std::string& FileName);
+  void LoadGridFile(const std::string& FileName);
+  void SaveBankFile(const std::string& FileName, int32_t N);
+  void LoadBankFile(const std::string& FileName, int32_t N);
+  void SaveAllBanksFile(const std::string& FileName);
+  void LoadAllBanksFile(const std::string& FileName);
+  const TGridBank& Bank(int32_t N) const { return (*FBanks)[N]; }
+
+  // ---- Image open dialog (KerfaBoxActions.cpp)
+  void ChooseImageFile();
+
+  // ---- Mouse (KerfaBoxMouse.cpp, KerfaBoxSelect.cpp)
+  void WndProc(const TMessage& Message) override;
+  IKerfaEdit* Edit = nullptr;
+  IKerfaDragSource* DragSource = nullptr;
+  // Files prepared for the next drag out.
+  const std::vector<std::string>& DragFiles() const { return FDragFiles; }
+  bool DragPending() const { return FDragPending; }
+  bool Panning() const { return FPanning; }
+  bool Gesture() const { return FGesture; }
+  bool OverLine() const { return FOverLine; }
+  int32_t EditLine() const { return FEditLine; }
+  // The popup menu's items, as last shown.
+  const std::vector<TMenuEntry>& BoxMenu() const { return FBoxMenu; }
+  int32_t BoxMenuTag() const { return FBoxMenuTag; }
+
   // ---- Painting
   void Paint() override;
   void ComposeView();
@@ -169,6 +227,36 @@ class TKerfaBox : public TGraphicControl {
   // Draws line Index with the pen already set to invert.
   void DrawLineSegments(TCanvas& C, const TGridLine& L) const;
   void DrawBox(int32_t Index, bool Tinted);
+  // Replaces the lines by a bank's, then snaps them and rebuilds the boxes
+  // of a locked grid.
+  void InstallLines(const TGridBank& Bank);
+  // Writes every box that qualifies; Selected picks which when locked.
+  void CutBoxes(bool Selected);
+  static void WriteGridBlock(const TGridBank& Bank, const std::string& FileName,
+                             int64_t Position);
+  static void ReadGridBlock(TGridBank& Bank, const std::string& FileName,
+                            int64_t Position);
+
+  // Mouse handling.
+  TPoint ImagePoint(int32_t X, int32_t Y) const;
+  void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
+  void RightPress(int32_t X, int32_t Y, uint32_t Keys);
+  void MouseMoved(int32_t X, int32_t Y, uint32_t Keys);
+  void PartialSpan(TGridLine& Line, TPoint P) const;
+  void DragLine(TPoint P, bool Ctrl);
+  void DeleteLine();
+  void HoverTest(TPoint P);
+  void StartPan(int32_t X, int32_t Y);
+  void LockedLeftPress(int32_t X, int32_t Y, bool Ctrl);
+  void LockedRightPress(int32_t X, int32_t Y, bool Ctrl);
+  void LockedMove(int32_t X, int32_t Y, bool Ctrl);
+  void PanMove(int32_t X, int32_t Y);
+  void PanStep(int32_t PX, int32_t PY);
+  void PanEnd(bool Middle);
+  void MouseLeft();
+  void MouseEntered();
+  void PanTimerTick();
+  void BoxMenuClick(int32_t Item);
 
   // Grid tables of fixed capacity.
   std::unique_ptr<std::array<TGridLine, kMaxLines>> FLines;
@@ -203,10 +291,35 @@ class TKerfaBox : public TGraphicControl {
   int32_t FJpegQuality = 50;
   bool FGifInterlaced = false;
   bool FGifTransparent = false;
-  int32_t FGifX = 0;
-  int32_t FGifY = 0;
+  int32_t FGifTransX = 0;
+  int32_t FGifTransY = 0;
   uint8_t FDropType = 5;
   std::string FFileName;
+
+  std::unique_ptr<std::array<TGridBank, kBankCount>> FBanks;
+
+  // Mouse state.
+  bool FGesture = false;
+  bool FOverLine = false;
+  bool FLeftDuringGesture = false;
+  bool FAppendedLine = false;
+  int32_t FLastMouseX = 0;
+  int32_t FLastMouseY = 0;
+  bool FPanning = false;
+  int32_t FPanAnchorX = 0;
+  int32_t FPanAnchorY = 0;
+  int32_t FPanOriginX = 0;
+  int32_t FPanOriginY = 0;
+  bool FPanByTimer = false;
+  TTimer FPanTimer;
+  bool FDragPending = false;
+  int32_t FDragOriginX = 0;
+  int32_t FDragOriginY = 0;
+  int32_t FPaintBox = 0;
+  bool FPaintState = false;
+  std::vector<std::string> FDragFiles;
+  std::vector<TMenuEntry> FBoxMenu;
+  int32_t FBoxMenuTag = -1;
 };
 
 }  // namespace kerfa

@@ -39,9 +39,16 @@ TKerfaBox::TKerfaBox(TForm* Owner)
     : TGraphicControl(Owner),
       FLines(std::make_unique<std::array<TGridLine, kMaxLines>>()),
       FCells(std::make_unique<std::array<TGridCell, kMaxCells>>()),
-      FBoxes(std::make_unique<std::array<TSliceBox, kMaxBoxes>>()) {
+      FBoxes(std::make_unique<std::array<TSliceBox, kMaxBoxes>>()),
+      FBanks(std::make_unique<std::array<TGridBank, kBankCount>>()) {
   SetBounds(Left(), Top(), 50, 50);
   FireResize();
+  FPanTimer.SetInterval(2);
+  FPanTimer.OnTimer = [this] { PanTimerTick(); };
+  FBoxMenu = {{"&Cut non selected boxes ..."}, {"Cut &selected boxes ..."},
+              {"Cut &this box ..."},           {"-"},
+              {"&Load picture ..."},           {"&Clear selected box"},
+              {"Clear &grids"}};
 }
 
 TKerfaBox::~TKerfaBox() = default;
