@@ -7,3 +7,7 @@ namespace kerfa {
 void TKerfaBox::WndProc(const TMessage&) {}
 
 }  // namespace kerfa
+
+namespace kerfa {
+void TKerfaBox::PanTimerTick() {}
+}  // namespace kerfa
