@@ -1,0 +1,431 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CodecOracle.h"
+#include "codecs/Pcx.h"
+#include "codecs/TwoColour.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+using test::RgbaImage;
+using test::TempDir;
+
+using Bytes = std::vector<uint8_t>;
+
+struct PcxHeader {
+  uint8_t Manufacturer = 10;
+  uint8_t Encoding = 1;
+  uint8_t Bits = 8;
+  uint16_t XMin = 0, YMin = 0, XMax = 1, YMax = 0;
+  uint16_t HorizontalResolution = 300, VerticalResolution = 150;
+  Bytes Palette = {};  // the first bytes of the 48-byte header palette
+  uint8_t Planes = 1;
+  uint16_t BytesPerLine = 2;
+};
+
+// A 128-byte header followed by Rest.
+Bytes Pcx(const PcxHeader& H, const Bytes& Rest) {
+  ByteWriter W;
+  W.U8(H.Manufacturer);
+  W.U8(5);
+  W.U8(H.Encoding);
+  W.U8(H.Bits);
+  for (uint16_t V : {H.XMin, H.YMin, H.XMax, H.YMax, H.HorizontalResolution,
+                     H.VerticalResolution})
+    W.U16LE(V);
+  W.Bytes(H.Palette);
+  W.Fill(0, 48 - H.Palette.size());
+  W.U8(0);
+  W.U8(H.Planes);
+  W.U16LE(H.BytesPerLine);
+  W.U16LE(1);
+  W.Fill(0, 58);
+  W.Bytes(Rest);
+  return W.Data();
+}
+
+// A 256-entry VGA palette after its marker byte: entry 1 red, 2 blue.
+Bytes VgaPalette() {
+  Bytes P(1 + 768, 0);
+  P[0] = 12;
+  P[1 + 3] = 255;
+  P[1 + 6 + 2] = 255;
+  return P;
+}
+
+Bytes Concat(std::initializer_list<Bytes> Parts) {
+  Bytes Result;
+  for (const Bytes& P : Parts) Result.insert(Result.end(), P.begin(), P.end());
+  return Result;
+}
+
+std::vector<TColor> Pixels(const Bitmap& B) {
+  std::vector<TColor> Result;
+  for (int32_t Y = 0; Y < B.Height(); ++Y)
+    for (int32_t X = 0; X < B.Width(); ++X) Result.push_back(B.Pixel(X, Y));
+  return Result;
+}
+
+constexpr TColor W = clWhite;
+constexpr TColor K = clBlack;
+constexpr TColor Red = RGB(255, 0, 0);
+constexpr TColor Blue = RGB(0, 0, 255);
+const Bytes kHeaderPalette = {0, 0, 0, 255, 0, 0, 0, 0, 255, 9, 99, 199};
+
+TEST(PcxReader, DecodesEachLayout) {
+  struct Case {
+    const char* Name;
+    Bytes File;
+    int32_t Width, Height;
+    std::vector<TColor> Expected;
+  };
+  const Case Cases[] = {
+      {"24 bits raw: red, green and blue lines",
+       Pcx({.Encoding = 0, .Planes = 3}, {255, 1, 0, 2, 0, 3}),
+       2,
+       1,
+       {RGB(255, 0, 0), RGB(1, 2, 3)}},
+      {"24 bits run-length: a run past the line's end is cut there",
+       Pcx({.Planes = 3}, {0xC3, 255, 0xC2, 0, 0xC2, 9}),
+       2,
+       1,
+       {RGB(255, 0, 9), RGB(255, 0, 9)}},
+      {"8 bits: the palette is the last 768 bytes",
+       Pcx({}, Concat({{0x01, 0xC1, 0x02}, VgaPalette()})),
+       2,
+       1,
+       {Red, Blue}},
+      {"4 bits: the high four bits are the left pixel",
+       Pcx({.Bits = 4, .XMax = 2, .Palette = kHeaderPalette}, {0x21, 0x30}),
+       3,
+       1,
+       {Blue, Red, RGB(9, 99, 199)}},
+      {"1 bit: set bits white, the header palette unused",
+       Pcx({.Encoding = 0,
+            .Bits = 1,
+            .XMax = 9,
+            .YMax = 1,
+            .Palette = kHeaderPalette},
+           {0xA0, 0xFF, 0x00, 0x40}),
+       10,
+       2,
+       {W, K, W, K, K, K, K, K, W, W, K, K, K, K, K, K, K, K, K, W}},
+      {"count byte of 0 gives nothing",
+       Pcx({}, Concat({{0xC0, 7, 1, 1}, VgaPalette()})),
+       2,
+       1,
+       {Red, Red}},
+      {"2 bits: not decoded, white", Pcx({.Bits = 2}, {}), 2, 1, {W, W}},
+      {"offset origin: the size is max - min + 1",
+       Pcx({.Encoding = 0,
+            .XMin = 10,
+            .YMin = 3,
+            .XMax = 10,
+            .YMax = 4,
+            .Planes = 3,
+            .BytesPerLine = 1},
+           {1, 2, 3, 4, 5, 6}),
+       1,
+       2,
+       {RGB(1, 2, 3), RGB(4, 5, 6)}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPcxImage Image;
+    ASSERT_NO_THROW(Image = ReadPcxData(C.File));
+    EXPECT_EQ(Image.Picture.Width(), C.Width);
+    EXPECT_EQ(Image.Picture.Height(), C.Height);
+    EXPECT_EQ(Image.Picture.Format(), PixelFormat::pf24bit);
+    EXPECT_EQ(Pixels(Image.Picture), C.Expected);
+  }
+}
+
+TEST(PcxReader, ResolutionFallsBackWhenAFieldIsZero) {
+  const Bytes Rgb = {1, 1, 2, 2, 3, 3};
+  struct Case {
+    uint16_t H, V;
+    int32_t Fallback, ExpectH, ExpectV;
+  };
+  for (const Case& C : {Case{300, 150, 96, 300, 150}, Case{0, 150, 96, 96, 96},
+                        Case{300, 0, 120, 120, 120}}) {
+    SCOPED_TRACE(C.H * 1000 + C.V);
+    const TPcxImage Image = ReadPcxData(Pcx({.Encoding = 0,
+                                             .HorizontalResolution = C.H,
+                                             .VerticalResolution = C.V,
+                                             .Planes = 3},
+                                            Rgb),
+                                        C.Fallback);
+    EXPECT_EQ(Image.HorizontalResolution, C.ExpectH);
+    EXPECT_EQ(Image.VerticalResolution, C.ExpectV);
+  }
+  EXPECT_EQ(ReadPcxData(
+                Pcx({.HorizontalResolution = 0, .Planes = 3, .BytesPerLine = 2},
+                    {0xC2, 1, 0xC2, 2, 0xC2, 3}))
+                .HorizontalResolution,
+            kPcxFallbackResolution);
+}
+
+TEST(PcxReader, RefusesWhatItCannotDecodeSoundly) {
+  const Bytes Full = {0xC2, 1, 0xC2, 2, 0xC2, 3};
+  struct Case {
+    const char* Name;
+    Bytes File;
+  };
+  const Case Cases[] = {
+      {"empty file", {}},
+      {"header cut short", Bytes(100, 10)},
+      {"manufacturer not 10", Pcx({.Manufacturer = 5, .Planes = 3}, Full)},
+      {"16 bits per plane", Pcx({.Bits = 16, .Planes = 3}, Full)},
+      {"16 colours in four planes", Pcx({.Bits = 1, .Planes = 4}, Full)},
+      {"two planes", Pcx({.Planes = 2}, Full)},
+      {"encoding 2", Pcx({.Encoding = 2, .Planes = 3}, Full)},
+      {"three planes of 1 bit", Pcx({.Bits = 1, .Planes = 3}, Full)},
+      {"maximum below minimum", Pcx({.XMin = 5, .XMax = 1, .Planes = 3}, Full)},
+      {"65536 pixels wide",
+       Pcx({.XMax = 65535, .Planes = 3, .BytesPerLine = 65535}, Full)},
+      {"raw data cut short",
+       Pcx({.Encoding = 0, .Planes = 3}, {1, 1, 2, 2, 3})},
+      {"run-length data cut short",
+       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC2})},
+      {"a run's value missing",
+       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC1, 3, 0xC1})},
+      {"lines shorter than their pixels",
+       Pcx({.XMax = 7, .Planes = 3, .BytesPerLine = 2}, Bytes(200, 0xC2))},
+      {"8 bits without room for a palette", Pcx({}, {1, 2})},
+      {"a header that asks for far more than the file holds",
+       Pcx({.XMax = 9999, .YMax = 9999, .Planes = 3, .BytesPerLine = 10000},
+           Full)},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    try {
+      ReadPcxData(C.File);
+      ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), "unrecognized PCX");
+    }
+  }
+  try {
+    ReadPcx("/nonexistent/dir/x.pcx");
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const EInvalidGraphic& E) {
+    EXPECT_STREQ(E.what(), "unrecognized PCX");
+  }
+}
+
+Bitmap Picture(int32_t Width, const std::vector<TColor>& Row,
+               int32_t Height = 1) {
+  Bitmap Result(Width, Height);
+  for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t X = 0; X < Width; ++X)
+      Result.SetPixel(X, Y, Row[size_t(X) % Row.size()]);
+  return Result;
+}
+
+Bytes Encode(const Bitmap& Source, int32_t H = 72, int32_t V = 96) {
+  ByteWriter Out;
+  WritePcx(Out, Source, H, V);
+  return Out.Data();
+}
+
+Bytes PixelData(const Bytes& File) {
+  return Bytes(File.begin() + 128, File.end());
+}
+
+TEST(PcxWriter, HeadersFollowTheTable) {
+  const Bytes TrueColour =
+      Encode(Picture(5, {Red, Blue, RGB(1, 2, 3)}, 3), 72, 96);
+  Bytes Expected(128, 0);
+  const Bytes Start = {10, 5, 1, 8, 0, 0, 0, 0, 4, 0, 2, 0, 72, 0, 96, 0};
+  std::copy(Start.begin(), Start.end(), Expected.begin());
+  Expected[65] = 3;
+  Expected[66] = 6;  // 5 samples, plus 1 as the width is odd
+  EXPECT_EQ(Bytes(TrueColour.begin(), TrueColour.begin() + 128), Expected);
+
+  const TColor Yellow = RGB(255, 255, 0), DarkBlue = RGB(0, 0, 90);
+  const Bytes Mono = Encode(Picture(20, {Yellow, DarkBlue}, 2), 300, 300);
+  Expected.assign(128, 0);
+  const Bytes MonoStart = {10, 5,  1, 1,  0, 0, 0, 0,   19, 0,   1,
+                           0,  44, 1, 44, 1, 0, 0, 255, 0,  255, 255};
+  std::copy(MonoStart.begin(), MonoStart.end(), Expected.begin());
+  Expected[65] = 1;
+  Expected[66] = 4;  // 3 bytes of pixels, plus 1 as that is odd
+  Expected[68] = 1;
+  EXPECT_EQ(Bytes(Mono.begin(), Mono.begin() + 128), Expected);
+}
+
+TEST(PcxWriter, PlaneLinesFollowTheCodingRules) {
+  const TColor A = RGB(1, 2, 3), B = RGB(4, 5, 6), C = RGB(7, 8, 9);
+  Bitmap FiveWide(5, 1);
+  for (int X = 0; X < 5; ++X)
+    FiveWide.SetPixel(X, 0, X == 0 ? A : X == 1 ? B : C);
+  Bitmap TwoColours(20, 1);
+  for (int X = 0; X < 20; ++X)
+    TwoColours.SetPixel(X, 0, X < 10 ? RGB(0, 0, 90) : RGB(255, 255, 0));
+  struct Case {
+    const char* Name;
+    Bitmap Source;
+    Bytes Expected;
+  };
+  const Case Cases[] = {
+      {"a lone 200 takes a count byte; odd width pads each line with 0",
+       Picture(1, {RGB(200, 0, 0)}),
+       {193, 200, 0, 0, 0, 0, 0}},
+      {"100 equal samples: runs of 63 and 37",
+       Picture(100, {RGB(10, 20, 30)}),
+       {255, 10, 229, 10, 255, 20, 229, 20, 255, 30, 229, 30}},
+      {"width 5: each plane line ends with a 0 byte",
+       FiveWide,
+       {1, 4, 195, 7, 0, 2, 5, 195, 8, 0, 3, 6, 195, 9, 0}},
+      {"width 20, two colours: 3 coded bytes and a 0 byte",
+       TwoColours,
+       {0x00, 0x3F, 0xC1, 0xF0, 0}},
+  };
+  for (const Case& K : Cases) {
+    SCOPED_TRACE(K.Name);
+    EXPECT_EQ(PixelData(Encode(K.Source)), K.Expected);
+  }
+}
+
+TEST(PcxWriter, OneAndThreeColoursAreWrittenAt24Bits) {
+  for (const Bitmap& Source :
+       {Picture(4, {Red}), Picture(4, {Red, Blue, RGB(0, 255, 0)})}) {
+    const Bytes File = Encode(Source);
+    EXPECT_EQ(File[3], 8);
+    EXPECT_EQ(File[65], 3);
+  }
+}
+
+TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
+  TempDir Dir;
+  const Bitmap Colour = test::SamplePicture();
+  Bitmap Mono(21, 5);
+  for (int32_t Y = 0; Y < 5; ++Y)
+    for (int32_t X = 0; X < 21; ++X)
+      Mono.SetPixel(X, Y, (X * Y + X) % 3 ? RGB(0, 0, 90) : RGB(250, 250, 0));
+  // The two-colour picture is written black and white, the darker black.
+  const Bitmap MonoAsWritten = [&] {
+    Bitmap B = Mono;
+    for (int32_t Y = 0; Y < 5; ++Y)
+      for (int32_t X = 0; X < 21; ++X)
+        B.SetPixel(X, Y, Mono.Pixel(X, Y) == RGB(0, 0, 90) ? K : W);
+    return B;
+  }();
+
+  SavePcxFile(Dir.File("colour.pcx"), Colour, 72, 72);
+  SavePcxFile(Dir.File("mono.pcx"), Mono, 72, 72);
+  EXPECT_EQ(ReadPcx(Dir.File("colour.pcx")).Picture, Colour);
+  EXPECT_EQ(ReadPcx(Dir.File("mono.pcx")).Picture, MonoAsWritten);
+
+  if (test::HaveImageMagick())
+    EXPECT_TRUE(test::MatchesReference(
+        Colour, test::DecodeWithImageMagick(Dir, Dir.File("colour.pcx")), 0));
+  // ImageMagick takes the colours of a 1-bit file from its header palette,
+  // which this writer fills with bytes nobody reads; Pillow reads set bits
+  // as white, as our reader does.
+  if (test::HavePillow()) {
+    EXPECT_TRUE(test::MatchesReference(
+        Colour, test::DecodeWithPillow(Dir, Dir.File("colour.pcx")), 0));
+    EXPECT_TRUE(test::MatchesReference(
+        MonoAsWritten, test::DecodeWithPillow(Dir, Dir.File("mono.pcx")), 0));
+  }
+  if (!test::HaveImageMagick() || !test::HavePillow())
+    GTEST_SKIP() << "ImageMagick or Pillow missing";
+}
+
+TEST(PcxReader, ReadsFilesMadeByOtherTools) {
+  TempDir Dir;
+  const Bitmap Colour = test::SamplePicture();
+  const Bitmap Seven =
+      Picture(13,
+              {Red, Blue, RGB(1, 2, 3), RGB(1, 2, 3), RGB(40, 50, 60),
+               RGB(0, 255, 0), RGB(7, 7, 7), K},
+              4);
+  const Bitmap BlackWhite = Picture(11, {W, K, K, W, W, K, W}, 3);
+  test::WritePpm(Colour, Dir.File("colour.ppm"));
+  test::WritePpm(Seven, Dir.File("seven.ppm"));
+  test::WritePpm(BlackWhite, Dir.File("bw.ppm"));
+  const std::string IM = test::kImageMagick;
+  struct Case {
+    std::string Command;  // writes out.pcx
+    const Bitmap* Source;
+    int Bits, Planes;
+  };
+  const std::vector<Case> Cases = {
+      {IM + " colour.ppm out.pcx", &Colour, 8, 3},
+      {IM + " seven.ppm -type Palette out.pcx", &Seven, 8, 1},
+      {"ppmtopcx -24bit colour.ppm > out.pcx", &Colour, 8, 3},
+      {"ppmtopcx -8bit seven.ppm > out.pcx", &Seven, 8, 1},
+      {"ppmtopcx -packed seven.ppm > out.pcx", &Seven, 4, 1},
+      {"ppmtopcx -packed bw.ppm > out.pcx", &BlackWhite, 1, 1},
+  };
+  int Ran = 0;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Command);
+    const std::string Tool = C.Command.substr(0, C.Command.find(' '));
+    if (Tool != IM ? !test::HaveProgram(Tool) : !test::HaveImageMagick())
+      continue;
+    ASSERT_EQ(test::RunCommand("cd '" + Dir.Path() + "' && " + C.Command +
+                               " 2>/dev/null"),
+              0);
+    const Bytes File = ReadFileBytes(Dir.File("out.pcx"));
+    ASSERT_GE(File.size(), 128u);
+    EXPECT_EQ(File[3], C.Bits);
+    EXPECT_EQ(File[65], C.Planes);
+    // ImageMagick may merge near colours when it makes a palette: its file
+    // is compared with its own decode.
+    EXPECT_TRUE(test::MatchesReference(
+        ReadPcxData(File).Picture,
+        Tool == IM ? test::DecodeWithImageMagick(Dir, Dir.File("out.pcx"))
+                   : test::ToRgba(*C.Source),
+        0));
+    ++Ran;
+  }
+  if (Ran < int(Cases.size())) GTEST_SKIP() << "some oracle tools missing";
+}
+
+// The shared third-party files. A 1-bit file is black and white here, set
+// bits white, whatever its header palette says; files of four planes are
+// not a layout this reader takes.
+TEST(PcxReader, MatchesTheSharedTestData) {
+  KERFA_REQUIRE_TESTDATA();
+  int Compared = 0;
+  for (const test::ManifestRow& Row : test::ManifestRows("pcx")) {
+    SCOPED_TRACE(Row.Path);
+    const std::string Path = test::TestDataPath(Row.Path);
+    const bool FourPlanes = Row.Variant.find("planes=4") != std::string::npos;
+    if (Row.Expect == "nocrash" || Row.Expect == "fail" || FourPlanes) {
+      try {
+        ReadPcx(Path);
+        EXPECT_FALSE(Row.Expect == "fail" || FourPlanes) << "no error";
+      } catch (const EInvalidGraphic& E) {
+        EXPECT_STREQ(E.what(), "unrecognized PCX");
+      }
+      continue;
+    }
+    TPcxImage Image;
+    ASSERT_NO_THROW(Image = ReadPcx(Path));
+    RgbaImage Ref = test::LoadRgba(test::TestDataPath(Row.Ref));
+    if (Row.Variant.find("bpp=1 planes=1") != std::string::npos) {
+      // The reference shows the header palette: entry 1 stands for set bits.
+      const Bytes File = ReadFileBytes(Path);
+      for (size_t I = 0; I < Ref.Rgba.size(); I += 4) {
+        const bool Set = std::equal(File.begin() + 19, File.begin() + 22,
+                                    Ref.Rgba.begin() + I);
+        std::fill_n(Ref.Rgba.begin() + I, 3, Set ? 255 : 0);
+      }
+    }
+    EXPECT_TRUE(test::MatchesReference(Image.Picture, Ref, Row.Tol));
+    ++Compared;
+  }
+  EXPECT_GT(Compared, 0);
+}
+
+}  // namespace
+}  // namespace kerfa
