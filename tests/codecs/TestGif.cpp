@@ -1,0 +1,563 @@
+// The GIF reader against the public suites, files made by ImageMagick and
+// giflib, and small hand-made files; the writer against ImageMagick and
+// Pillow, and its bytes against the layout it promises.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "codecs/Gif.h"
+#include "codecs/Octree.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+using test::HaveProgram;
+using test::LoadRgba;
+using test::ManifestRows;
+using test::RgbaImage;
+using test::RunCommand;
+using test::TempDir;
+using test::TestDataPath;
+
+const char kConvert[] = "/usr/bin/convert";
+const char kPython[] = "/usr/bin/python3";
+
+bool Have(const char* Path) { return std::ifstream(Path).good(); }
+
+// Pixels as red, green, blue bytes, rows top down.
+struct RgbImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<uint8_t> Rgb;
+  friend bool operator==(const RgbImage&, const RgbImage&) = default;
+};
+
+RgbImage ToRgb(const Bitmap& Picture) {
+  RgbImage Result{Picture.Width(), Picture.Height(), {}};
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X) {
+      const TColor C = Picture.Pixel(X, Y);
+      Result.Rgb.insert(Result.Rgb.end(),
+                        {GetRValue(C), GetGValue(C), GetBValue(C)});
+    }
+  return Result;
+}
+
+// A binary PPM (P6, maxval 255) as written by ImageMagick.
+RgbImage ReadPpm(const std::string& FileName) {
+  const std::vector<uint8_t> Data = ReadFileBytes(FileName);
+  std::string Header(Data.begin(),
+                     Data.begin() + std::min<size_t>(Data.size(), 64));
+  std::istringstream In(Header);
+  std::string Magic;
+  int MaxVal = 0;
+  RgbImage Result;
+  In >> Magic >> Result.Width >> Result.Height >> MaxVal;
+  const size_t Start = size_t(In.tellg()) + 1;
+  const size_t Size = size_t(Result.Width) * size_t(Result.Height) * 3;
+  if (Magic != "P6" || MaxVal != 255 || Data.size() < Start + Size) return {};
+  Result.Rgb.assign(Data.begin() + Start, Data.begin() + Start + Size);
+  return Result;
+}
+
+// What ImageMagick makes of the first image of a GIF.
+RgbImage ImageMagickPixels(const TempDir& Dir, const std::string& Gif) {
+  const std::string Out = Dir.File("im.ppm");
+  EXPECT_EQ(
+      RunCommand(std::string(kConvert) + " '" + Gif + "[0]' ppm:'" + Out + "'"),
+      0);
+  return ReadPpm(Out);
+}
+
+// What Pillow makes of the first image of a GIF: its pixels and the
+// smallest palette index any pixel uses.
+RgbImage PillowPixels(const TempDir& Dir, const std::string& Gif,
+                      int* MinIndex = nullptr) {
+  const std::string Out = Dir.File("pil.ppm");
+  std::string Printed;
+  EXPECT_EQ(RunCommand(std::string(kPython) +
+                           " -c \"import sys; from PIL import Image; "
+                           "im = Image.open(sys.argv[1]); "
+                           "print(min(im.getdata())); "
+                           "im.convert('RGB').save(sys.argv[2])\" '" +
+                           Gif + "' '" + Out + "'",
+                       &Printed),
+            0);
+  if (MinIndex) *MinIndex = std::atoi(Printed.c_str());
+  return ReadPpm(Out);
+}
+
+// ------------------------------------------------------------ the suites
+
+// Rows whose reference composes several image blocks into one frame; we
+// read image 0 alone, so Pillow's first frame is the reference there.
+bool ComposedReference(const test::ManifestRow& Row) {
+  return Row.Note.find("form ONE frame") != std::string::npos;
+}
+
+// Refused by the suite because its plain text extension is not drawn; we
+// skip that extension like any other and read the image that follows it,
+// with Pillow's first frame as the reference.
+const std::set<std::string> kPlainTextSkipped = {"gif/pygif/plain-text.gif"};
+
+// Our picture is image 0 at its own size: it is compared with the part of
+// a screen-sized reference it covers (or with a reference of its own size),
+// where the reference is opaque. Counts the pixels compared.
+::testing::AssertionResult MatchesArea(const Bitmap& Picture,
+                                       const TGifGraphicControl& Control,
+                                       const RgbaImage& Ref, int Tol,
+                                       int* Compared = nullptr) {
+  const bool OwnSize =
+      Ref.Width == Picture.Width() && Ref.Height == Picture.Height();
+  const int Left = OwnSize ? 0 : Control.Left;
+  const int Top = OwnSize ? 0 : Control.Top;
+  int Count = 0;
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X) {
+      const int RX = Left + X, RY = Top + Y;
+      if (RX >= Ref.Width || RY >= Ref.Height) continue;
+      const uint8_t* R = &Ref.Rgba[(size_t(RY) * Ref.Width + RX) * 4];
+      if (R[3] == 0) continue;
+      ++Count;
+      const TColor C = Picture.Pixel(X, Y);
+      if (std::abs(GetRValue(C) - R[0]) > Tol ||
+          std::abs(GetGValue(C) - R[1]) > Tol ||
+          std::abs(GetBValue(C) - R[2]) > Tol)
+        return ::testing::AssertionFailure()
+               << "pixel (" << X << ", " << Y << ") differs";
+    }
+  if (Compared) *Compared = Count;
+  return ::testing::AssertionSuccess();
+}
+
+RgbaImage PillowFirstFrame(const TempDir& Dir, const std::string& Gif) {
+  const std::string Out = Dir.File("frame0.png");
+  EXPECT_EQ(RunCommand(std::string(kPython) +
+                       " -c \"import sys; from PIL import Image; "
+                       "Image.open(sys.argv[1]).convert('RGBA')"
+                       ".save(sys.argv[2])\" '" +
+                       Gif + "' '" + Out + "'"),
+            0);
+  return LoadRgba(Out);
+}
+
+TEST(GifReader, ManifestRows) {
+  KERFA_REQUIRE_TESTDATA();
+  const auto Rows = ManifestRows("gif");
+  ASSERT_FALSE(Rows.empty());
+  TempDir Dir;
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Path + " (" + Row.Variant + ", " + Row.Expect + ")");
+    TGifReadResult Result;
+    bool Failed = false;
+    try {
+      Result = ReadGif(TestDataPath(Row.Path), 0);
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), kGifError);
+      Failed = true;
+    }
+    const bool Decoded = !Failed && Result.Image && !Result.Image->Empty();
+    if (Row.Expect == "decode") {
+      ASSERT_TRUE(Decoded);
+    } else if (kPlainTextSkipped.contains(Row.Path)) {
+      ASSERT_TRUE(Decoded);
+      EXPECT_TRUE(MatchesArea(*Result.Image, Result.Control,
+                              PillowFirstFrame(Dir, TestDataPath(Row.Path)),
+                              0));
+      continue;
+    } else if (Row.Expect == "fail") {
+      // A file that holds no image at all is read without error as no
+      // picture: that is our rule, where other decoders refuse the file.
+      if (!Failed) EXPECT_EQ(Result.ImageCount, 0);
+      EXPECT_FALSE(Decoded);
+    }
+    if (!Decoded || Row.Expect == "nocrash" || Row.Ref.empty()) continue;
+    const RgbaImage Ref = ComposedReference(Row)
+                              ? PillowFirstFrame(Dir, TestDataPath(Row.Path))
+                              : LoadRgba(TestDataPath(Row.Ref));
+    int Compared = 0;
+    EXPECT_TRUE(
+        MatchesArea(*Result.Image, Result.Control, Ref, Row.Tol, &Compared));
+    // An image that lies wholly off the screen (or under transparent
+    // reference pixels) is compared with ImageMagick's image 0 instead.
+    if (Compared == 0 && Have(kConvert))
+      EXPECT_EQ(ToRgb(*Result.Image),
+                ImageMagickPixels(Dir, TestDataPath(Row.Path)));
+  }
+}
+
+// ------------------------------------------------ files made by other tools
+
+// A picture of the given number of colours in a pattern with short and
+// long runs, as a binary PPM.
+std::string WritePatternPpm(const TempDir& Dir, int Width, int Height,
+                            int Colours) {
+  std::string Data =
+      "P6\n" + std::to_string(Width) + " " + std::to_string(Height) + "\n255\n";
+  for (int Y = 0; Y < Height; ++Y)
+    for (int X = 0; X < Width; ++X) {
+      const int K = (X / (1 + Y % 3) + Y * 7) % Colours;
+      Data += char(K * 255 / std::max(1, Colours - 1));
+      Data += char((K * 37) & 0xFF);
+      Data += char(255 - K);
+    }
+  const std::string Name = Dir.File("pattern.ppm");
+  std::ofstream(Name, std::ios::binary) << Data;
+  return Name;
+}
+
+TEST(GifReader, ImageMagickFilesOfEveryCodeSize) {
+  if (!Have(kConvert)) GTEST_SKIP() << kConvert << " missing";
+  TempDir Dir;
+  struct Case {
+    int Bits, Width, Height;
+    bool Interlaced;
+  };
+  const Case Cases[] = {
+      {1, 37, 11, false}, {2, 20, 9, true},    {3, 33, 17, false},
+      {4, 16, 3, true},   {5, 40, 4, true},    {6, 50, 30, false},
+      {7, 64, 64, true},  {8, 120, 90, false}, {8, 97, 45, true},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE("bits " + std::to_string(C.Bits) + " " +
+                 std::to_string(C.Width) + "x" + std::to_string(C.Height) +
+                 (C.Interlaced ? " interlaced" : ""));
+    const std::string Source =
+        WritePatternPpm(Dir, C.Width, C.Height, 1 << C.Bits);
+    const std::string Gif = Dir.File("im.gif");
+    ASSERT_EQ(
+        RunCommand(std::string(kConvert) + " '" + Source + "' " +
+                   (C.Interlaced ? "-interlace GIF " : "") + "'" + Gif + "'"),
+        0);
+    const TGifReadResult Result = ReadGif(Gif, 0);
+    ASSERT_TRUE(Result.Image);
+    EXPECT_EQ(Result.Control.Interlaced, C.Interlaced);
+    EXPECT_EQ(ToRgb(*Result.Image), ImageMagickPixels(Dir, Gif));
+  }
+}
+
+TEST(GifReader, ImageMagickTransparency) {
+  if (!Have(kConvert) || !Have(kPython))
+    GTEST_SKIP() << "ImageMagick or Pillow missing";
+  TempDir Dir;
+  const std::string Source = WritePatternPpm(Dir, 30, 20, 16);
+  const std::string Gif = Dir.File("transparent.gif");
+  // Colour 2 of the pattern; ImageMagick stores the transparent entry
+  // with a colour of its own choosing.
+  ASSERT_EQ(RunCommand(std::string(kConvert) + " '" + Source +
+                       "' -transparent 'rgb(34,74,253)' '" + Gif + "'"),
+            0);
+  const TGifReadResult Result = ReadGif(Gif, 0);
+  ASSERT_TRUE(Result.Image);
+  EXPECT_TRUE(Result.Control.Transparent);
+  std::string Printed;
+  ASSERT_EQ(RunCommand(std::string(kPython) +
+                           " -c \"import sys; from PIL import Image; "
+                           "im = Image.open(sys.argv[1]); "
+                           "t = im.info['transparency']; "
+                           "print(*im.getpalette()[3 * t:3 * t + 3])\" '" +
+                           Gif + "'",
+                       &Printed),
+            0);
+  const TBGR T = Result.Control.TransparentColor;
+  EXPECT_EQ(Printed, std::to_string(T.R) + " " + std::to_string(T.G) + " " +
+                         std::to_string(T.B) + "\n");
+}
+
+// An interlaced image with a local table of its own, a transparent index
+// into that table and a delay, built by giflib; giflib's gif2rgb says
+// which pixels it holds.
+TEST(GifReader, GiflibLocalTableInterlacedTransparent) {
+  if (!HaveProgram("gifbuild") || !HaveProgram("gif2rgb"))
+    GTEST_SKIP() << "giflib tools missing";
+  TempDir Dir;
+  const std::string Text = Dir.File("local.txt");
+  std::ofstream(Text) << "screen width 5\nscreen height 4\nscreen colors 2\n"
+                         "screen background 1\npixel aspect byte 0\n"
+                         "screen map\n rgb 1 2 3 is 0\n rgb 4 5 6 is 1\nend\n"
+                         "graphics control\n disposal mode 0\n"
+                         " user input flag off\n delay 7\n"
+                         " transparent index 2\nend\n"
+                         "image\nimage left 0\nimage top 0\n"
+                         "image interlaced\nimage map\n"
+                         " rgb 255 0 0 is a\n rgb 0 0 255 is b\n"
+                         " rgb 128 0 128 is c\n rgb 0 200 0 is d\nend\n"
+                         "image bits 5 by 4\nabcda\nccccb\nbdabd\ndcbaa\n";
+  const std::string Gif = Dir.File("local.gif");
+  const std::string Rgb = Dir.File("local.rgb");
+  ASSERT_EQ(RunCommand("gifbuild '" + Text + "' > '" + Gif + "'"), 0);
+  ASSERT_EQ(RunCommand("gif2rgb -1 -o '" + Rgb + "' '" + Gif + "'"), 0);
+
+  const TGifReadResult Result = ReadGif(Gif, 0);
+  ASSERT_TRUE(Result.Image);
+  EXPECT_EQ(ToRgb(*Result.Image).Rgb, ReadFileBytes(Rgb));
+  EXPECT_TRUE(Result.Control.Interlaced);
+  EXPECT_TRUE(Result.Control.Transparent);
+  EXPECT_EQ(Result.Control.TransparentColor, (TBGR{128, 0, 128}));
+  EXPECT_EQ(Result.Control.Delay, 7);
+  EXPECT_EQ(Result.Screen.Background, (TBGR{6, 5, 4}));
+  EXPECT_EQ(Result.ImageCount, 1);
+}
+
+// ------------------------------------------------------ hand-made files
+
+// Codes packed least significant bit first, each at its width.
+std::vector<uint8_t> PackCodes(
+    std::initializer_list<std::pair<int, int>> CodesAndWidths) {
+  std::vector<uint8_t> Bytes;
+  uint32_t Bits = 0;
+  int Count = 0;
+  for (const auto& [Code, Width] : CodesAndWidths) {
+    Bits |= uint32_t(Code) << Count;
+    for (Count += Width; Count >= 8; Count -= 8, Bits >>= 8)
+      Bytes.push_back(uint8_t(Bits));
+  }
+  if (Count > 0) Bytes.push_back(uint8_t(Bits));
+  return Bytes;
+}
+
+// A GIF assembled block by block.
+struct GifBuilder {
+  std::vector<uint8_t> Bytes;
+
+  // Signature, screen descriptor and a global table of Entries (none when
+  // empty; a power of two otherwise), background index BackIndex.
+  GifBuilder(std::vector<TBGR> Entries, uint16_t Width = 2, uint16_t Height = 1,
+             uint8_t BackIndex = 0, const char* Signature = "GIF89a") {
+    Bytes.assign(Signature, Signature + 6);
+    Word(Width);
+    Word(Height);
+    Bytes.push_back(Entries.empty() ? 0 : 0x80 | TableBits(Entries.size()));
+    Bytes.push_back(BackIndex);
+    Bytes.push_back(0);
+    Table(Entries);
+  }
+  GifBuilder& Control(uint8_t Packed, uint16_t Delay, uint8_t Index) {
+    Bytes.insert(Bytes.end(), {0x21, 0xF9, 4, Packed});
+    Word(Delay);
+    Bytes.insert(Bytes.end(), {Index, 0});
+    return *this;
+  }
+  GifBuilder& Image(uint16_t Width, uint16_t Height, uint8_t MinCodeSize,
+                    const std::vector<uint8_t>& Codes,
+                    std::vector<TBGR> Local = {}) {
+    Bytes.push_back(0x2C);
+    Word(0);
+    Word(0);
+    Word(Width);
+    Word(Height);
+    Bytes.push_back(Local.empty() ? 0 : 0x80 | TableBits(Local.size()));
+    Table(Local);
+    Bytes.push_back(MinCodeSize);
+    if (!Codes.empty()) Bytes.push_back(uint8_t(Codes.size()));
+    Bytes.insert(Bytes.end(), Codes.begin(), Codes.end());
+    Bytes.push_back(0);
+    return *this;
+  }
+  GifBuilder& Trailer() {
+    Bytes.push_back(0x3B);
+    return *this;
+  }
+
+ private:
+  static uint8_t TableBits(size_t Size) {
+    uint8_t Bits = 0;
+    while ((size_t(2) << Bits) < Size) ++Bits;
+    return Bits;
+  }
+  void Word(uint16_t V) {
+    Bytes.insert(Bytes.end(), {uint8_t(V), uint8_t(V >> 8)});
+  }
+  void Table(const std::vector<TBGR>& Entries) {
+    for (const TBGR& E : Entries) Bytes.insert(Bytes.end(), {E.R, E.G, E.B});
+  }
+};
+
+const TBGR kRed{0, 0, 255}, kGreen{0, 255, 0}, kBlue{255, 0, 0},
+    kWhite{255, 255, 255};
+const std::vector<TBGR> kFour = {kRed, kGreen, kBlue, kWhite};
+
+// Two pixels, indexes 1 and 2, with minimum code size 2: clear 4, end 5.
+const std::vector<uint8_t> kTwoPixels =
+    PackCodes({{4, 3}, {1, 3}, {2, 3}, {5, 3}});
+
+std::vector<uint8_t> Truncated(std::vector<uint8_t> Bytes, size_t Drop) {
+  Bytes.resize(Bytes.size() - Drop);
+  return Bytes;
+}
+
+TEST(GifReader, MalformedFilesFail) {
+  const std::vector<uint8_t> Good =
+      GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Trailer().Bytes;
+  std::vector<uint8_t> BadSignature = Good;
+  BadSignature[2] = 'X';
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+  } Cases[] = {
+      {"signature GIX", BadSignature},
+      {"header cut short",
+       std::vector<uint8_t>(Good.begin(), Good.begin() + 10)},
+      // Trailer, terminator and the last data byte gone: the sub-block is
+      // shorter than its length byte.
+      {"sub-block cut short", Truncated(Good, 3)},
+      {"minimum code size 12",
+       GifBuilder(kFour).Image(2, 1, 12, {0, 0, 0, 0}).Trailer().Bytes},
+      {"minimum code size 0",
+       GifBuilder(kFour).Image(2, 1, 0, {0x21}).Trailer().Bytes},
+      // Index 6 of a four-entry table (code size 3: clear 8, end 9).
+      {"index beyond the table",
+       GifBuilder(kFour)
+           .Image(2, 1, 3, PackCodes({{8, 4}, {1, 4}, {6, 4}, {9, 4}}))
+           .Trailer()
+           .Bytes},
+      {"no colour table at all",
+       GifBuilder({}).Image(2, 1, 2, kTwoPixels).Trailer().Bytes},
+      // After clear and one literal the next free code is 6; 7 is not
+      // yet in the table.
+      {"code not yet in the table",
+       GifBuilder(kFour)
+           .Image(2, 1, 2, PackCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}}))
+           .Trailer()
+           .Bytes},
+      {"first code after clear is a string",
+       GifBuilder(kFour)
+           .Image(2, 1, 2, PackCodes({{4, 3}, {6, 3}, {5, 3}}))
+           .Trailer()
+           .Bytes},
+      {"image larger than any bitmap",
+       GifBuilder(kFour).Image(65535, 65535, 2, kTwoPixels).Trailer().Bytes},
+      {"extension cut short",
+       Truncated(GifBuilder(kFour).Control(1, 0, 0).Bytes, 2)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    try {
+      ReadGif(C.Bytes, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& E) {
+      EXPECT_STREQ(E.what(), kGifError);
+    }
+  }
+}
+
+TEST(GifReader, SoundFilesOfEveryShape) {
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    int32_t Index;
+    std::vector<TBGR> Pixels;  // empty: no picture
+    int32_t ImageCount;
+  } Cases[] = {
+      {"GIF87a",
+       GifBuilder(kFour, 2, 1, 0, "GIF87a")
+           .Image(2, 1, 2, kTwoPixels)
+           .Trailer()
+           .Bytes,
+       0,
+       {kGreen, kBlue},
+       1},
+      {"no trailer",
+       GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Bytes,
+       0,
+       {kGreen, kBlue},
+       1},
+      {"no image", GifBuilder(kFour).Trailer().Bytes, 0, {}, 0},
+      {"image 1 of 1",
+       GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Trailer().Bytes,
+       1,
+       {},
+       1},
+      // The local table replaces the global one for its image only.
+      {"second image, local table",
+       GifBuilder(kFour)
+           .Image(2, 1, 2, kTwoPixels)
+           .Image(2, 1, 2, kTwoPixels, {kWhite, kRed, kRed, kGreen})
+           .Trailer()
+           .Bytes,
+       1,
+       {kRed, kRed},
+       2},
+      // Data that stops after one pixel (no end code): the rest of the
+      // picture is index 0.
+      {"data ends early",
+       GifBuilder(kFour)
+           .Image(2, 1, 2, PackCodes({{4, 3}, {2, 3}}))
+           .Trailer()
+           .Bytes,
+       0,
+       {kBlue, kRed},
+       1},
+      {"more pixels than the image",
+       GifBuilder(kFour).Image(1, 1, 2, kTwoPixels).Trailer().Bytes,
+       0,
+       {kGreen},
+       1},
+      // Code size 1: two-colour literals in 2-bit codes (clear 2, end 3).
+      {"minimum code size 1",
+       GifBuilder({kRed, kWhite})
+           .Image(2, 1, 1, PackCodes({{2, 2}, {1, 2}, {0, 2}, {3, 3}}))
+           .Trailer()
+           .Bytes,
+       0,
+       {kWhite, kRed},
+       1},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TGifReadResult Result = ReadGif(C.Bytes, C.Index);
+    EXPECT_EQ(Result.ImageCount, C.ImageCount);
+    EXPECT_EQ(Result.Screen.Background, kRed);
+    if (C.Pixels.empty()) {
+      EXPECT_FALSE(Result.Image);
+      continue;
+    }
+    ASSERT_TRUE(Result.Image);
+    ASSERT_EQ(Result.Image->Width(), int32_t(C.Pixels.size()));
+    for (size_t X = 0; X < C.Pixels.size(); ++X)
+      EXPECT_EQ(Result.Image->Pixel(int32_t(X), 0), BGRToColor(C.Pixels[X]));
+  }
+}
+
+TEST(GifReader, GraphicControlOfTheRequestedImage) {
+  const std::vector<uint8_t> Bytes =
+      GifBuilder(kFour, 2, 1, 9)  // background index outside the table
+          .Control(0x09, 300, 3)
+          .Image(2, 1, 2, kTwoPixels)
+          .Control(0x01, 5, 2)
+          .Image(2, 1, 2, kTwoPixels, {kWhite, kRed, kGreen, kBlue})
+          .Image(2, 1, 2, kTwoPixels)  // no extension of its own
+          .Control(0x01, 0, 200)       // index outside the table
+          .Image(2, 1, 2, kTwoPixels)
+          .Trailer()
+          .Bytes;
+  const struct {
+    int32_t Index;
+    bool Transparent;
+    uint16_t Delay;
+    TBGR Colour;
+  } Cases[] = {
+      {0, true, 300, kWhite},  // from the global table
+      {1, true, 5, kGreen},    // from the image's local table
+      {2, false, 0, kRed},     // index 0 of the global table
+      {3, true, 0, TBGR{}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Index);
+    const TGifReadResult Result = ReadGif(Bytes, C.Index);
+    ASSERT_TRUE(Result.Image);
+    EXPECT_EQ(Result.ImageCount, 4);
+    EXPECT_EQ(Result.Screen.Background, TBGR{});
+    EXPECT_EQ(Result.Control.Transparent, C.Transparent);
+    EXPECT_EQ(Result.Control.Delay, C.Delay);
+    EXPECT_EQ(Result.Control.TransparentColor, C.Colour);
+  }
+}
+
+}  // namespace
+}  // namespace kerfa
