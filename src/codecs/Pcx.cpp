@@ -71,23 +71,17 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
       Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
     Unrecognized();
 
+  // NOTE: three planes of fewer than 8 bits are not a layout we know.
+  if (Planes == 3 && BitsPerPixel != 8) Unrecognized();
   PcxLayout Layout = PcxLayout::plNone;
-  int64_t LineBytesNeeded = 0;
-  if (Planes == 3) {
-    // NOTE: three planes of fewer than 8 bits are not a layout we know.
-    if (BitsPerPixel != 8) Unrecognized();
+  if (Planes == 3)
     Layout = PcxLayout::plTrueColour;
-    LineBytesNeeded = Width;
-  } else if (BitsPerPixel == 8) {
+  else if (BitsPerPixel == 8)
     Layout = PcxLayout::plIndexed;
-    LineBytesNeeded = Width;
-  } else if (BitsPerPixel == 4) {
+  else if (BitsPerPixel == 4)
     Layout = PcxLayout::plNibbles;
-    LineBytesNeeded = (Width + 1) / 2;
-  } else if (BitsPerPixel == 1) {
+  else if (BitsPerPixel == 1)
     Layout = PcxLayout::plMono;
-    LineBytesNeeded = (Width + 7) / 8;
-  }
 
   TPcxImage Result;
   if (HorizontalResolution == 0 || VerticalResolution == 0) {
@@ -97,21 +91,23 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
     Result.HorizontalResolution = HorizontalResolution;
     Result.VerticalResolution = VerticalResolution;
   }
-  if (Layout == PcxLayout::plNone) {
-    Result.Picture.SetSize(int32_t(Width), int32_t(Height));
-    return Result;
-  }
 
   // The pixel data must all be there: a line shorter than its pixels, or a
   // file too short to hold every line even at the densest coding, is
-  // refused before the bitmap is made.
+  // refused before the bitmap is made. This holds for depths that are not
+  // decoded too, so no header makes a large white picture out of nothing.
   const bool RunLength = Encoding == 1;
   const int64_t Lines = Height * Planes;
+  const int64_t LineBytesNeeded = (Width * BitsPerPixel + 7) / 8;
   const int64_t MinBytesPerLine =
       RunLength ? (BytesPerLine + kMaxRun - 1) / kMaxRun : BytesPerLine;
   if (BytesPerLine < LineBytesNeeded ||
       Lines * MinBytesPerLine > int64_t(In.Remaining()))
     Unrecognized();
+  if (Layout == PcxLayout::plNone) {
+    Result.Picture.SetSize(int32_t(Width), int32_t(Height));
+    return Result;
+  }
 
   std::span<const uint8_t> VgaPalette;
   if (Layout == PcxLayout::plIndexed) {
