@@ -1,0 +1,19 @@
+// Decodes arbitrary bytes as a JPEG; whatever decodes is encoded again and
+// must decode to a picture of the same size.
+#include "codecs/Jpeg.h"
+#include "common/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  try {
+    kerfa::ByteReader In({Data, Size}, "unrecognized JPEG");
+    const kerfa::Bitmap Image = kerfa::DecodeJpeg(In).Picture;
+    kerfa::ByteWriter Out;
+    kerfa::EncodeJpeg(Out, Image, 0, 0, 75);
+    kerfa::ByteReader Again(Out.Data(), "unrecognized JPEG");
+    const kerfa::Bitmap Back = kerfa::DecodeJpeg(Again).Picture;
+    if (Back.Width() != Image.Width() || Back.Height() != Image.Height())
+      __builtin_trap();
+  } catch (const kerfa::EInvalidGraphic&) {
+  }
+  return 0;
+}

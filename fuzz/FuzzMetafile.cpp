@@ -1,0 +1,16 @@
+// Loads arbitrary bytes as a WMF or EMF; a picture that loads is one pixel
+// smaller than the size its header reports.
+#include <algorithm>
+
+#include "codecs/Metafile.h"
+#include "common/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  try {
+    const kerfa::Bitmap Image = kerfa::LoadMetafile({Data, Size});
+    const kerfa::TMetafileSize Reported = kerfa::MetafileSize({Data, Size});
+    if (Image.Width() != std::max(Reported.Width - 1, 0)) __builtin_trap();
+  } catch (const kerfa::EInvalidGraphic&) {
+  }
+  return 0;
+}
