@@ -1,0 +1,527 @@
+#include "codecs/Ccitt.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "common/Exceptions.h"
+
+namespace kerfa {
+
+namespace {
+
+struct TCode {
+  uint8_t Length;
+  uint16_t Bits;
+  uint16_t Run;
+};
+
+// ITU-T T.4 table 2: terminating codes, run lengths 0 to 63.
+constexpr TCode kT4Table2White[] = {
+    {8, 0b00110101, 0},  {6, 0b000111, 1},    {4, 0b0111, 2},
+    {4, 0b1000, 3},      {4, 0b1011, 4},      {4, 0b1100, 5},
+    {4, 0b1110, 6},      {4, 0b1111, 7},      {5, 0b10011, 8},
+    {5, 0b10100, 9},     {5, 0b00111, 10},    {5, 0b01000, 11},
+    {6, 0b001000, 12},   {6, 0b000011, 13},   {6, 0b110100, 14},
+    {6, 0b110101, 15},   {6, 0b101010, 16},   {6, 0b101011, 17},
+    {7, 0b0100111, 18},  {7, 0b0001100, 19},  {7, 0b0001000, 20},
+    {7, 0b0010111, 21},  {7, 0b0000011, 22},  {7, 0b0000100, 23},
+    {7, 0b0101000, 24},  {7, 0b0101011, 25},  {7, 0b0010011, 26},
+    {7, 0b0100100, 27},  {7, 0b0011000, 28},  {8, 0b00000010, 29},
+    {8, 0b00000011, 30}, {8, 0b00011010, 31}, {8, 0b00011011, 32},
+    {8, 0b00010010, 33}, {8, 0b00010011, 34}, {8, 0b00010100, 35},
+    {8, 0b00010101, 36}, {8, 0b00010110, 37}, {8, 0b00010111, 38},
+    {8, 0b00101000, 39}, {8, 0b00101001, 40}, {8, 0b00101010, 41},
+    {8, 0b00101011, 42}, {8, 0b00101100, 43}, {8, 0b00101101, 44},
+    {8, 0b00000100, 45}, {8, 0b00000101, 46}, {8, 0b00001010, 47},
+    {8, 0b00001011, 48}, {8, 0b01010010, 49}, {8, 0b01010011, 50},
+    {8, 0b01010100, 51}, {8, 0b01010101, 52}, {8, 0b00100100, 53},
+    {8, 0b00100101, 54}, {8, 0b01011000, 55}, {8, 0b01011001, 56},
+    {8, 0b01011010, 57}, {8, 0b01011011, 58}, {8, 0b01001010, 59},
+    {8, 0b01001011, 60}, {8, 0b00110010, 61}, {8, 0b00110011, 62},
+    {8, 0b00110100, 63},
+};
+
+constexpr TCode kT4Table2Black[] = {
+    {10, 0b0000110111, 0},
+    {3, 0b010, 1},
+    {2, 0b11, 2},
+    {2, 0b10, 3},
+    {3, 0b011, 4},
+    {4, 0b0011, 5},
+    {4, 0b0010, 6},
+    {5, 0b00011, 7},
+    {6, 0b000101, 8},
+    {6, 0b000100, 9},
+    {7, 0b0000100, 10},
+    {7, 0b0000101, 11},
+    {7, 0b0000111, 12},
+    {8, 0b00000100, 13},
+    {8, 0b00000111, 14},
+    {9, 0b000011000, 15},
+    {10, 0b0000010111, 16},
+    {10, 0b0000011000, 17},
+    {10, 0b0000001000, 18},
+    {11, 0b00001100111, 19},
+    {11, 0b00001101000, 20},
+    {11, 0b00001101100, 21},
+    {11, 0b00000110111, 22},
+    {11, 0b00000101000, 23},
+    {11, 0b00000010111, 24},
+    {11, 0b00000011000, 25},
+    {12, 0b000011001010, 26},
+    {12, 0b000011001011, 27},
+    {12, 0b000011001100, 28},
+    {12, 0b000011001101, 29},
+    {12, 0b000001101000, 30},
+    {12, 0b000001101001, 31},
+    {12, 0b000001101010, 32},
+    {12, 0b000001101011, 33},
+    {12, 0b000011010010, 34},
+    {12, 0b000011010011, 35},
+    {12, 0b000011010100, 36},
+    {12, 0b000011010101, 37},
+    {12, 0b000011010110, 38},
+    {12, 0b000011010111, 39},
+    {12, 0b000001101100, 40},
+    {12, 0b000001101101, 41},
+    {12, 0b000011011010, 42},
+    {12, 0b000011011011, 43},
+    {12, 0b000001010100, 44},
+    {12, 0b000001010101, 45},
+    {12, 0b000001010110, 46},
+    {12, 0b000001010111, 47},
+    {12, 0b000001100100, 48},
+    {12, 0b000001100101, 49},
+    {12, 0b000001010010, 50},
+    {12, 0b000001010011, 51},
+    {12, 0b000000100100, 52},
+    {12, 0b000000110111, 53},
+    {12, 0b000000111000, 54},
+    {12, 0b000000100111, 55},
+    {12, 0b000000101000, 56},
+    {12, 0b000001011000, 57},
+    {12, 0b000001011001, 58},
+    {12, 0b000000101011, 59},
+    {12, 0b000000101100, 60},
+    {12, 0b000001011010, 61},
+    {12, 0b000001100110, 62},
+    {12, 0b000001100111, 63},
+};
+
+// ITU-T T.4 table 3: make-up codes, run lengths 64 to 1728.
+constexpr TCode kT4Table3White[] = {
+    {5, 0b11011, 64},       {5, 0b10010, 128},      {6, 0b010111, 192},
+    {7, 0b0110111, 256},    {8, 0b00110110, 320},   {8, 0b00110111, 384},
+    {8, 0b01100100, 448},   {8, 0b01100101, 512},   {8, 0b01101000, 576},
+    {8, 0b01100111, 640},   {9, 0b011001100, 704},  {9, 0b011001101, 768},
+    {9, 0b011010010, 832},  {9, 0b011010011, 896},  {9, 0b011010100, 960},
+    {9, 0b011010101, 1024}, {9, 0b011010110, 1088}, {9, 0b011010111, 1152},
+    {9, 0b011011000, 1216}, {9, 0b011011001, 1280}, {9, 0b011011010, 1344},
+    {9, 0b011011011, 1408}, {9, 0b010011000, 1472}, {9, 0b010011001, 1536},
+    {9, 0b010011010, 1600}, {6, 0b011000, 1664},    {9, 0b010011011, 1728},
+};
+
+constexpr TCode kT4Table3Black[] = {
+    {10, 0b0000001111, 64},      {12, 0b000011001000, 128},
+    {12, 0b000011001001, 192},   {12, 0b000001011011, 256},
+    {12, 0b000000110011, 320},   {12, 0b000000110100, 384},
+    {12, 0b000000110101, 448},   {13, 0b0000001101100, 512},
+    {13, 0b0000001101101, 576},  {13, 0b0000001001010, 640},
+    {13, 0b0000001001011, 704},  {13, 0b0000001001100, 768},
+    {13, 0b0000001001101, 832},  {13, 0b0000001110010, 896},
+    {13, 0b0000001110011, 960},  {13, 0b0000001110100, 1024},
+    {13, 0b0000001110101, 1088}, {13, 0b0000001110110, 1152},
+    {13, 0b0000001110111, 1216}, {13, 0b0000001010010, 1280},
+    {13, 0b0000001010011, 1344}, {13, 0b0000001010100, 1408},
+    {13, 0b0000001010101, 1472}, {13, 0b0000001011010, 1536},
+    {13, 0b0000001011011, 1600}, {13, 0b0000001100100, 1664},
+    {13, 0b0000001100101, 1728},
+};
+
+// ITU-T T.4 table 3 (continued): extended make-up codes, both colours.
+constexpr TCode kT4Table3Extended[] = {
+    {11, 0b00000001000, 1792},  {11, 0b00000001100, 1856},
+    {11, 0b00000001101, 1920},  {12, 0b000000010010, 1984},
+    {12, 0b000000010011, 2048}, {12, 0b000000010100, 2112},
+    {12, 0b000000010101, 2176}, {12, 0b000000010110, 2240},
+    {12, 0b000000010111, 2304}, {12, 0b000000011100, 2368},
+    {12, 0b000000011101, 2432}, {12, 0b000000011110, 2496},
+    {12, 0b000000011111, 2560},
+};
+
+enum class TMode : uint8_t {
+  None,
+  Pass,
+  Horizontal,
+  V0,
+  VR1,
+  VR2,
+  VR3,
+  VL1,
+  VL2,
+  VL3,
+  Extension
+};
+
+// ITU-T T.4 table 4: two-dimensional mode codes. The extension code
+// 0000001 is followed by three bits; 111 selects uncompressed mode.
+constexpr TCode kT4Table4[] = {
+    {4, 0b0001, uint16_t(TMode::Pass)},
+    {3, 0b001, uint16_t(TMode::Horizontal)},
+    {1, 0b1, uint16_t(TMode::V0)},
+    {3, 0b011, uint16_t(TMode::VR1)},
+    {6, 0b000011, uint16_t(TMode::VR2)},
+    {7, 0b0000011, uint16_t(TMode::VR3)},
+    {3, 0b010, uint16_t(TMode::VL1)},
+    {6, 0b000010, uint16_t(TMode::VL2)},
+    {7, 0b0000010, uint16_t(TMode::VL3)},
+    {7, 0b0000001, uint16_t(TMode::Extension)},
+};
+
+constexpr int kRunBits = 13;                          // longest run code
+constexpr int kModeBits = 7;                          // longest mode code
+constexpr uint32_t kEol = 0b000000000001;             // 12 bits
+constexpr uint32_t kUncompressed1D = 0b000000001111;  // 12 bits
+
+// Lookup by the next kRunBits (or kModeBits) bits; Length 0 means no code.
+struct TLookup {
+  std::array<TCode, 1 << kRunBits> White{};
+  std::array<TCode, 1 << kRunBits> Black{};
+  std::array<TCode, 1 << kModeBits> Mode{};
+
+  TLookup() {
+    auto Add = [](auto& Table, int Bits, const auto& Codes) {
+      for (const TCode& C : Codes) {
+        const int Shift = Bits - C.Length;
+        for (int I = 0; I < (1 << Shift); ++I) Table[(C.Bits << Shift) | I] = C;
+      }
+    };
+    Add(White, kRunBits, kT4Table2White);
+    Add(White, kRunBits, kT4Table3White);
+    Add(White, kRunBits, kT4Table3Extended);
+    Add(Black, kRunBits, kT4Table2Black);
+    Add(Black, kRunBits, kT4Table3Black);
+    Add(Black, kRunBits, kT4Table3Extended);
+    Add(Mode, kModeBits, kT4Table4);
+  }
+};
+
+const TLookup& Lookup() {
+  static const TLookup Tables;
+  return Tables;
+}
+
+class BitReader {
+ public:
+  BitReader(std::span<const uint8_t> Data, FillOrder Order)
+      : FData(Data), FOrder(Order) {}
+
+  // The next Count (<= 24) bits, first bit highest; zeros past the end.
+  uint32_t Peek(int Count) const {
+    uint32_t Value = 0;
+    size_t Bit = FBit;
+    for (int I = 0; I < Count; ++I, ++Bit) Value = (Value << 1) | BitAt(Bit);
+    return Value;
+  }
+  void Skip(int Count) { FBit += size_t(Count); }
+  uint32_t Read(int Count) {
+    const uint32_t Value = Peek(Count);
+    Skip(Count);
+    return Value;
+  }
+  void AlignToByte() { FBit = (FBit + 7) & ~size_t(7); }
+  // True once a code has used bits beyond the data.
+  bool Overrun() const { return FBit > FData.size() * 8; }
+  bool AtEnd() const { return FBit >= FData.size() * 8; }
+  size_t Remaining() const { return AtEnd() ? 0 : FData.size() * 8 - FBit; }
+
+  // Skips an EOL code with any fill zeros in front of it.
+  bool SkipEol() {
+    size_t Bit = FBit;
+    while (Bit < FData.size() * 8 && BitAt(Bit) == 0) ++Bit;
+    if (Bit >= FData.size() * 8 || Bit - FBit < 11) return false;
+    FBit = Bit + 1;
+    return true;
+  }
+
+ private:
+  uint32_t BitAt(size_t Bit) const {
+    if (Bit >= FData.size() * 8) return 0;
+    const uint8_t Byte = FData[Bit >> 3];
+    const int Index = int(Bit & 7);
+    return FOrder == FillOrder::MsbFirst ? (Byte >> (7 - Index)) & 1
+                                         : (Byte >> Index) & 1;
+  }
+
+  std::span<const uint8_t> FData;
+  FillOrder FOrder;
+  size_t FBit = 0;
+};
+
+// a1 - b1 of a vertical mode.
+int32_t VerticalOffset(TMode Mode) {
+  switch (Mode) {
+    case TMode::VR1:
+      return 1;
+    case TMode::VR2:
+      return 2;
+    case TMode::VR3:
+      return 3;
+    case TMode::VL1:
+      return -1;
+    case TMode::VL2:
+      return -2;
+    case TMode::VL3:
+      return -3;
+    default:
+      return 0;
+  }
+}
+
+// Thrown when a code needs bits beyond the data: decoding ends there.
+struct TEndOfData {};
+
+enum class TColour { White, Black };
+
+TColour Other(TColour C) {
+  return C == TColour::White ? TColour::Black : TColour::White;
+}
+
+class Decoder {
+ public:
+  Decoder(std::span<const uint8_t> Input, FillOrder Order, int32_t Width,
+          const std::string& Error)
+      : FBits(Input, Order), FWidth(Width), FError(Error) {
+    // Changes of the reference row; the first reference row is all white.
+    FReference = {Width, Width};
+  }
+
+  BitReader& Bits() { return FBits; }
+
+  // One row by one-dimensional coding. Returns false when the data ends
+  // before the row does.
+  bool Row1D(uint8_t* Row, bool EolEndsRow) {
+    FCurrent.clear();
+    int32_t A0 = 0;
+    TColour Colour = TColour::White;
+    while (A0 < FWidth) {
+      if (FBits.AtEnd()) return false;
+      if (FBits.Peek(12) == kUncompressed1D) {
+        FBits.Skip(12);
+        Colour = Uncompressed(Row, A0);
+        continue;
+      }
+      int32_t Run;
+      if (!ReadRun(Colour, Run)) {
+        if (EolEndsRow) break;  // the rest of the row stays white
+        Fail();
+      }
+      Fill(Row, A0, A0 + Run, Colour);
+      A0 += Run;
+      if (A0 < FWidth) FCurrent.push_back(A0);
+      Colour = Other(Colour);
+    }
+    FinishRow();
+    return !FBits.Overrun();
+  }
+
+  // One row by two-dimensional coding against the previous row.
+  bool Row2D(uint8_t* Row) {
+    FCurrent.clear();
+    int32_t A0 = -1;
+    TColour Colour = TColour::White;
+    size_t B = 0;
+    while (A0 < FWidth) {
+      if (FBits.AtEnd()) return false;
+      // b1: the first change of the reference row right of a0 to the
+      // colour opposite a0's; changes at even indexes are to black.
+      while (B > 0 && FReference[B - 1] > A0) --B;
+      const size_t Parity = Colour == TColour::White ? 0 : 1;
+      while (FReference[B] <= A0 || (B & 1) != Parity) ++B;
+      const int32_t B1 = FReference[B];
+      const int32_t B2 = B + 1 < FReference.size() ? FReference[B + 1] : FWidth;
+      const int32_t Start = std::max(A0, 0);
+
+      const TCode Code = Lookup().Mode[FBits.Peek(kModeBits)];
+      if (Code.Length == 0) FailOrEnd(kModeBits);
+      Skip(Code.Length);
+      switch (TMode(Code.Run)) {
+        case TMode::Pass:
+          Fill(Row, Start, B2, Colour);
+          A0 = B2;
+          break;
+        case TMode::Horizontal: {
+          int32_t Run1, Run2;
+          if (!ReadRun(Colour, Run1) || !ReadRun(Other(Colour), Run2)) Fail();
+          Fill(Row, Start, Start + Run1, Colour);
+          Fill(Row, Start + Run1, Start + Run1 + Run2, Other(Colour));
+          A0 = Start + Run1 + Run2;
+          Change(Start + Run1);
+          Change(A0);
+          break;
+        }
+        case TMode::Extension: {
+          if (FBits.Read(3) != 0b111) Fail();
+          int32_t X = Start;
+          Colour = Uncompressed(Row, X);
+          A0 = X;
+          break;
+        }
+        default: {
+          const int32_t A1 = B1 + VerticalOffset(TMode(Code.Run));
+          if (A1 < Start || A1 > FWidth) Fail();
+          Fill(Row, Start, A1, Colour);
+          Change(A1);
+          A0 = A1;
+          Colour = Other(Colour);
+          break;
+        }
+      }
+    }
+    FinishRow();
+    return !FBits.Overrun();
+  }
+
+ private:
+  [[noreturn]] void Fail() const { throw EInvalidGraphic(FError); }
+  // No code matched: the data ended, or it is broken.
+  [[noreturn]] void FailOrEnd(int CodeBits) const {
+    if (FBits.Remaining() < size_t(CodeBits)) throw TEndOfData{};
+    Fail();
+  }
+  void Skip(int Count) {
+    FBits.Skip(Count);
+    if (FBits.Overrun()) throw TEndOfData{};
+  }
+
+  // A run: make-up codes and one terminating code. False at an EOL.
+  bool ReadRun(TColour Colour, int32_t& Run) {
+    const auto& Table =
+        Colour == TColour::White ? Lookup().White : Lookup().Black;
+    Run = 0;
+    for (;;) {
+      const uint32_t Next = FBits.Peek(kRunBits);
+      const TCode Code = Table[Next];
+      if (Code.Length == 0) {
+        if ((Next >> 1) == kEol && FBits.SkipEol()) return false;
+        FailOrEnd(kRunBits);
+      }
+      Skip(Code.Length);
+      Run += Code.Run;
+      if (Run > FWidth) Fail();
+      if (Code.Run < 64) return true;
+    }
+  }
+
+  // Uncompressed mode (ITU-T T.4 annex, T.6 table 5): literal pixels until
+  // an exit code, which names the colour of the run that follows.
+  TColour Uncompressed(uint8_t* Row, int32_t& A0) {
+    TColour Last = TColour::White;
+    for (;;) {
+      int Zeros = 0;
+      while (Zeros < 11 && FBits.Peek(Zeros + 1) == 0) ++Zeros;
+      if (Zeros > 10) FailOrEnd(Zeros + 1);
+      if (Zeros >= 6) {
+        Skip(Zeros + 1);
+        const TColour Next = FBits.Read(1) ? TColour::Black : TColour::White;
+        if (FBits.Overrun()) throw TEndOfData{};
+        Pixels(Row, A0, Zeros - 6, TColour::White, Last);
+        if (Next != Last && A0 > 0 && A0 < FWidth) FCurrent.push_back(A0);
+        return Next;
+      }
+      Skip(Zeros + 1);
+      Pixels(Row, A0, Zeros, TColour::White, Last);
+      if (Zeros < 5) Pixels(Row, A0, 1, TColour::Black, Last);
+    }
+  }
+
+  void Pixels(uint8_t* Row, int32_t& A0, int Count, TColour Colour,
+              TColour& Last) {
+    if (Count == 0) return;
+    if (A0 + Count > FWidth) Fail();
+    if (Colour != Last && A0 > 0) FCurrent.push_back(A0);
+    Fill(Row, A0, A0 + Count, Colour);
+    A0 += Count;
+    Last = Colour;
+  }
+
+  void Change(int32_t X) {
+    if (X > FWidth) Fail();
+    if (X < FWidth) FCurrent.push_back(X);
+  }
+
+  void Fill(uint8_t* Row, int32_t From, int32_t To, TColour Colour) {
+    if (To > FWidth) Fail();
+    if (Colour == TColour::White) return;  // rows start white
+    for (int32_t X = From; X < To; ++X)
+      Row[X >> 3] &= uint8_t(~(0x80 >> (X & 7)));
+  }
+
+  void FinishRow() {
+    FReference.swap(FCurrent);
+    FReference.push_back(FWidth);
+    FReference.push_back(FWidth);
+  }
+
+  BitReader FBits;
+  int32_t FWidth;
+  const std::string& FError;
+  std::vector<int32_t> FReference;
+  std::vector<int32_t> FCurrent;
+};
+
+void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
+                std::span<uint8_t> Output, size_t RowBytes);
+
+}  // namespace
+
+void DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
+                 FillOrder Order, int32_t Width, int32_t Rows,
+                 std::span<uint8_t> Output, size_t RowBytes,
+                 const std::string& Error) {
+  if (Width <= 0 || Rows <= 0) return;
+  if (RowBytes < size_t(Width + 7) / 8 ||
+      Output.size() / RowBytes < size_t(Rows))
+    throw EInvalidGraphic(Error);
+  Decoder D(Input, Order, Width, Error);
+  try {
+    DecodeRows(D, Coding, Width, Rows, Output, RowBytes);
+  } catch (const TEndOfData&) {
+    // The data ended inside a row: what it held stays, the rest of the
+    // picture is left as the caller made it.
+  }
+}
+
+namespace {
+
+void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
+                std::span<uint8_t> Output, size_t RowBytes) {
+  for (int32_t Y = 0; Y < Rows; ++Y) {
+    uint8_t* Row = Output.data() + size_t(Y) * RowBytes;
+    std::fill(Row, Row + (Width + 7) / 8, 0xFF);
+    bool Complete;
+    switch (Coding) {
+      case CcittCoding::ModifiedHuffman:
+        Complete = D.Row1D(Row, false);
+        D.Bits().AlignToByte();
+        break;
+      case CcittCoding::T4OneDimensional:
+        D.Bits().SkipEol();
+        Complete = D.Row1D(Row, true);
+        break;
+      case CcittCoding::T4TwoDimensional:
+        D.Bits().SkipEol();
+        Complete = D.Bits().Read(1) ? D.Row1D(Row, true) : D.Row2D(Row);
+        break;
+      case CcittCoding::T6:
+        Complete = D.Row2D(Row);
+        break;
+    }
+    if (!Complete) return;
+  }
+}
+
+}  // namespace
+
+}  // namespace kerfa

@@ -1,0 +1,481 @@
+#include "codecs/Tiff.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "codecs/Ccitt.h"
+#include "codecs/Lzw.h"
+#include "codecs/PackBits.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+
+namespace kerfa {
+
+namespace {
+
+enum TTag : uint16_t {
+  ImageWidth = 256,
+  ImageLength = 257,
+  BitsPerSample = 258,
+  Compression = 259,
+  PhotometricInterpretation = 262,
+  FillOrderTag = 266,
+  StripOffsets = 273,
+  SamplesPerPixel = 277,
+  RowsPerStrip = 278,
+  StripByteCounts = 279,
+  XResolution = 282,
+  YResolution = 283,
+  PlanarConfiguration = 284,
+  T4Options = 292,
+  ResolutionUnit = 296,
+  Predictor = 317,
+  ColorMap = 320,
+};
+
+enum TCompression : uint32_t {
+  cpNone = 1,
+  cpModifiedHuffman = 2,
+  cpT4 = 3,
+  cpT6 = 4,
+  cpLzw = 5,
+  cpPackBits = 32773,
+};
+
+enum TPhotometric : uint32_t {
+  piWhiteIsZero = 0,
+  piBlackIsZero = 1,
+  piRgb = 2,
+  piPalette = 3,
+};
+
+struct TEntry {
+  uint16_t Type;
+  uint32_t Count;
+  uint32_t Value;      // the value field, in the file's byte order
+  size_t FieldOffset;  // where the value field sits in the file
+};
+
+// Bytes of one item of a field type (TIFF 6.0 section 2); 0 when unknown.
+size_t TypeSize(uint16_t Type) {
+  switch (Type) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+      return 1;  // BYTE ASCII SBYTE UNDEFINED
+    case 3:
+    case 8:
+      return 2;  // SHORT SSHORT
+    case 4:
+    case 9:
+    case 11:
+    case 13:
+      return 4;  // LONG SLONG FLOAT IFD
+    case 5:
+    case 10:
+    case 12:
+      return 8;  // RATIONAL SRATIONAL DOUBLE
+    default:
+      return 0;
+  }
+}
+
+[[noreturn]] void Fail() { throw EInvalidGraphic(kTiffError); }
+
+class TDirectory {
+ public:
+  TDirectory(ByteReader& Reader, bool BigEndian)
+      : FReader(Reader), FBigEndian(BigEndian) {}
+
+  void Add(uint16_t Tag, const TEntry& Entry) { FEntries[Tag] = Entry; }
+  bool Has(uint16_t Tag) const { return FEntries.count(Tag) != 0; }
+
+  // The values of an integer field. NOTE: as TIFF 6.0 section 2 says, the
+  // values sit in the entry itself whenever they fit in four bytes, so two
+  // SHORTs are read from there too.
+  std::vector<uint32_t> Values(uint16_t Tag) const {
+    const TEntry& E = FEntries.at(Tag);
+    const size_t Size = TypeSize(E.Type);
+    if (Size == 0 || Size == 8) Fail();
+    const uint64_t Bytes = uint64_t(E.Count) * Size;
+    size_t Offset = E.FieldOffset;
+    if (Bytes > 4) {
+      if (Bytes > FReader.Size() || E.Value > FReader.Size() - Bytes) Fail();
+      Offset = E.Value;
+    }
+    FReader.Seek(Offset);
+    std::vector<uint32_t> Result(E.Count);
+    for (uint32_t& V : Result) {
+      if (Size == 1)
+        V = FReader.U8();
+      else if (Size == 2)
+        V = FReader.U16(FBigEndian);
+      else
+        V = FReader.U32(FBigEndian);
+    }
+    return Result;
+  }
+
+  uint32_t Value(uint16_t Tag, uint32_t Default) const {
+    if (!Has(Tag)) return Default;
+    const std::vector<uint32_t> V = Values(Tag);
+    if (V.empty()) return Default;
+    return V[0];
+  }
+
+  // A RATIONAL as a number; a denominator of 0 counts as 1.
+  double Rational(uint16_t Tag) const {
+    if (!Has(Tag)) return 0;
+    const TEntry& E = FEntries.at(Tag);
+    if (E.Type != 5 || E.Count == 0) return Value(Tag, 0);
+    FReader.Seek(E.Value);
+    const uint32_t Numerator = FReader.U32(FBigEndian);
+    const uint32_t Denominator = FReader.U32(FBigEndian);
+    return double(Numerator) / (Denominator == 0 ? 1 : Denominator);
+  }
+
+ private:
+  ByteReader& FReader;
+  bool FBigEndian;
+  std::map<uint16_t, TEntry> FEntries;
+};
+
+int32_t Dpi(double Value, uint32_t Unit) {
+  if (Unit == 3) Value *= 2.54;
+  return int32_t(std::clamp(std::trunc(Value), 0.0,
+                            double(std::numeric_limits<int32_t>::max())));
+}
+
+// The layout of one page, and how its rows are decoded.
+struct TLayout {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  uint32_t Bits = 1;
+  uint32_t Samples = 1;
+  uint32_t Compression = cpNone;
+  uint32_t Photometric = piRgb;
+  FillOrder Order = FillOrder::MsbFirst;
+  bool TwoDimensional = false;
+  bool Planar = false;
+  bool Predictor = false;
+  std::vector<TColor> Palette;  // as 0x00BBGGRR
+};
+
+bool IsCcitt(uint32_t Compression) {
+  return Compression == cpModifiedHuffman || Compression == cpT4 ||
+         Compression == cpT6;
+}
+
+// Decompresses one strip of Rows rows of RowBytes bytes. Rows the data
+// does not reach are missing from the result.
+std::vector<uint8_t> Decompress(const TLayout& L,
+                                std::span<const uint8_t> Strip, int32_t Rows,
+                                size_t RowBytes) {
+  const size_t Size = size_t(Rows) * RowBytes;
+  std::vector<uint8_t> Out;
+  switch (L.Compression) {
+    case cpNone:
+      Out.assign(Strip.begin(), Strip.begin() + std::min(Size, Strip.size()));
+      break;
+    case cpLzw: {
+      const LzwStatus Status =
+          LzwDecoder(8, LzwBitOrder::MsbFirst, LzwEarlyChange::Yes)
+              .Decode(Strip, Out, Size);
+      if (Status == LzwStatus::BadCode) Fail();
+      break;
+    }
+    case cpPackBits:
+      UnpackBits(Strip, Out, Size);
+      break;
+    default: {
+      const CcittCoding Coding =
+          L.Compression == cpModifiedHuffman ? CcittCoding::ModifiedHuffman
+          : L.Compression == cpT6            ? CcittCoding::T6
+          : L.TwoDimensional                 ? CcittCoding::T4TwoDimensional
+                                             : CcittCoding::T4OneDimensional;
+      Out.assign(Size, 0xFF);
+      DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows, Out, RowBytes,
+                  kTiffError);
+      break;
+    }
+  }
+  return Out;
+}
+
+// One decompressed row as 8-bit samples: 4-bit samples spread to a byte
+// each, high four bits first, and horizontal differencing undone.
+void Samples(const TLayout& L, const uint8_t* Row, size_t Components,
+             std::vector<uint8_t>& Out) {
+  const size_t Count = size_t(L.Width) * Components;
+  Out.resize(Count);
+  if (L.Bits == 4) {
+    for (size_t I = 0; I < Count; ++I)
+      Out[I] = I % 2 == 0 ? Row[I / 2] >> 4 : Row[I / 2] & 0x0F;
+    return;
+  }
+  std::copy(Row, Row + Count, Out.begin());
+  if (L.Predictor)
+    for (size_t I = Components; I < Count; ++I) Out[I] += Out[I - Components];
+}
+
+void PutChunkyRow(const TLayout& L, const uint8_t* Row, uint8_t* Dest,
+                  std::vector<uint8_t>& Scratch) {
+  if (L.Bits == 1) {
+    // NOTE: bilevel rows come out with white as set bits. Raw (and LZW or
+    // PackBits) samples are white where they are 1 under BlackIsZero and 0
+    // under WhiteIsZero; CCITT runs are decoded with white set, which is
+    // the WhiteIsZero reading of the samples, so BlackIsZero flips them.
+    const bool Invert = IsCcitt(L.Compression) ? L.Photometric == piBlackIsZero
+                                               : L.Photometric == piWhiteIsZero;
+    const size_t Bytes = (size_t(L.Width) + 7) / 8;
+    for (size_t I = 0; I < Bytes; ++I) Dest[I] = Invert ? ~Row[I] : Row[I];
+    return;
+  }
+  Samples(L, Row, L.Samples, Scratch);
+  for (int32_t X = 0; X < L.Width; ++X, Dest += 3) {
+    if (L.Photometric == piRgb) {
+      Dest[0] = Scratch[X * 3 + 2];
+      Dest[1] = Scratch[X * 3 + 1];
+      Dest[2] = Scratch[X * 3];
+      continue;
+    }
+    TColor Colour;
+    if (L.Photometric == piPalette) {
+      Colour = L.Palette[Scratch[X]];
+    } else {
+      uint8_t Grey = L.Bits == 4 ? uint8_t(Scratch[X] * 16) : Scratch[X];
+      if (L.Photometric == piWhiteIsZero) Grey = 255 - Grey;
+      Colour = RGB(Grey, Grey, Grey);
+    }
+    Dest[0] = uint8_t(Colour >> 16);
+    Dest[1] = uint8_t(Colour >> 8);
+    Dest[2] = uint8_t(Colour);
+  }
+}
+
+// Whether the page's pixels are one of the layouts the reader decodes.
+bool Decodable(const TLayout& L) {
+  if (L.Planar) return true;  // unsupported planar layouts stay white
+  if (IsCcitt(L.Compression) && (L.Bits != 1 || L.Samples != 1)) return false;
+  switch (L.Photometric) {
+    case piRgb:
+      return L.Samples == 3 && L.Bits == 8;
+    case piPalette:
+      return L.Samples == 1 && (L.Bits == 8 || L.Bits == 4);
+    case piWhiteIsZero:
+    case piBlackIsZero:
+      return L.Samples == 1 && (L.Bits == 8 || L.Bits == 4 || L.Bits == 1);
+    default:
+      return false;
+  }
+}
+
+// Row size as the strips store it.
+size_t StoredRowBytes(const TLayout& L) {
+  const uint64_t Samples = uint64_t(L.Width) * (L.Planar ? 1 : L.Samples);
+  return size_t((Samples * L.Bits + 7) / 8);
+}
+
+class TReader {
+ public:
+  explicit TReader(std::span<const uint8_t> Data) : FReader(Data, kTiffError) {}
+
+  TTiffPage Read(int32_t PageIndex) {
+    const uint16_t Mark = FReader.U16LE();
+    if (Mark != 0x4949 && Mark != 0x4D4D) Fail();
+    FBigEndian = Mark == 0x4D4D;
+    FReader.Skip(2);
+
+    TDirectory Directory(FReader, FBigEndian);
+    std::optional<uint16_t> EntryCount;
+    TTiffPage Page;
+    // NOTE: a chain that comes back to a directory already seen is refused
+    // rather than walked for ever.
+    std::set<uint32_t> Visited;
+    uint32_t Offset = FReader.U32(FBigEndian);
+    while (Offset != 0) {
+      if (!Visited.insert(Offset).second) Fail();
+      FReader.Seek(Offset);
+      const uint16_t Count = FReader.U16(FBigEndian);
+      if (Page.PageCount == PageIndex) {
+        EntryCount = Count;
+        for (uint16_t I = 0; I < Count; ++I) {
+          const uint16_t Tag = FReader.U16(FBigEndian);
+          TEntry E;
+          E.Type = FReader.U16(FBigEndian);
+          E.Count = FReader.U32(FBigEndian);
+          E.FieldOffset = FReader.Position();
+          E.Value = FReader.U32(FBigEndian);
+          Directory.Add(Tag, E);
+        }
+      } else {
+        FReader.Skip(size_t(Count) * 12);
+      }
+      Offset = FReader.U32(FBigEndian);
+      if (Page.PageCount == std::numeric_limits<int32_t>::max()) Fail();
+      ++Page.PageCount;
+    }
+    if (!EntryCount || *EntryCount == 0) Fail();
+    Decode(Directory, Page);
+    return Page;
+  }
+
+ private:
+  void Decode(const TDirectory& D, TTiffPage& Page) {
+    const uint32_t Unit = D.Value(ResolutionUnit, 2);
+    Page.XResolution = Dpi(D.Rational(XResolution), Unit);
+    Page.YResolution = Dpi(D.Rational(YResolution), Unit);
+
+    TLayout L;
+    const uint32_t Width = D.Value(ImageWidth, 0);
+    const uint32_t Height = D.Value(ImageLength, 0);
+    if (D.Has(BitsPerSample)) {
+      const std::vector<uint32_t> Bits = D.Values(BitsPerSample);
+      if (Bits.empty()) Fail();
+      if (std::any_of(Bits.begin(), Bits.end(),
+                      [&](uint32_t B) { return B != Bits[0]; }))
+        throw EInvalidGraphic(kTiffStreamError);
+      L.Bits = Bits[0];
+    }
+    L.Samples = D.Value(SamplesPerPixel, 1);
+    L.Compression = D.Value(Compression, cpNone);
+    L.Photometric = D.Value(PhotometricInterpretation, piRgb);
+    L.Order = D.Value(FillOrderTag, 1) == 2 ? FillOrder::LsbFirst
+                                            : FillOrder::MsbFirst;
+    L.TwoDimensional = (D.Value(T4Options, 0) & 1) != 0;
+    // NOTE: with one sample per pixel both configurations store the same
+    // bytes (TIFF 6.0 section 8), so such a page is read as chunky.
+    L.Planar = D.Value(PlanarConfiguration, 1) == 2 && L.Samples > 1;
+    L.Predictor = D.Value(Predictor, 1) == 2 && L.Bits == 8;
+
+    const PixelFormat Format = L.Bits == 1 && L.Samples == 1
+                                   ? PixelFormat::pf1bit
+                                   : PixelFormat::pf24bit;
+    if (Bitmap::TooLarge(Width, Height, Format)) Fail();
+    L.Width = int32_t(Width);
+    L.Height = int32_t(Height);
+    Page.Picture = Bitmap(L.Width, L.Height, Format);
+
+    if (L.Compression != cpNone && L.Compression != cpLzw &&
+        L.Compression != cpPackBits && !IsCcitt(L.Compression))
+      Fail();
+    if (!D.Has(StripOffsets)) return;  // tiled, or no pixels: left white
+    if (!Decodable(L)) Fail();
+    if (!D.Has(StripByteCounts)) Fail();
+    if (L.Photometric == piPalette && !L.Planar) ReadPalette(D, L);
+    if (Page.Picture.Empty()) return;
+
+    const std::vector<uint32_t> Offsets = D.Values(StripOffsets);
+    const std::vector<uint32_t> Counts = D.Values(StripByteCounts);
+    // NOTE: RowsPerStrip 0, or more rows than the image has, means one
+    // strip, like the default.
+    uint32_t Rows = D.Value(RowsPerStrip, Height);
+    if (Rows == 0 || Rows > Height) Rows = Height;
+    const size_t StripsDown = (size_t(Height) + Rows - 1) / Rows;
+
+    if (!L.Planar) {
+      const size_t Strips = std::min(StripsDown, Offsets.size());
+      if (Counts.size() < Strips) Fail();
+      for (size_t K = 0; K < Strips; ++K)
+        PutChunkyStrip(L, Strip(Offsets[K], Counts[K]), int32_t(K * Rows), Rows,
+                       Page.Picture);
+      return;
+    }
+    // Planar: only three 8-bit planes of RGB are decoded.
+    if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) return;
+    const size_t PerPlane = std::min(StripsDown, Offsets.size() / 3);
+    if (Counts.size() < Offsets.size() / 3 * 3) Fail();
+    const size_t N = Offsets.size() / 3;
+    for (size_t K = 0; K < PerPlane; ++K)
+      PutPlanarStrip(
+          L,
+          {Strip(Offsets[K], Counts[K]), Strip(Offsets[K + N], Counts[K + N]),
+           Strip(Offsets[K + 2 * N], Counts[K + 2 * N])},
+          int32_t(K * Rows), Rows, Page.Picture);
+  }
+
+  void ReadPalette(const TDirectory& D, TLayout& L) {
+    if (!D.Has(ColorMap)) Fail();
+    const std::vector<uint32_t> Map = D.Values(ColorMap);
+    const size_t Entries = size_t(1) << L.Bits;
+    if (Map.size() < 3 * Entries) Fail();
+    for (size_t I = 0; I < Entries; ++I)
+      L.Palette.push_back(RGB(uint8_t(Map[I] >> 8),
+                              uint8_t(Map[I + Entries] >> 8),
+                              uint8_t(Map[I + 2 * Entries] >> 8)));
+  }
+
+  // The bytes of a strip. NOTE: a strip running past the end of the file is
+  // cut there; the rows it cannot fill stay white.
+  std::span<const uint8_t> Strip(uint32_t Offset, uint32_t Count) {
+    FReader.Seek(Offset);
+    return FReader.Take(std::min<size_t>(Count, FReader.Remaining()));
+  }
+
+  static int32_t RowsOfStrip(const TLayout& L, int32_t Top, uint32_t Rows) {
+    return int32_t(std::min<int64_t>(Rows, int64_t(L.Height) - Top));
+  }
+
+  void PutChunkyStrip(const TLayout& L, std::span<const uint8_t> Data,
+                      int32_t Top, uint32_t Rows, Bitmap& Picture) {
+    const int32_t Count = RowsOfStrip(L, Top, Rows);
+    const size_t RowBytes = StoredRowBytes(L);
+    const std::vector<uint8_t> Pixels = Decompress(L, Data, Count, RowBytes);
+    std::vector<uint8_t> Scratch;
+    const int32_t Complete = int32_t(Pixels.size() / RowBytes);
+    for (int32_t Y = 0; Y < std::min(Count, Complete); ++Y)
+      PutChunkyRow(L, Pixels.data() + size_t(Y) * RowBytes,
+                   Picture.ScanLine(Top + Y), Scratch);
+  }
+
+  void PutPlanarStrip(const TLayout& L,
+                      const std::array<std::span<const uint8_t>, 3>& Data,
+                      int32_t Top, uint32_t Rows, Bitmap& Picture) {
+    const int32_t Count = RowsOfStrip(L, Top, Rows);
+    const size_t RowBytes = size_t(L.Width);
+    std::array<std::vector<uint8_t>, 3> Planes;
+    int32_t Complete = Count;
+    for (int P = 0; P < 3; ++P) {
+      Planes[P] = Decompress(L, Data[P], Count, RowBytes);
+      Complete = std::min(Complete, int32_t(Planes[P].size() / RowBytes));
+    }
+    std::array<std::vector<uint8_t>, 3> Rows8;
+    for (int32_t Y = 0; Y < Complete; ++Y) {
+      for (int P = 0; P < 3; ++P)
+        Samples(L, Planes[P].data() + size_t(Y) * RowBytes, 1, Rows8[P]);
+      uint8_t* Dest = Picture.ScanLine(Top + Y);
+      for (int32_t X = 0; X < L.Width; ++X, Dest += 3) {
+        Dest[0] = Rows8[2][X];
+        Dest[1] = Rows8[1][X];
+        Dest[2] = Rows8[0][X];
+      }
+    }
+  }
+
+  ByteReader FReader;
+  bool FBigEndian = false;
+};
+
+}  // namespace
+
+TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
+  try {
+    return TReader(Data).Read(PageIndex);
+  } catch (const EInvalidGraphic& E) {
+    if (std::string(E.what()) == kTiffStreamError) throw;
+    throw EInvalidGraphic(kTiffError);
+  } catch (const std::exception&) {
+    // Out of memory or a limit of the bitmap: the file cannot be read.
+    throw EInvalidGraphic(kTiffError);
+  }
+}
+
+}  // namespace kerfa
