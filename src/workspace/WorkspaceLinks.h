@@ -46,8 +46,10 @@ class IKerfaInfoPanel {
   // The panel is rolled up: it shows nothing.
   virtual bool IsPanelUp() const = 0;
   virtual void ShowPosition(int32_t X, int32_t Y) = 0;
-  virtual void ShowBoxInfo(int32_t Left, int32_t Top, int32_t Width,
-                           int32_t Height, const std::string& Name) = 0;
+  // The box under the image point (X, Y).
+  virtual void ShowBoxInfo(int32_t X, int32_t Y, int32_t Left, int32_t Top,
+                           int32_t Width, int32_t Height,
+                           const std::string& Name) = 0;
 };
 
 // The edit box in which a box is named.
