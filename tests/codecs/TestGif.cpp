@@ -559,5 +559,219 @@ TEST(GifReader, GraphicControlOfTheRequestedImage) {
   }
 }
 
+// ------------------------------------------------------------- the writer
+
+// Offsets in every file we write.
+constexpr size_t kTableAt = 13;
+constexpr size_t kControlAt = kTableAt + 768;
+constexpr size_t kDescriptorAt = kControlAt + 8;
+constexpr size_t kDataAt = kDescriptorAt + 10;  // the minimum code size
+
+TEST(GifWriter, HeaderTableAndDescriptorBytes) {
+  Bitmap Picture(3, 2);
+  for (int32_t X = 0; X < 3; ++X) {
+    Picture.SetPixel(X, 0, RGB(255, 0, 0));
+    Picture.SetPixel(X, 1, RGB(0, 0, 255));
+  }
+  const std::vector<uint8_t> Bytes =
+      EncodeGif(Picture, {.Interlaced = true,
+                          .Delay = 0x1234,
+                          .Transparent = true,
+                          .Background = TBGR{1, 2, 3},
+                          .Left = 500,
+                          .Top = 7});
+  std::vector<uint8_t> Expected = {'G', 'I', 'F', '8',  '9', 'a', 3,
+                                   0,   2,   0,   0xF7, 0,   0};
+  std::vector<uint8_t> Table(768, 0);
+  // Background, then the quantizer's colours in tree order: blue, red.
+  const uint8_t Entries[] = {3, 2, 1, 0, 0, 255, 255, 0, 0};
+  std::copy(std::begin(Entries), std::end(Entries), Table.begin());
+  Expected.insert(Expected.end(), Table.begin(), Table.end());
+  // Graphic control: disposal 2 plus transparent, delay, index 0.
+  Expected.insert(Expected.end(), {0x21, 0xF9, 4, 9, 0x34, 0x12, 0, 0});
+  // Left 500 lies past the screen and is kept; interlacing needs LZW.
+  Expected.insert(Expected.end(), {0x2C, 0xF4, 1, 7, 0, 3, 0, 2, 0, 0, 8});
+  ASSERT_GT(Bytes.size(), Expected.size());
+  EXPECT_EQ(
+      std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + Expected.size()),
+      Expected);
+  EXPECT_EQ(Bytes.back(), 0x3B);
+  EXPECT_EQ(Bytes[Bytes.size() - 2], 0);
+
+  const std::vector<uint8_t> Lzw =
+      EncodeGif(Picture, {.Interlaced = true, .UseLZW = true});
+  EXPECT_EQ(Lzw[kControlAt + 3], 8);
+  EXPECT_EQ(Lzw[kDescriptorAt + 9], 0x40);
+}
+
+// The data sub-blocks' lengths and their joined content.
+std::vector<uint8_t> DataBlocks(const std::vector<uint8_t>& Gif,
+                                std::vector<size_t>* Lengths = nullptr) {
+  std::vector<uint8_t> Data;
+  for (size_t At = kDataAt + 1; At < Gif.size() && Gif[At] != 0;
+       At += Gif[At] + 1) {
+    if (Lengths) Lengths->push_back(Gif[At]);
+    Data.insert(Data.end(), Gif.begin() + At + 1,
+                Gif.begin() + At + 1 + Gif[At]);
+  }
+  return Data;
+}
+
+TEST(GifWriter, OneColourRunGrowsRepeatCodes) {
+  Bitmap Picture(10, 10);  // white: palette index 0, written as 1
+  const std::vector<uint8_t> Gif = EncodeGif(Picture, {});
+  EXPECT_EQ(std::vector<uint8_t>(Gif.begin() + kTableAt + 3,
+                                 Gif.begin() + kTableAt + 6),
+            (std::vector<uint8_t>{255, 255, 255}));
+  // Clear, the pixel, then runs of 2, 3, ..., 13 pixels as codes 258 to
+  // 269 (91 pixels so far), the last 9 pixels as code 265, and the end.
+  const std::vector<uint8_t> Expected = PackCodes({{256, 9},
+                                                   {1, 9},
+                                                   {258, 9},
+                                                   {259, 9},
+                                                   {260, 9},
+                                                   {261, 9},
+                                                   {262, 9},
+                                                   {263, 9},
+                                                   {264, 9},
+                                                   {265, 9},
+                                                   {266, 9},
+                                                   {267, 9},
+                                                   {268, 9},
+                                                   {269, 9},
+                                                   {265, 9},
+                                                   {257, 9}});
+  EXPECT_EQ(Gif[kDataAt], 8);
+  EXPECT_EQ(DataBlocks(Gif), Expected);
+}
+
+// The pixels a GIF of Picture must show: each pixel's palette colour.
+RgbImage Quantized(const Bitmap& Picture) {
+  TOctreeQuantizer Quantizer(Picture, 255);
+  EXPECT_TRUE(Quantizer.BuildTree());
+  std::array<uint8_t, 768> Table{};
+  Quantizer.BuildPalette(Table);
+  RgbImage Result{Picture.Width(), Picture.Height(), {}};
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X) {
+      const size_t I =
+          size_t(Quantizer.IndexOf(ColorToBGR(Picture.Pixel(X, Y))));
+      Result.Rgb.insert(Result.Rgb.end(), Table.begin() + I * 3,
+                        Table.begin() + I * 3 + 3);
+    }
+  return Result;
+}
+
+uint32_t NextRandom(uint32_t& State) {
+  State = State * 1103515245u + 12345u;
+  return State >> 8;
+}
+
+struct Picture {
+  const char* Name;
+  Bitmap Pixels;
+};
+
+std::vector<Picture> WriterPictures() {
+  std::vector<Picture> Pictures;
+  Pictures.push_back({"one colour", Bitmap(23, 7)});
+
+  Bitmap Exact(51, 20);  // 255 colours, each kept
+  for (int32_t I = 0; I < 51 * 20; ++I)
+    Exact.SetPixel(I % 51, I / 51,
+                   RGB(uint8_t(I % 255), uint8_t((I % 255) * 7), 9));
+  Pictures.push_back({"255 colours", Exact});
+
+  Bitmap Many(20, 15);  // 300 colours, quantized
+  for (int32_t I = 0; I < 300; ++I)
+    Many.SetPixel(I % 20, I / 20,
+                  RGB(uint8_t(I), uint8_t(I * 5), uint8_t(I / 2)));
+  Pictures.push_back({"300 colours", Many});
+
+  // Short runs of many colours fill the LZW table again and again.
+  uint32_t State = 1;
+  Bitmap Noise(160, 120);
+  for (int32_t Y = 0; Y < 120; ++Y)
+    for (int32_t X = 0; X < 160; ++X) {
+      const uint8_t K = uint8_t(NextRandom(State) % 255);
+      Noise.SetPixel(X, Y, RGB(K, uint8_t(K * 3), uint8_t(K * 11)));
+    }
+  Pictures.push_back({"noise", Noise});
+
+  // Long runs of three colours, some longer than a run-length table holds.
+  Bitmap Runs(700, 400);
+  const TColor Colours[] = {RGB(10, 20, 30), RGB(200, 100, 0), clBlack};
+  int32_t Left = 0;
+  TColor Colour = Colours[0];
+  for (int32_t I = 0; I < 700 * 400; ++I) {
+    if (Left == 0) {
+      const uint32_t R = NextRandom(State);
+      Left = int32_t(R % 7 == 0 ? 20000 + R % 60000 : 1 + R % 300);
+      Colour = Colours[(R >> 4) % 3];
+    }
+    Runs.SetPixel(I % 700, I / 700, Colour);
+    --Left;
+  }
+  Pictures.push_back({"long runs", Runs});
+
+  // Runs of one colour broken by one or two pixels of another: the run
+  // after the break is sent with the string table the first run built.
+  Bitmap Broken(300, 200);
+  for (int32_t I = 0, Length = 0; I < 300 * 200; ++I, --Length) {
+    if (Length == 0) Length = 2 + int32_t(NextRandom(State) % 900);
+    Broken.SetPixel(I % 300, I / 300,
+                    Length <= 1 + (I & 1) ? clBlack : RGB(0, 90, 200));
+  }
+  Pictures.push_back({"runs broken by single pixels", Broken});
+  return Pictures;
+}
+
+TEST(GifWriter, DecodersShowThePaletteColours) {
+  const bool HaveConvert = Have(kConvert), HavePython = Have(kPython);
+  if (!HaveConvert || !HavePython)
+    ADD_FAILURE() << "ImageMagick or Pillow missing: ours is the only check";
+  TempDir Dir;
+  for (const Picture& P : WriterPictures()) {
+    const RgbImage Expected = Quantized(P.Pixels);
+    for (const bool UseLZW : {false, true})
+      for (const bool Interlaced : {false, true}) {
+        SCOPED_TRACE(std::string(P.Name) + (UseLZW ? ", LZW" : ", runs") +
+                     (Interlaced ? ", interlaced" : ""));
+        const std::vector<uint8_t> Gif =
+            EncodeGif(P.Pixels, {.Interlaced = Interlaced,
+                                 .Transparent = true,
+                                 .Background = TBGR{9, 8, 7},
+                                 .UseLZW = UseLZW});
+        EXPECT_EQ(Gif[kDescriptorAt + 9], UseLZW && Interlaced ? 0x40 : 0);
+        std::vector<size_t> Lengths;
+        DataBlocks(Gif, &Lengths);
+        ASSERT_FALSE(Lengths.empty());
+        const size_t BlockSize = UseLZW ? 254 : 255;
+        for (size_t I = 0; I + 1 < Lengths.size(); ++I)
+          ASSERT_EQ(Lengths[I], BlockSize);
+        EXPECT_LE(Lengths.back(), BlockSize);
+
+        const TGifReadResult Ours = ReadGif(Gif, 0);
+        ASSERT_TRUE(Ours.Image);
+        EXPECT_EQ(ToRgb(*Ours.Image), Expected);
+
+        const std::string File = Dir.File("written.gif");
+        WriteGif(File, P.Pixels,
+                 {.Interlaced = Interlaced,
+                  .Transparent = true,
+                  .Background = TBGR{9, 8, 7},
+                  .UseLZW = UseLZW});
+        EXPECT_EQ(ReadFileBytes(File), Gif);
+        if (HaveConvert) EXPECT_EQ(ImageMagickPixels(Dir, File), Expected);
+        if (HavePython) {
+          // No pixel uses entry 0, the transparent one.
+          int MinIndex = 0;
+          EXPECT_EQ(PillowPixels(Dir, File, &MinIndex), Expected);
+          EXPECT_GE(MinIndex, 1);
+        }
+      }
+  }
+}
+
 }  // namespace
 }  // namespace kerfa
