@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WorkspaceFixture.h"
+#include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
+#include "codecs/Targa.h"
+
+namespace kerfa::test {
+namespace {
+
+// 40 x 30 pixels in 60 colours (tiles of 4 x 5), so every box below has more
+// than two colours (BMP stays at 24 bits) and GIF keeps every colour.
+Bitmap Tiles() {
+  Bitmap B(40, 30);
+  for (int32_t Y = 0; Y < 30; ++Y)
+    for (int32_t X = 0; X < 40; ++X)
+      B.SetPixel(X, Y, RGB(uint8_t(X / 4 * 20), uint8_t(Y / 5 * 30), 77));
+  return B;
+}
+
+Bitmap Crop(const Bitmap& Source, const TSliceBox& R) {
+  Bitmap Out(R.Right - R.Left, R.Bottom - R.Top);
+  for (int32_t Y = 0; Y < Out.Height(); ++Y)
+    for (int32_t X = 0; X < Out.Width(); ++X)
+      Out.SetPixel(X, Y, Source.Pixel(R.Left + X, R.Top + Y));
+  return Out;
+}
+
+Bitmap LoadTga(const std::string& FileName) {
+  TTargaImage Targa;
+  Targa.LoadTgaFile(FileName);
+  return Targa.ToBitmap();
+}
+
+Bitmap LoadThroughHolder(const std::string& FileName) {
+  TImageHolder Holder;
+  Holder.LoadImageFile(FileName);
+  return Holder.GetBitmap();
+}
+
+// The first bytes of a file, to tell formats apart.
+std::string Magic(const std::string& FileName, size_t N) {
+  const std::vector<uint8_t> Data = ReadFileBytes(FileName);
+  return std::string(Data.begin(), Data.begin() + std::min(N, Data.size()));
+}
+
+struct ExportTest : WorkspaceFixture {
+  TempDir Dir;
+  TImageHolder Holder;
+
+  // Three boxes side by side: columns 0..10, 10..25, 25..40.
+  void LoadThreeBoxes() {
+    Load(Tiles());
+    Box.AddLine(Vertical(10, 0, 30));
+    Box.AddLine(Vertical(25, 0, 30));
+  }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Dir.Path()))
+      Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+
+  void ExpectBoxPixels(const Bitmap& Decoded, int32_t Index) {
+    const Bitmap Expected = Crop(Box.SourceBitmap(), Box.Box(Index));
+    ASSERT_EQ(Decoded.Width(), Expected.Width()) << "box " << Index;
+    ASSERT_EQ(Decoded.Height(), Expected.Height()) << "box " << Index;
+    for (int32_t Y = 0; Y < Expected.Height(); ++Y)
+      for (int32_t X = 0; X < Expected.Width(); ++X)
+        ASSERT_EQ(Decoded.Pixel(X, Y), Expected.Pixel(X, Y))
+            << "box " << Index << " at (" << X << ", " << Y << ")";
+  }
+};
+
+TEST(ExportNames, FormatCodeFollowsTheLastFourCharacters) {
+  TTestServices Host{true};
+  TKerfaBox Box(nullptr);
+  EXPECT_EQ(Box.DropType(), 5);
+  const std::pair<const char*, int> Cases[] = {
+      {"/out/pic.tif", 0},  {"/out/pic.bmp", 1}, {"c:\\out\\PIC.Jpg", 2},
+      {"/out/pic.GIF", 3},  {"/out/pic.pcx", 4}, {"/out/pic.jpeg", 5},
+      {"/out/pic.tiff", 5}, {"/out/pic", 5},     {"/out/pic.tga", 6},
+      {".gif", 3},          {"gif", 5},          {"", 5}};
+  for (const auto& [Name, Code] : Cases) {
+    Box.SetFileName(Name);
+    EXPECT_EQ(Box.FileName(), Name);
+    EXPECT_EQ(Box.DropType(), Code) << Name;
+  }
+  Box.SetFileName("/out/pic.bmp");
+  EXPECT_EQ(Box.NumberedFileName(3), "/out/pic0003.bmp");
+  EXPECT_EQ(Box.NumberedFileName(12345), "/out/pic2345.bmp");
+  // Characters are code points: the four-character tail is not split.
+  Box.SetFileName("/out/büro.gif");
+  EXPECT_EQ(Box.NumberedFileName(7), "/out/büro0007.gif");
+}
+
+TEST_F(ExportTest, UnlockedCutWritesEveryBoxUnderNumberedNames) {
+  LoadThreeBoxes();
+  Box.SetFileName(Dir.File("pic.bmp"));
+  Box.CutUnselectedBoxes();
+  ASSERT_EQ(Box.BoxCount(), 3);
+  EXPECT_EQ(Written(), (std::vector<std::string>{"pic0000.bmp", "pic0001.bmp",
+                                                 "pic0002.bmp"}));
+  for (int32_t I = 0; I < 3; ++I)
+    ExpectBoxPixels(LoadBmpFile(Box.NumberedFileName(I)), I);
+}
+
+TEST_F(ExportTest, LockedCutsFollowTheSelection) {
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  Box.SetLockGrid(true);
+  Box.Box(1).Selected = true;
+
+  TempDir Other;
+  Box.SetFileName(Dir.File("pic.bmp"));
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"pic0000.bmp", "pic0002.bmp"}));
+  ExpectBoxPixels(LoadBmpFile(Dir.File("pic0002.bmp")), 2);
+
+  Box.SetFileName(Other.File("pic.bmp"));
+  Box.CutSelectedBoxes();
+  EXPECT_TRUE(std::filesystem::exists(Other.File("pic0001.bmp")));
+  EXPECT_FALSE(std::filesystem::exists(Other.File("pic0000.bmp")));
+  ExpectBoxPixels(LoadBmpFile(Other.File("pic0001.bmp")), 1);
+}
+
+TEST_F(ExportTest, UnlockedSelectedCutAlsoWritesEveryBox) {
+  LoadThreeBoxes();
+  Box.SetFileName(Dir.File("pic.bmp"));
+  Box.CutSelectedBoxes();
+  EXPECT_EQ(Written().size(), 3u);
+}
+
+TEST_F(ExportTest, UserNamedBoxesAreWrittenUnderTheirOwnName) {
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  Box.SetLockGrid(true);
+  // The format of an untyped name follows the target; a ".tga" name is TGA
+  // whatever the target says.
+  Box.RenameBox(0, Dir.File("logo"));
+  Box.RenameBox(2, Dir.File("side.tga"));
+  Box.SetFileName(Dir.File("pic.gif"));
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"logo", "pic0001.gif", "side.tga"}));
+  EXPECT_EQ(Magic(Dir.File("logo"), 6), "GIF89a");
+  ExpectBoxPixels(LoadTga(Dir.File("side.tga")), 2);
+  EXPECT_EQ(ReadFileBytes(Dir.File("side.tga"))[2], 10);  // run-length
+}
+
+TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
+  Load(Tiles());
+  Box.ImageHolder = &Holder;
+  Box.SetOptions(1, 85, true, true, 3, 4);
+  // What the codecs write for the whole picture with the same options.
+  TImageHolder Direct;
+  Direct.GetBitmap() = Tiles();
+  Direct.SaveJpegFile(Dir.File("direct.jpg"), 85);
+  Direct.SaveGifFile(Dir.File("direct.gif"), true, 0, true, 3, 4);
+  TempDir Out;
+  const char* Lossless[] = {"bmp", "tif", "gif", "pcx", "tga"};
+  for (const char* Ext : Lossless) {
+    Box.SetFileName(Out.File(std::string("pic.") + Ext));
+    Box.CutUnselectedBoxes();
+    const std::string Name = Box.NumberedFileName(0);
+    const Bitmap Decoded = std::string(Ext) == "tga" ? LoadTga(Name)
+                           : std::string(Ext) == "tif"
+                               ? LoadBmpFile(Name)
+                               : LoadThroughHolder(Name);
+    ExpectBoxPixels(Decoded, 0);
+  }
+  EXPECT_EQ(Magic(Out.File("pic0000.tif"), 2), "BM");
+  EXPECT_EQ(ReadFileBytes(Out.File("pic0000.gif")),
+            ReadFileBytes(Dir.File("direct.gif")));
+
+  Box.SetFileName(Out.File("pic.jpg"));
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(ReadFileBytes(Out.File("pic0000.jpg")),
+            ReadFileBytes(Dir.File("direct.jpg")));
+}
+
+TEST_F(ExportTest, UnknownFormatWritesNothing) {
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  Box.SetFileName(Dir.File("pic.jpeg"));
+  Box.CutUnselectedBoxes();
+  Box.CutSelectedBoxes();
+  EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(ExportTest, WithoutImageHolderEveryNameGetsBmp) {
+  LoadThreeBoxes();
+  Box.SetFileName(Dir.File("pic.gif"));
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Magic(Dir.File("pic0001.gif"), 2), "BM");
+  ExpectBoxPixels(LoadBmpFile(Dir.File("pic0001.gif")), 1);
+}
+
+TEST_F(ExportTest, CutBoxAsksThenUsesTheNumberedName) {
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  Box.SetLockGrid(true);
+  Box.RenameBox(2, Dir.File("logo.bmp"));
+
+  // No target ever chosen and the dialog cancelled: code 5, nothing.
+  Box.CutBox(2);
+  EXPECT_EQ(Host.SaveRequests.size(), 1u);
+  EXPECT_TRUE(Written().empty());
+
+  // Cancelled with an earlier target: the earlier target is used, with the
+  // number even for a named box.
+  Box.SetFileName(Dir.File("pic.bmp"));
+  Box.CutBox(2);
+  EXPECT_EQ(Written(), (std::vector<std::string>{"pic0002.bmp"}));
+
+  Host.SaveAnswers.push_back({true, Dir.File("other"), 5});
+  Box.CutBox(1);
+  EXPECT_EQ(Box.FileName(), Dir.File("other.pcx"));
+  ExpectBoxPixels(LoadThroughHolder(Dir.File("other0001.pcx")), 1);
+}
+
+TEST_F(ExportTest, DragFileGoesToALongTemporaryFolder) {
+  // Deeper than any fixed 80-character buffer would hold.
+  std::string Folder = Dir.Path();
+  while (Folder.size() < 200) Folder += "/a-rather-long-temporary-folder-name";
+  std::filesystem::create_directories(Folder);
+  Host.TempFolder = Folder + "/";
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  Box.DropExt = ".gif";
+
+  // Unlocked: the boxes are built first.
+  const std::string Name = Box.WriteDragFile(1);
+  EXPECT_EQ(Name, Folder + "/Box0001.gif");
+  EXPECT_EQ(Box.FileName(), Name);
+  EXPECT_EQ(Box.DropType(), 3);
+  ExpectBoxPixels(LoadThroughHolder(Name), 1);
+
+  // A later cut writes numbered files next to it.
+  Box.CutUnselectedBoxes();
+  EXPECT_TRUE(std::filesystem::exists(Folder + "/Box00010002.gif"));
+}
+
+TEST_F(ExportTest, TargetDialogAnswers) {
+  struct Case {
+    TFileDialogAnswer Answer;
+    std::string FileName;
+  };
+  const std::string D = Dir.Path();
+  const Case Cases[] = {
+      {{true, D + "/pic", 1}, D + "/pic.bmp"},
+      {{true, D + "/pic", 2}, D + "/pic.tif"},
+      {{true, D + "/pic", 3}, D + "/pic.jpg"},
+      {{true, D + "/pic", 4}, D + "/pic.gif"},
+      {{true, D + "/pic", 5}, D + "/pic.pcx"},
+      {{true, D + "/pic", 6}, D + "/pic.tga"},
+      // A dot anywhere, also in a folder name, keeps the name as typed.
+      {{true, D + "/my.folder/pic", 4}, D + "/my.folder/pic"},
+      {{true, D + "/pic.gif", 1}, D + "/pic.gif"},
+      // A cancelled dialog changes nothing.
+      {{false, D + "/ignored", 1}, D + "/pic.gif"},
+  };
+  for (const Case& C : Cases) {
+    Host.SaveAnswers.push_back(C.Answer);
+    Box.ChooseTargetFile();
+    EXPECT_EQ(Box.FileName(), C.FileName) << C.Answer.FileName;
+  }
+  ASSERT_FALSE(Host.SaveRequests.empty());
+  EXPECT_EQ(Host.SaveRequests[0].Filter,
+            "Bitmap (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.JPG|"
+            "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga");
+
+  // The dot-less folder answer writes nothing.
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  std::filesystem::create_directory(D + "/my.folder");
+  Host.SaveAnswers.push_back({true, D + "/my.folder/pic", 4});
+  Box.ChooseTargetFile();
+  EXPECT_EQ(Box.DropType(), 5);
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Written(), (std::vector<std::string>{"my.folder"}));
+  EXPECT_TRUE(std::filesystem::is_empty(D + "/my.folder"));
+}
+
+TEST_F(ExportTest, OptionsRoundTrip) {
+  uint8_t Filter = 9;
+  int32_t Quality = -1, X = -1, Y = -1;
+  bool Interlaced = true, Transparent = true;
+  Box.GetOptions(Filter, Quality, Interlaced, Transparent, X, Y);
+  EXPECT_EQ(Filter, 2);
+  EXPECT_EQ(Quality, 50);
+  EXPECT_FALSE(Interlaced);
+  EXPECT_FALSE(Transparent);
+  EXPECT_EQ(X, 0);
+  EXPECT_EQ(Y, 0);
+  Box.SetOptions(0, 95, true, false, -7, 12);
+  Box.GetOptions(Filter, Quality, Interlaced, Transparent, X, Y);
+  EXPECT_EQ(Filter, 0);
+  EXPECT_EQ(Box.FilterColor(), 0);
+  EXPECT_EQ(Quality, 95);
+  EXPECT_TRUE(Interlaced);
+  EXPECT_FALSE(Transparent);
+  EXPECT_EQ(X, -7);
+  EXPECT_EQ(Y, 12);
+}
+
+}  // namespace
+}  // namespace kerfa::test
