@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -197,6 +198,283 @@ TEST(TiffManifest, ThirdPartyFiles) {
     auto Reference = test::LoadRgba(test::TestDataPath(Row.Ref));
     if (Expect == "grey4") ScaleGrey4(Reference);
     EXPECT_TRUE(test::MatchesReference(Page.Picture, Reference, Row.Tol));
+  }
+}
+
+// A TIFF file built field by field: each page is a list of fields and
+// strips; values longer than four bytes and strips go after the header.
+struct TField {
+  uint16_t Tag;
+  uint16_t Type;  // 3 SHORT, 4 LONG, 5 RATIONAL
+  std::vector<uint32_t> Values;
+};
+
+struct TPageSpec {
+  std::vector<TField> Fields;
+  std::vector<std::vector<uint8_t>> Strips;  // StripOffsets/Counts added
+};
+
+class TiffBuilder {
+ public:
+  explicit TiffBuilder(bool BigEndian) : FBig(BigEndian) {}
+
+  std::vector<uint8_t> Build(const std::vector<TPageSpec>& Pages) {
+    FOut.clear();
+    Put(FBig ? 0x4D4D : 0x4949, 2);
+    Put(42, 2);
+    size_t Link = FOut.size();
+    Put(0, 4);
+    for (const TPageSpec& Page : Pages) {
+      std::vector<TField> Fields = Page.Fields;
+      if (!Page.Strips.empty()) {
+        TField Offsets{273, 4, {}}, Counts{279, 4, {}};
+        for (const auto& Strip : Page.Strips) {
+          Offsets.Values.push_back(uint32_t(FOut.size()));
+          Counts.Values.push_back(uint32_t(Strip.size()));
+          FOut.insert(FOut.end(), Strip.begin(), Strip.end());
+        }
+        Fields.push_back(Offsets);
+        Fields.push_back(Counts);
+      }
+      std::sort(Fields.begin(), Fields.end(),
+                [](const TField& A, const TField& B) { return A.Tag < B.Tag; });
+      std::vector<std::vector<uint8_t>> Values;  // each entry's value field
+      for (const TField& F : Fields) {
+        const size_t Size = F.Type == 3 ? 2 : F.Type == 4 ? 4 : 8;
+        if (F.Values.size() * (F.Type == 5 ? 4 : Size) <= 4) {
+          // Left-justified in the entry, in the file's byte order.
+          std::vector<uint8_t> Field;
+          for (uint32_t V : F.Values) Put(Field, V, Size);
+          Field.resize(4);
+          Values.push_back(Field);
+          continue;
+        }
+        std::vector<uint8_t> Offset;
+        Put(Offset, FOut.size(), 4);
+        Values.push_back(Offset);
+        for (uint32_t V : F.Values) Put(V, F.Type == 5 ? 4 : Size);
+      }
+      Patch(Link, FOut.size());
+      Put(Fields.size(), 2);
+      for (size_t I = 0; I < Fields.size(); ++I) {
+        Put(Fields[I].Tag, 2);
+        Put(Fields[I].Type, 2);
+        Put(Fields[I].Type == 5 ? Fields[I].Values.size() / 2
+                                : Fields[I].Values.size(),
+            4);
+        FOut.insert(FOut.end(), Values[I].begin(), Values[I].end());
+      }
+      Link = FOut.size();
+      Put(0, 4);
+    }
+    return FOut;
+  }
+
+ private:
+  void Put(uint64_t V, size_t Size) { Put(FOut, V, Size); }
+  void Put(std::vector<uint8_t>& Out, uint64_t V, size_t Size) const {
+    for (size_t I = 0; I < Size; ++I)
+      Out.push_back(uint8_t(V >> (8 * (FBig ? Size - 1 - I : I))));
+  }
+  void Patch(size_t At, uint64_t V) {
+    for (size_t I = 0; I < 4; ++I)
+      FOut[At + I] = uint8_t(V >> (8 * (FBig ? 3 - I : I)));
+  }
+  bool FBig;
+  std::vector<uint8_t> FOut;
+};
+
+// A grey page of Width x Height, 8 bits, one strip.
+TPageSpec GreyPage(uint32_t Width, uint32_t Height, uint16_t WidthType = 4) {
+  std::vector<uint8_t> Pixels(size_t(Width) * Height);
+  for (size_t I = 0; I < Pixels.size(); ++I) Pixels[I] = uint8_t(I * 7);
+  return {{{256, WidthType, {Width}},
+           {257, 4, {Height}},
+           {258, 3, {8}},
+           {262, 3, {1}}},
+          {Pixels}};
+}
+
+std::vector<uint8_t> Row24(const Bitmap& B, int32_t Y) {
+  const uint8_t* Line = B.ScanLine(Y);
+  return {Line, Line + size_t(B.Width()) * 3};
+}
+
+TEST(Tiff, DirectoryAndTagDefaults) {
+  // Big-endian file with a SHORT width: the value sits in the upper half of
+  // the entry's field.
+  {
+    const auto File = TiffBuilder(true).Build({GreyPage(640, 2, 3)});
+    const TTiffPage Page = ReadTiff(File, 0);
+    EXPECT_EQ(Page.Picture.Width(), 640);
+    EXPECT_EQ(Page.Picture.Height(), 2);
+    EXPECT_EQ(Page.Picture.Pixel(1, 0), RGB(7, 7, 7));
+    EXPECT_EQ(Page.Picture.Pixel(3, 1),
+              RGB(uint8_t(643 * 7), uint8_t(643 * 7), uint8_t(643 * 7)));
+  }
+  // Three pages, no RowsPerStrip (one strip); resolution in centimetres.
+  {
+    TPageSpec Second = GreyPage(3, 5);
+    Second.Fields.push_back({282, 5, {100, 1}});
+    Second.Fields.push_back({283, 5, {300, 0}});
+    Second.Fields.push_back({296, 3, {3}});
+    for (bool Big : {false, true}) {
+      const auto File =
+          TiffBuilder(Big).Build({GreyPage(2, 2), Second, GreyPage(1, 1)});
+      const TTiffPage First = ReadTiff(File, 0);
+      EXPECT_EQ(First.PageCount, 3);
+      EXPECT_EQ(First.XResolution, 0);
+      const TTiffPage Page = ReadTiff(File, 1);
+      EXPECT_EQ(Page.PageCount, 3);
+      EXPECT_EQ(Page.Picture.Width(), 3);
+      EXPECT_EQ(Page.Picture.Pixel(2, 4), RGB(98, 98, 98));  // pixel 14
+      EXPECT_EQ(Page.XResolution, 254);
+      EXPECT_EQ(Page.YResolution, 762);  // denominator 0 counts as 1
+      EXPECT_EQ(ReadError(File, 3), kTiffError);
+    }
+  }
+}
+
+TEST(Tiff, PixelRules) {
+  // Predictor 2 on RGB: each component is a running sum along the row.
+  {
+    TPageSpec Page{{{256, 3, {3}},
+                    {257, 3, {1}},
+                    {258, 3, {8, 8, 8}},
+                    {277, 3, {3}},
+                    {317, 3, {2}}},
+                   {{10, 20, 30, 1, 2, 3, 250, 10, 0}}};
+    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    EXPECT_EQ(P.Picture.Pixel(0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(P.Picture.Pixel(1, 0), RGB(11, 22, 33));
+    EXPECT_EQ(P.Picture.Pixel(2, 0), RGB(5, 32, 33));
+  }
+  // 4-bit grey: 15 becomes 240, and 15 with WhiteIsZero; odd width.
+  for (auto [Photometric, Expected] : {std::pair{1u, 240}, std::pair{0u, 15}}) {
+    TPageSpec Page{
+        {{256, 3, {3}}, {257, 3, {2}}, {258, 3, {4}}, {262, 3, {Photometric}}},
+        {{0xF0, 0x10, 0x2F, 0x00}}};
+    const TTiffPage P = ReadTiff(TiffBuilder(true).Build({Page}), 0);
+    const uint8_t E = uint8_t(Expected);
+    EXPECT_EQ(P.Picture.Pixel(0, 0), RGB(E, E, E));
+    EXPECT_EQ(P.Picture.Pixel(1, 0), Photometric == 1 ? clBlack : clWhite);
+    EXPECT_EQ(P.Picture.Pixel(1, 1), RGB(E, E, E));
+  }
+  // Planar RGB of two strips a plane (RowsPerStrip 1): strips 0, 2, 4 are
+  // the red, green and blue of the top row, 1, 3, 5 of the second.
+  {
+    TPageSpec Page{{{256, 3, {2}},
+                    {257, 3, {2}},
+                    {258, 3, {8, 8, 8}},
+                    {277, 3, {3}},
+                    {278, 3, {1}},
+                    {284, 3, {2}}},
+                   {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}}};
+    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    EXPECT_EQ(Row24(P.Picture, 0), (std::vector<uint8_t>{9, 5, 1, 10, 6, 2}));
+    EXPECT_EQ(Row24(P.Picture, 1), (std::vector<uint8_t>{11, 7, 3, 12, 8, 4}));
+  }
+  // A tiled page (no strips) is a white picture of the page's size.
+  {
+    TPageSpec Page{{{256, 3, {20}},
+                    {257, 3, {10}},
+                    {258, 3, {8, 8, 8}},
+                    {277, 3, {3}},
+                    {322, 3, {16}},
+                    {323, 3, {16}}},
+                   {}};
+    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    EXPECT_TRUE(P.Picture == Bitmap(20, 10, PixelFormat::pf24bit));
+  }
+}
+
+TEST(Tiff, MalformedFiles) {
+  TiffBuilder LE(false);
+  auto With = [](TPageSpec Page, std::vector<TField> Extra) {
+    for (auto& F : Extra) {
+      std::erase_if(Page.Fields,
+                    [&](const TField& G) { return G.Tag == F.Tag; });
+      Page.Fields.push_back(F);
+    }
+    return Page;
+  };
+  auto Looping = [&](size_t Back) {
+    auto File = TiffBuilder(false).Build({GreyPage(1, 1), GreyPage(1, 1)});
+    // Point the last directory's next offset back at a directory.
+    const uint32_t First = File[4] | File[5] << 8;
+    const uint32_t Target =
+        Back == 0 ? First : uint32_t(File.size() - 4 - 2 - 12 * 6);
+    std::memcpy(File.data() + File.size() - 4, &Target, 4);
+    return File;
+  };
+  auto NoStrips = GreyPage(2, 2);
+  NoStrips.Strips.clear();
+  const TPageSpec NoCounts = With(NoStrips, {{273, 4, {8}}});
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> File;
+    std::string Error;
+  } Cases[] = {
+      {"no byte-order mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, kTiffError},
+      {"header only", {'I', 'I', 42, 0}, kTiffError},
+      {"directory past the end", {'M', 'M', 0, 42, 0, 0, 1, 0}, kTiffError},
+      {"empty directory",
+       {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       kTiffError},
+      {"chain back to the first", Looping(0), kTiffError},
+      {"chain to itself", Looping(1), kTiffError},
+      {"bits 8, 8, 16",
+       LE.Build({With(GreyPage(2, 1),
+                      {{258, 3, {8, 8, 16}}, {277, 3, {3}}, {262, 3, {2}}})}),
+       kTiffStreamError},
+      {"2-bit grey", LE.Build({With(GreyPage(2, 1), {{258, 3, {2}}})}),
+       kTiffError},
+      {"RGB with four samples",
+       LE.Build({With(GreyPage(2, 1),
+                      {{258, 3, {8, 8, 8, 8}}, {277, 3, {4}}, {262, 3, {2}}})}),
+       kTiffError},
+      {"palette without ColorMap",
+       LE.Build({With(GreyPage(2, 1), {{262, 3, {3}}})}), kTiffError},
+      {"short ColorMap",
+       LE.Build({With(GreyPage(2, 1),
+                      {{262, 3, {3}}, {320, 3, std::vector<uint32_t>(700)}})}),
+       kTiffError},
+      {"no StripByteCounts", LE.Build({NoCounts}), kTiffError},
+      {"JPEG compression", LE.Build({With(GreyPage(2, 1), {{259, 3, {7}}})}),
+       kTiffError},
+      {"too large", LE.Build({With(GreyPage(2, 1), {{256, 4, {70000}}})}),
+       kTiffError},
+      {"too many bytes",
+       LE.Build({With(GreyPage(2, 1), {{256, 4, {60000}}, {257, 4, {60000}}})}),
+       kTiffError},
+      {"strips past the end",
+       LE.Build({With(NoStrips, {{273, 4, {4000000000u, 4000000000u}},
+                                 {279, 4, {1, 1}},
+                                 {278, 3, {1}}})}),
+       kTiffError},
+      {"CCITT with 8-bit samples",
+       LE.Build({With(GreyPage(2, 1), {{259, 3, {4}}})}), kTiffError},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(ReadError(C.File), C.Error) << C.Name;
+}
+
+TEST(Tiff, ShortStripsLeaveRowsWhite) {
+  // The strip holds one and a half rows of three; RowsPerStrip 0 reads as
+  // one strip.
+  TPageSpec Page{{{256, 3, {2}},
+                  {257, 3, {3}},
+                  {258, 3, {8}},
+                  {262, 3, {1}},
+                  {278, 3, {0}}},
+                 {{10, 20, 30}}};
+  for (uint16_t Compression : {1, 32773}) {
+    TPageSpec P = Page;
+    P.Fields.push_back({259, 3, {Compression}});
+    if (Compression == 32773) P.Strips = {{2, 10, 20, 30}};
+    const TTiffPage Result = ReadTiff(TiffBuilder(false).Build({P}), 0);
+    EXPECT_EQ(Result.Picture.Pixel(1, 0), RGB(20, 20, 20));
+    EXPECT_EQ(Result.Picture.Pixel(0, 1), clWhite);
+    EXPECT_EQ(Result.Picture.Pixel(1, 2), clWhite);
   }
 }
 
