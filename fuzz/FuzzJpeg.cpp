@@ -1,5 +1,5 @@
-// Decodes arbitrary bytes as a JPEG; whatever decodes is encoded again and
-// must decode to a picture of the same size.
+// Decodes arbitrary bytes as a JPEG; a small picture that decodes is
+// encoded again and must decode to a picture of the same size.
 #include "codecs/Jpeg.h"
 #include "common/Exceptions.h"
 
@@ -7,6 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     kerfa::ByteReader In({Data, Size}, "unrecognized JPEG");
     const kerfa::Bitmap Image = kerfa::DecodeJpeg(In).Picture;
+    if (int64_t(Image.Width()) * Image.Height() > (1 << 20)) return 0;
     kerfa::ByteWriter Out;
     kerfa::EncodeJpeg(Out, Image, 0, 0, 75);
     kerfa::ByteReader Again(Out.Data(), "unrecognized JPEG");

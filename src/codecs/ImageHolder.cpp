@@ -49,8 +49,7 @@ std::string FileExtension(const std::string& FileName) {
 }
 
 void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target) {
-  Target = Bitmap(1, 1, PixelFormat::pf24bit);
-  Target.SetSize(Source.Width(), Source.Height());
+  Target = Bitmap(Source.Width(), Source.Height(), PixelFormat::pf24bit);
   const int32_t FullBytes = Source.Width() / 8;
   const int32_t Rest = Source.Width() % 8;
   for (int32_t Y = 0; Y < Source.Height(); ++Y) {

@@ -60,6 +60,13 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     if (Inch == 0) Reader.Fail();
     Header.Kind = TMetafileKind::mkWmf;
     Header.Inch = Inch;
+    // libwmf allocates a buffer for the largest record the standard header
+    // announces; no record can be larger than the records that follow.
+    constexpr size_t kPlaceableSize = 22, kLargestRecordAt = 12;
+    Reader.Seek(kPlaceableSize + kLargestRecordAt);
+    const uint32_t LargestRecordWords = Reader.U32LE();
+    if (uint64_t(LargestRecordWords) * 2 > Data.size() - kPlaceableSize)
+      Reader.Fail();
     WidthMm = MulDiv(Right - Left, kHundredthMmPerInch, Inch);
     HeightMm = MulDiv(Bottom - Top, kHundredthMmPerInch, Inch);
   } else if (First == kEmrHeader) {

@@ -76,6 +76,10 @@ TEST(Metafile, BrokenInputFails) {
   std::vector<uint8_t> Emf = test::MakeEmf();
   std::vector<uint8_t> NoSignature = Emf;
   NoSignature[40] = 'X';
+  // The standard header announces a largest record of 0x10000 words, more
+  // than the file holds (libwmf would allocate that much).
+  std::vector<uint8_t> LargestRecord = Wmf;
+  LargestRecord[22 + 14] = 1;
   // A placeable header claiming 32767 x 32767 units at one unit per inch.
   const std::vector<uint8_t> Huge = test::MakeWmf(32767, 32767, 1);
   struct Case {
@@ -90,6 +94,7 @@ TEST(Metafile, BrokenInputFails) {
       {"EMF without signature", NoSignature},
       {"EMF header cut", {Emf.begin(), Emf.begin() + 30}},
       {"too large", Huge},
+      {"largest record beyond the file", LargestRecord},
   };
   for (const Case& C : Cases) {
     try {
