@@ -13,8 +13,9 @@ constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kTopOriginBit = 0x20;
 constexpr uint8_t kRightOriginBit = 0x10;
 
-// Errors that end a load. Anything else a file gets wrong is read as far as
-// it goes: rows the file does not hold stay white.
+// A file without a whole header holds no picture. Past the header, the end
+// of the data only ends the decoding: rows the file does not hold stay
+// white.
 const char* const kNoHeader = "unrecognized TGA";
 
 // A 16-bit pixel or colour-map entry: 5 bits a channel, scaled by 8.
@@ -192,23 +193,24 @@ void TTargaImage::SaveTgaFile(const std::string& FileName) const {
 
 namespace {
 
+void PutPixel(const TBGR& P, ByteWriter& Out) {
+  Out.U8(P.B);
+  Out.U8(P.G);
+  Out.U8(P.R);
+}
+
 // Appends one row of 3-byte pixels as run-length packets of at most 128
 // pixels. Two or more equal pixels make a run packet; other pixels gather
 // in a raw packet, which ends where a pair of equal pixels begins.
 void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
   const size_t N = Row.size();
-  auto Put = [&](const TBGR& P) {
-    Out.U8(P.B);
-    Out.U8(P.G);
-    Out.U8(P.R);
-  };
   size_t I = 0;
   while (I < N) {
     size_t Run = 1;
     while (I + Run < N && Run < 128 && Row[I + Run] == Row[I]) ++Run;
     if (Run >= 2) {
       Out.U8(uint8_t(128 + Run - 1));
-      Put(Row[I]);
+      PutPixel(Row[I], Out);
       I += Run;
       continue;
     }
@@ -217,7 +219,7 @@ void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
            !(End + 1 < N && Row[End] == Row[End + 1]))
       ++End;
     Out.U8(uint8_t(End - I - 1));
-    for (; I < End; ++I) Put(Row[I]);
+    for (; I < End; ++I) PutPixel(Row[I], Out);
   }
 }
 
@@ -241,11 +243,7 @@ std::vector<uint8_t> TTargaImage::SaveTgaData() const {
     if (ImageType == 10) {
       EncodeRow(Row, Out);
     } else {
-      for (const TBGR& P : Row) {
-        Out.U8(P.B);
-        Out.U8(P.G);
-        Out.U8(P.R);
-      }
+      for (const TBGR& P : Row) PutPixel(P, Out);
     }
   }
   return std::move(Out.Data());
