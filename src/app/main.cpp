@@ -1,5 +1,7 @@
 // Kerfa: a desktop image slicer.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 
 #include "app/KerfaNew.h"
 #include "platform/qt/QtFormWidget.h"
@@ -24,6 +26,41 @@ int main(int argc, char** argv) {
     Form1.WMDropFiles(Files);
   };
   Window.OnClose = [&Form1] { Form1.FormDestroy(); };
+
+  // The name editor: a borderless line edit over the form.
+  QLineEdit Edit1(&Window);
+  kerfa::TEditBox& Box1 = Form1.Edit1();
+  Edit1.setFrame(false);
+  QFont EditFont(QStringLiteral("Liberation Sans"));
+  EditFont.setPixelSize(9);
+  Edit1.setFont(EditFont);
+  Edit1.setStyleSheet(QStringLiteral("background-color: #8c8c8c; border: none;"));
+  Edit1.hide();
+  Box1.OnChange = [&] {
+    const kerfa::TRect& R = Box1.Bounds;
+    Edit1.setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    const QString Text = QString::fromStdString(Box1.Text());
+    if (Edit1.text() != Text) Edit1.setText(Text);
+    Edit1.setVisible(Box1.Visible());
+  };
+  Box1.OnFocus = [&] { Edit1.setFocus(); };
+  QObject::connect(&Edit1, &QLineEdit::textEdited, [&](const QString& Text) {
+    Box1.TypedText(Text.toStdString());
+  });
+  struct KeyFilter : QObject {
+    kerfa::TForm1* Form;
+    bool eventFilter(QObject*, QEvent* Event) override {
+      if (Event->type() == QEvent::KeyPress) {
+        Form->Guard([this] { Form->Edit1KeyDown(); });
+        const int Key = static_cast<QKeyEvent*>(Event)->key();
+        // Tab names the box instead of moving the focus.
+        return Key == Qt::Key_Tab || Key == Qt::Key_Backtab;
+      }
+      return false;
+    }
+  } Filter;
+  Filter.Form = &Form1;
+  Edit1.installEventFilter(&Filter);
   Window.show();
   // Errors while opening the command-line image are shown like any other.
   Form1.Guard([&] { Form1.FormCreate(Parameters); });

@@ -84,5 +84,25 @@ TEST_F(MainWindow, MissingAndDamagedFilesAreReported) {
   EXPECT_TRUE(Form.KerfaBox1()->IsEmpty());
 }
 
+TEST_F(MainWindow, ReturnInTheNameEditorRenamesTheBoxEscapeDoesNot) {
+  Form.FormCreate({"kerfa", WritePicture("p.bmp", 40, 30, RGB(5, 5, 5))});
+  TKerfaBox& Box = *Form.KerfaBox1();
+  Box.SetLockGrid(true);
+  TEditBox& Edit = Form.Edit1();
+  Edit.SetTag(0);
+  Edit.SetVisible(true);
+  Edit.TypedText("logo");
+  Host.KeysDown[VK_ESCAPE] = true;
+  Form.Edit1KeyDown();
+  EXPECT_EQ(Box.Box(0).Name, "Box0000");
+  EXPECT_TRUE(Edit.Visible());
+  Host.KeysDown[VK_ESCAPE] = false;
+  Host.KeysDown[VK_RETURN] = true;
+  Form.Edit1KeyDown();
+  EXPECT_EQ(Box.Box(0).Name, "logo");
+  EXPECT_TRUE(Box.Box(0).UserNamed);
+  EXPECT_FALSE(Edit.Visible());
+}
+
 }  // namespace
 }  // namespace kerfa

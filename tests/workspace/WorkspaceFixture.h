@@ -20,6 +20,8 @@ class TRecordingBar : public IKerfaBar {
   void SetRange(int32_t Value) override { FRange = Value; }
   int32_t Position() const override { return FPosition; }
   void SetPosition(int32_t Value) override { FPosition = Value; }
+  void SetPositionValue(int32_t Value) override { FPosition = Value; }
+  void PaintNow() override { ++Paints; }
   void SetOrientation(TKerfaBarOrientation Value) override {
     Orientation = Value;
   }
@@ -27,6 +29,7 @@ class TRecordingBar : public IKerfaBar {
   void SetKerfaBox(TKerfaBox* Value) override { FBox = Value; }
 
   TKerfaBarOrientation Orientation = TKerfaBarOrientation::boHorizontal;
+  int32_t Paints = 0;
 
  private:
   TGraphicControl FControl;
