@@ -198,9 +198,9 @@ TJpegImage DecodeJpeg(ByteReader& Stream) {
                          int32_t(Info->output_height));
   JSAMPROW CmykRow = nullptr;
   if (FourComponents)
-    CmykRow = static_cast<JSAMPROW>((*Info->mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(Info), JPOOL_IMAGE,
-        size_t(Info->output_width) * 4));
+    CmykRow = static_cast<JSAMPROW>(
+        (*Info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(Info),
+                                  JPOOL_IMAGE, size_t(Info->output_width) * 4));
   while (Info->output_scanline < Info->output_height) {
     uint8_t* Row = Result.Picture.ScanLine(int32_t(Info->output_scanline));
     JSAMPROW Target = FourComponents ? CmykRow : Row;
