@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "TilesPicture.h"
 #include "WorkspaceFixture.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
@@ -10,16 +11,6 @@
 
 namespace kerfa::test {
 namespace {
-
-// 40 x 30 pixels in 60 colours (tiles of 4 x 5), so every box below has more
-// than two colours (BMP stays at 24 bits) and GIF keeps every colour.
-Bitmap Tiles() {
-  Bitmap B(40, 30);
-  for (int32_t Y = 0; Y < 30; ++Y)
-    for (int32_t X = 0; X < 40; ++X)
-      B.SetPixel(X, Y, RGB(uint8_t(X / 4 * 20), uint8_t(Y / 5 * 30), 77));
-  return B;
-}
 
 Bitmap Crop(const Bitmap& Source, const TSliceBox& R) {
   Bitmap Out(R.Right - R.Left, R.Bottom - R.Top);

@@ -1,0 +1,249 @@
+// kerfa-cut as a user runs it: the real executable, real files, its output
+// decoded by ImageMagick and compared with the boxes of the workspace.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
+#include "common/ByteStream.h"
+#include "platform/TestServices.h"
+#include "support/TestData.h"
+#include "workspace/KerfaBox.h"
+#include "workspace/TilesPicture.h"
+
+namespace kerfa::test {
+namespace {
+
+constexpr const char* kConvert = "/usr/bin/convert";
+
+struct TRun {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string Quote(const std::string& S) {
+  std::string Q = "'";
+  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Q + "'";
+}
+
+struct KerfaCutTest : ::testing::Test {
+  TTestServices Host{true};
+  TempDir Dir;
+  TempDir Out;
+  std::string Image = Dir.File("tiles.bmp");
+  std::string Grid = Dir.File("cross.grd");
+  // The workspace with the same picture and grid: its boxes are what the
+  // tool must write.
+  TKerfaBox Reference{nullptr};
+
+  KerfaCutTest() {
+    SaveBmpFile(Tiles(), Image);
+    Bitmap Picture = Tiles();
+    Reference.AssignImage(Picture);
+    TGridLine V;
+    V.Kind = lkVertical;
+    V.X = 10;
+    V.End = 30;
+    TGridLine H;
+    H.Kind = lkHorizontal;
+    H.Y = 12;
+    H.End = 40;
+    Reference.AddLine(V);
+    Reference.AddLine(H);
+    Reference.SaveGridFile(Grid);
+    Reference.SetLockGrid(true);
+  }
+
+  TRun Cut(const std::vector<std::string>& Args) {
+    std::string Command = Quote(KERFA_CUT);
+    for (const std::string& A : Args) Command += " " + Quote(A);
+    const std::string ErrFile = Dir.File("stderr.txt");
+    TRun R;
+    R.Status = RunCommand(Command + " 2>" + Quote(ErrFile), &R.Out);
+    std::ifstream In(ErrFile);
+    std::stringstream Text;
+    Text << In.rdbuf();
+    R.Err = Text.str();
+    return R;
+  }
+
+  std::vector<std::string> Written() const {
+    std::vector<std::string> Names;
+    for (const auto& E : std::filesystem::directory_iterator(Out.Path()))
+      Names.push_back(E.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  }
+
+  // Every pixel of a decoded file against box Index of the reference, within
+  // Tol in each channel.
+  void ExpectBox(const RgbaImage& Decoded, int32_t Index, int Tol = 0) {
+    const TSliceBox& B = Reference.Box(Index);
+    ASSERT_EQ(Decoded.Width, B.Right - B.Left) << "box " << Index;
+    ASSERT_EQ(Decoded.Height, B.Bottom - B.Top) << "box " << Index;
+    for (int Y = 0; Y < Decoded.Height; ++Y)
+      for (int X = 0; X < Decoded.Width; ++X) {
+        const TColor C = Reference.SourceBitmap().Pixel(B.Left + X, B.Top + Y);
+        const uint8_t* P = &Decoded.Rgba[(size_t(Y) * Decoded.Width + X) * 4];
+        const int Want[3] = {GetRValue(C), GetGValue(C), GetBValue(C)};
+        for (int K = 0; K < 3; ++K)
+          ASSERT_LE(std::abs(P[K] - Want[K]), Tol)
+              << "box " << Index << " at (" << X << ", " << Y << ")";
+      }
+  }
+
+  // The file as ImageMagick decodes it (Coder forces a reader, as "bmp:").
+  // ImageMagick keeps a bottom-up TGA's rows as stored and only notes the
+  // orientation, hence -auto-orient.
+  RgbaImage Decode(const std::string& File, const std::string& Coder = "") {
+    const std::string Png = Dir.File("decoded.png");
+    EXPECT_EQ(RunCommand(std::string(kConvert) + " " + Quote(Coder + File) +
+                         " -auto-orient " + Quote("png24:" + Png)),
+              0)
+        << File;
+    return LoadRgba(Png);
+  }
+
+  void SetUp() override {
+    if (!std::filesystem::exists(kConvert))
+      GTEST_SKIP() << "ImageMagick is not installed at " << kConvert;
+  }
+};
+
+TEST_F(KerfaCutTest, WithoutAGridThePictureIsOneBox) {
+  const TRun R = Cut({Image, Out.File("whole.pcx")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  EXPECT_EQ(Written(), (std::vector<std::string>{"whole0000.pcx"}));
+  const RgbaImage D = Decode(Out.File("whole0000.pcx"));
+  EXPECT_EQ(D.Width, 40);
+  EXPECT_EQ(D.Height, 30);
+  EXPECT_TRUE(MatchesReference(Tiles(), D, 0));
+}
+
+TEST_F(KerfaCutTest, EveryBoxInTheTargetsFormat) {
+  ASSERT_EQ(Reference.BoxCount(), 4);
+  struct Case {
+    const char* Ext;
+    const char* Coder;  // ImageMagick reader forced for this content
+  };
+  // A .tif name receives BMP data.
+  const Case Cases[] = {
+      {"bmp", ""}, {"tif", "bmp:"}, {"pcx", ""}, {"tga", ""}, {"gif", ""}};
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Ext);
+    const std::string Target = Out.File(std::string("pic.") + C.Ext);
+    const TRun R = Cut({"--grid", Grid, Image, Target});
+    ASSERT_EQ(R.Status, 0) << R.Err;
+    for (int32_t I = 0; I < 4; ++I) {
+      const std::string File =
+          Out.File("pic000" + std::to_string(I) + "." + C.Ext);
+      ASSERT_TRUE(std::filesystem::exists(File)) << File;
+      ExpectBox(Decode(File, C.Coder), I);
+    }
+  }
+  EXPECT_EQ(Written().size(), 20u);
+}
+
+TEST_F(KerfaCutTest, JpegAndGifOptionsReachTheWriters) {
+  ASSERT_EQ(Cut({"--jpeg-quality", "90", Image, Out.File("q.jpg")}).Status, 0);
+  std::string Quality;
+  RunCommand(std::string(kConvert) + " " + Quote(Out.File("q0000.jpg")) +
+                 " -format %Q info:",
+             &Quality);
+  EXPECT_EQ(Quality, "90");
+  EXPECT_TRUE(MatchesReference(Tiles(), Decode(Out.File("q0000.jpg")), 24));
+
+  const TRun R = Cut({"--gif-interlaced", "--gif-transparent", "--gif-left",
+                      "3", "--gif-top", "4", Image, Out.File("g.gif")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  // The same picture through the GIF writer with the same options.
+  TImageHolder Holder;
+  Holder.GetBitmap() = Tiles();
+  Holder.SaveGifFile(Dir.File("direct.gif"), true, 0, true, 3, 4);
+  EXPECT_EQ(ReadFileBytes(Out.File("g0000.gif")),
+            ReadFileBytes(Dir.File("direct.gif")));
+  std::string Page;
+  RunCommand(std::string(kConvert) + " " + Quote(Out.File("g0000.gif")) +
+                 " -format %X%Y info:",
+             &Page);
+  EXPECT_EQ(Page, "+3+4");
+}
+
+TEST_F(KerfaCutTest, ChosenBoxesOnly) {
+  const TRun R =
+      Cut({"--grid", Grid, "--boxes", "3,1", Image, Out.File("pic.bmp")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"pic0001.bmp", "pic0003.bmp"}));
+  ExpectBox(Decode(Out.File("pic0003.bmp")), 3);
+}
+
+TEST_F(KerfaCutTest, ListPrintsTheBoxesAndWritesNothing) {
+  const TRun R = Cut({"--list", "--grid", Grid, Image, Out.File("pic.bmp")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Out,
+            "0 0 0 10 12 Box0000\n"
+            "1 10 0 30 12 Box0001\n"
+            "2 0 12 10 18 Box0002\n"
+            "3 10 12 30 18 Box0003\n");
+  EXPECT_TRUE(Written().empty());
+  // The target may be left out when listing.
+  EXPECT_EQ(Cut({"--list", Image}).Out, "0 0 0 40 30 Box0000\n");
+}
+
+TEST_F(KerfaCutTest, HelpAndVersion) {
+  const TRun Help = Cut({"--help"});
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("Usage: kerfa-cut [options] IMAGE TARGET"),
+            std::string::npos);
+  const TRun Version = Cut({"--version"});
+  EXPECT_EQ(Version.Status, 0);
+  EXPECT_EQ(Version.Out.rfind("kerfa-cut ", 0), 0u);
+}
+
+TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
+  WriteFileBytes(Dir.File("junk.bmp"), std::vector<uint8_t>(64, 0x55));
+  // A line count beyond any grid.
+  WriteFileBytes(Dir.File("bad.grd"),
+                 std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0x7F});
+  struct Case {
+    std::vector<std::string> Args;
+    int Status;
+    const char* Message;  // part of what stderr says
+  };
+  const std::string Pic = Out.File("pic.bmp");
+  const Case Cases[] = {
+      {{Dir.File("missing.bmp"), Pic}, 1, "file does not exist"},
+      {{Dir.File("junk.bmp"), Pic}, 1, "unrecognized BMP"},
+      {{"--grid", Dir.File("bad.grd"), Image, Pic}, 1, "damaged"},
+      {{"--grid", Dir.File("none.grd"), Image, Pic}, 1, "file does not exist"},
+      {{Image, Out.File("no/such/folder/pic.bmp")}, 1, "Cannot create file"},
+      {{Image, Out.File("pic.png")}, 1, "no format"},
+      {{Image, Out.File("pic.jpeg")}, 1, "no format"},
+      {{"--boxes", "1", Image, Pic}, 1, "there is no box 1"},
+      {{Image}, 2, "expected IMAGE and TARGET"},
+      {{"--jpeg-quality", "101", Image, Pic}, 2, "--jpeg-quality"},
+      {{"--boxes", "1,x", Image, Pic}, 2, "--boxes"},
+      {{"--frobnicate", Image, Pic}, 2, "unknown option"},
+  };
+  for (const Case& C : Cases) {
+    const TRun R = Cut(C.Args);
+    SCOPED_TRACE(C.Args[C.Args.size() - 1]);
+    EXPECT_EQ(R.Status, C.Status) << R.Err;
+    EXPECT_EQ(R.Err.rfind("kerfa-cut: ", 0), 0u) << R.Err;
+    EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "");
+    EXPECT_TRUE(Written().empty());
+  }
+}
+
+}  // namespace
+}  // namespace kerfa::test
