@@ -241,6 +241,9 @@ class TKerfaBox : public TGraphicControl {
   TPoint ImagePoint(int32_t X, int32_t Y) const;
   void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
   void RightPress(int32_t X, int32_t Y, uint32_t Keys);
+  // A new line of Kind at the client point, full or partial, dragged from
+  // now on.
+  void AppendLine(TLineKind Kind, int32_t X, int32_t Y, bool Partial);
   void MouseMoved(int32_t X, int32_t Y, uint32_t Keys);
   void PartialSpan(TGridLine& Line, TPoint P) const;
   void DragLine(TPoint P, bool Ctrl);

@@ -74,32 +74,7 @@ void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
     }
     return;
   }
-  // NOTE: with the line table full, a press that would add a line does
-  // nothing.
-  if (FLineCount >= kMaxLines) return;
-  const TPoint P = ImagePoint(X, Y);
-  const int32_t N = FLineCount;
-  TGridLine& L = (*FLines)[N];
-  L.Kind = lkHorizontal;
-  if (Keys & MK_CONTROL) {
-    PartialSpan(L, P);
-  } else {
-    L.Start = 0;
-    L.End = FSourceBitmap.Width();
-    // NOTE: a full line remembers its full extent as the extent it was
-    // drawn with, so stretching it with Ctrl keeps it full.
-    L.DrawnStart = L.Start;
-    L.DrawnEnd = L.End;
-    L.X = P.X;
-    L.Y = P.Y;
-    L.StartLine = -1;
-    L.EndLine = -1;
-  }
-  FEditLine = N;
-  FGesture = true;
-  FAppendedLine = true;
-  DrawLine(N);
-  FLineCount = N + 1;
+  AppendLine(lkHorizontal, X, Y, Keys & MK_CONTROL);
 }
 
 void TKerfaBox::RightPress(int32_t X, int32_t Y, uint32_t Keys) {
@@ -107,16 +82,26 @@ void TKerfaBox::RightPress(int32_t X, int32_t Y, uint32_t Keys) {
     LockedRightPress(X, Y, Keys & MK_CONTROL);
     return;
   }
+  AppendLine(lkVertical, X, Y, Keys & MK_CONTROL);
+}
+
+void TKerfaBox::AppendLine(TLineKind Kind, int32_t X, int32_t Y,
+                           bool Partial) {
+  // NOTE: with the line table full, a press that would add a line does
+  // nothing.
   if (FLineCount >= kMaxLines) return;
   const TPoint P = ImagePoint(X, Y);
   const int32_t N = FLineCount;
   TGridLine& L = (*FLines)[N];
-  L.Kind = lkVertical;
-  if (Keys & MK_CONTROL) {
+  L.Kind = Kind;
+  if (Partial) {
     PartialSpan(L, P);
   } else {
     L.Start = 0;
-    L.End = FSourceBitmap.Height();
+    L.End = Kind == lkHorizontal ? FSourceBitmap.Width()
+                                 : FSourceBitmap.Height();
+    // NOTE: a full line remembers its full extent as the extent it was
+    // drawn with, so stretching it with Ctrl keeps it full.
     L.DrawnStart = L.Start;
     L.DrawnEnd = L.End;
     L.X = P.X;
