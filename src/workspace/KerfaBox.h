@@ -188,7 +188,7 @@ class TKerfaBox : public TGraphicControl {
   void LoadAllBanksFile(const std::string& FileName);
   const TGridBank& Bank(int32_t N) const { return (*FBanks)[N]; }
 
-  // ---- Image open dialog (KerfaBoxActions.cpp)
+  // ---- Image open dialog (KerfaBoxSelect.cpp)
   void ChooseImageFile();
 
   // ---- Mouse (KerfaBoxMouse.cpp, KerfaBoxSelect.cpp)
