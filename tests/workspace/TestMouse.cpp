@@ -260,6 +260,62 @@ TEST_F(LockedMouse, PopupHidesTheBoxItemOverNoBox) {
   EXPECT_EQ(Box.BoxMenuTag(), -1);
 }
 
+struct RecordingPanel : IKerfaInfoPanel {
+  bool Up = false;
+  int Positions = 0;
+  std::string LastName;
+  bool IsPanelUp() const override { return Up; }
+  void ShowPosition(int32_t, int32_t) override { ++Positions; }
+  void ShowBoxInfo(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                   const std::string& Name) override {
+    LastName = Name;
+  }
+};
+
+struct RecordingEdit : IKerfaEdit {
+  std::string Value;
+  int32_t TagValue = -1;
+  bool Shown = false;
+  bool Focused = false;
+  std::string Text() const override { return Value; }
+  void SetText(const std::string& V) override { Value = V; }
+  int32_t Tag() const override { return TagValue; }
+  void SetTag(int32_t V) override { TagValue = V; }
+  bool Visible() const override { return Shown; }
+  void SetVisible(bool V) override { Shown = V; }
+  void SetFocus() override { Focused = true; }
+};
+
+TEST_F(LockedMouse, NameEditorAndInfoPanelFollowThePointerUnlessRolledUp) {
+  RecordingPanel Panel;
+  RecordingEdit Editor;
+  Box.SetKerfaInfoPanel(&Panel);
+  Box.Edit = &Editor;
+  Move(150, 50);
+  EXPECT_EQ(Editor.Value, "Box0001");  // hidden editor follows the box
+  EXPECT_EQ(Panel.LastName, "Box0001");
+  EXPECT_EQ(Panel.Positions, 1);
+
+  Panel.Up = true;
+  Move(30, 50);
+  EXPECT_EQ(Panel.Positions, 1);
+  EXPECT_EQ(Panel.LastName, "Box0001");
+  Press(TMouseButton::mbRight, 30, 50, MK_CONTROL);
+  EXPECT_FALSE(Editor.Shown);  // rolled-up panel: no editor
+
+  Panel.Up = false;
+  Box.RenameBox(0, "logo");
+  Press(TMouseButton::mbRight, 30, 50, MK_CONTROL);
+  EXPECT_TRUE(Editor.Shown);
+  EXPECT_TRUE(Editor.Focused);
+  EXPECT_EQ(Editor.TagValue, 0);
+  EXPECT_EQ(Editor.Value, "logo");
+  EXPECT_TRUE(Host.PopupMenus.empty());  // Ctrl + right opens no menu
+  // While shown, moving over another box leaves its text alone.
+  Move(150, 50);
+  EXPECT_EQ(Editor.Value, "logo");
+}
+
 struct Panning : Mouse {
   Panning() {
     Box.SetMaxWidth(100);
