@@ -83,23 +83,22 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
       Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
     throw EInvalidGraphic(kGifError);
 
-  // Pixels the data does not supply stay at index 0.
   std::vector<uint8_t> Indexes;
-  Indexes.reserve(PixelCount);
   LzwDecoder Decoder(MinCodeSize, LzwBitOrder::LsbFirst, LzwEarlyChange::No);
   if (Decoder.Decode(Codes, Indexes, PixelCount) == LzwStatus::BadCode)
     throw EInvalidGraphic(kGifError);
-  Indexes.resize(PixelCount, 0);
 
+  // Pixels the data does not supply take the colour of index 0.
   Bitmap Image(Width, Height);
   const std::vector<int32_t> Rows = RowOrder(Height, Control.Interlaced);
-  const uint8_t* Index = Indexes.data();
+  size_t Next = 0;
   for (const int32_t Y : Rows) {
     uint8_t* Pixel = Image.ScanLine(Y);
-    for (int32_t X = 0; X < Width; ++X, ++Index, Pixel += 3) {
+    for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3) {
+      const uint8_t Index = Next < Indexes.size() ? Indexes[Next] : 0;
       // NOTE: an index beyond the table makes the image corrupt.
-      if (*Index >= Table.size()) throw EInvalidGraphic(kGifError);
-      const TBGR& Color = Table[*Index];
+      if (Index >= Table.size()) throw EInvalidGraphic(kGifError);
+      const TBGR& Color = Table[Index];
       Pixel[0] = Color.B;
       Pixel[1] = Color.G;
       Pixel[2] = Color.R;
