@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil
   xvfb xauth xdotool x11-utils fonts-liberation2
+  # libwmf only recommends its fonts; without them it cannot start at all.
+  fonts-urw-base35
 )
 
 missing=()
@@ -28,6 +30,10 @@ if ((${#missing[@]})); then
 fi
 
 if [[ ! -f "$BUILD/build.ninja" ]]; then
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja
+  LAUNCHER=()
+  # A compiler cache, when the machine has one, keeps rebuilds of several
+  # checkouts cheap; nothing depends on it.
+  command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja "${LAUNCHER[@]}"
 fi
 cmake --build "$BUILD" -j "$(nproc)"

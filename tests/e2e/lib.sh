@@ -5,19 +5,24 @@ set -euo pipefail
 
 start_display() {
   command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed"; exit 0; }
-  for n in $(seq 90 140); do
-    if [[ ! -e /tmp/.X${n}-lock && ! -e /tmp/.X11-unix/X${n} ]]; then
-      DISPLAY_NUMBER=$n
-      break
-    fi
-  done
-  Xvfb ":$DISPLAY_NUMBER" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number when it is ready,
+  # so tests of several checkouts never race for the same display.
+  local numfile
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
+  trap stop_all EXIT
+  for _ in $(seq 100); do
+    [[ -s "$numfile" ]] && break
+    sleep 0.1
+  done
+  DISPLAY_NUMBER=$(tr -dc '0-9' <"$numfile")
+  rm -f "$numfile"
+  [[ -n "$DISPLAY_NUMBER" ]] || { echo "FAIL: Xvfb did not start"; exit 1; }
   export DISPLAY=":$DISPLAY_NUMBER"
   export XDG_RUNTIME_DIR
   XDG_RUNTIME_DIR=$(mktemp -d)
   export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config"
-  trap stop_all EXIT
   for _ in $(seq 50); do
     xdpyinfo >/dev/null 2>&1 && return 0
     sleep 0.1
