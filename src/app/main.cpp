@@ -1,15 +1,23 @@
 // Kerfa: a desktop image slicer.
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPixmap>
 
 #include "app/KerfaNew.h"
+#include "app/Skins.h"
 #include "platform/qt/QtFormWidget.h"
 #include "platform/qt/QtServices.h"
 
 int main(int argc, char** argv) {
   QApplication App(argc, argv);
   QApplication::setApplicationName("Kerfa");
+  const kerfa::Bitmap Icon = kerfa::LoadSkin("Application.Icon");
+  QApplication::setWindowIcon(
+      QPixmap::fromImage(QImage(Icon.ScanLine(0), Icon.Width(), Icon.Height(),
+                                Icon.RowBytes(), QImage::Format_BGR888)));
   kerfa::TQtServices Services;
   kerfa::SetServices(&Services);
 
@@ -34,7 +42,8 @@ int main(int argc, char** argv) {
   QFont EditFont(QStringLiteral("Liberation Sans"));
   EditFont.setPixelSize(9);
   Edit1.setFont(EditFont);
-  Edit1.setStyleSheet(QStringLiteral("background-color: #8c8c8c; border: none;"));
+  Edit1.setStyleSheet(
+      QStringLiteral("background-color: #8c8c8c; border: none;"));
   Edit1.hide();
   Box1.OnChange = [&] {
     const kerfa::TRect& R = Box1.Bounds;

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "app/Skins.h"
+#include "codecs/Bmp.h"
+#include "common/ByteStream.h"
+#include "support/TestData.h"
+
+namespace kerfa {
+namespace {
+
+const std::string kSkinDir = std::string(KERFA_SOURCE_DIR) + "/resources/skins";
+
+struct SkinSize {
+  const char* Name;
+  int32_t Width;
+  int32_t Height;
+  int Glyphs;  // 2 for a strip of a normal and a lit glyph side by side
+};
+
+// Every skin the main window loads, at the size its control cuts it by.
+const SkinSize kSkins[] = {
+    {"Application.Icon", 256, 256, 1},
+    {"Image1.Picture", 453, 107, 1},
+    {"Image2.Picture", 82, 312, 1},
+    {"KerfaBar1.ArrowsBitmap", 44, 18, 1},
+    {"KerfaBar1.BarBitmap", 10, 18, 1},
+    {"KerfaBar1.ScrollBitmap", 10, 18, 1},
+    {"KerfaBar2.ArrowsBitmap", 32, 20, 1},
+    {"KerfaBar2.BarBitmap", 16, 10, 1},
+    {"KerfaBar2.ScrollBitmap", 16, 10, 1},
+    {"KerfaButton1.Picture", 112, 56, 2},
+    {"KerfaButton2.Picture", 112, 56, 2},
+    {"KerfaButton3.Picture", 112, 58, 2},
+    {"KerfaButton4.Picture", 112, 58, 2},
+    {"KerfaButton5.Picture", 92, 21, 2},
+    {"KerfaButton6.Picture", 92, 21, 2},
+    {"KerfaButton7.Picture", 92, 21, 2},
+    {"KerfaButton8.Picture", 92, 21, 2},
+    {"KerfaButton9.Picture", 92, 21, 2},
+    {"KerfaCounter1.Picture", 103, 11, 1},
+    {"KerfaInfoPanel1.Picture", 166, 71, 1},
+    {"KerfaInfoPanel2.Picture", 167, 55, 1},
+    {"KerfaLookUp1.Bitmap", 102, 113, 1},
+    {"KerfaZoomer1.ArrowsPicture", 30, 12, 1},
+    {"KerfaZoomer1.BarPicture", 9, 12, 1},
+    {"KerfaZoomer1.ScrollPicture", 9, 12, 1},
+    {"dbClearGrid.Picture", 86, 19, 2},
+    {"dbLock.Picture", 34, 22, 2},
+    {"dbMemory0.Picture", 56, 10, 2},
+    {"dbMemory1.Picture", 56, 14, 2},
+    {"dbMemory2.Picture", 56, 13, 2},
+    {"dbMemory3.Picture", 56, 13, 2},
+    {"dbMemory4.Picture", 56, 11, 2},
+    {"dbMemory5.Picture", 56, 10, 2},
+    {"dbMemory6.Picture", 56, 11, 2},
+    {"dbMemory7.Picture", 56, 11, 2},
+    {"dbMemory8.Picture", 56, 10, 2},
+    {"dbMemory9.Picture", 56, 9, 2},
+};
+
+// Pixels of glyph 1 that differ from the same pixel of glyph 0.
+int LitPixels(const Bitmap& Strip) {
+  const int32_t W = Strip.Width() / 2;
+  int Count = 0;
+  for (int32_t Y = 0; Y < Strip.Height(); ++Y)
+    for (int32_t X = 0; X < W; ++X)
+      Count += Strip.Pixel(X, Y) != Strip.Pixel(X + W, Y);
+  return Count;
+}
+
+TEST(Skins, EveryLayoutSkinIsCompiledInAt24BitsAndItsSize) {
+  std::vector<std::string> Expected;
+  for (const SkinSize& S : kSkins) {
+    SCOPED_TRACE(S.Name);
+    Expected.push_back(S.Name);
+    const Bitmap Skin = LoadSkin(S.Name);
+    EXPECT_EQ(Skin.Width(), S.Width);
+    EXPECT_EQ(Skin.Height(), S.Height);
+    EXPECT_EQ(Skin.Format(), PixelFormat::pf24bit);
+    // The file itself: uncompressed at 24 bits, and the copy in the
+    // program is the committed one.
+    const std::string File = kSkinDir + "/" + S.Name + ".bmp";
+    const std::vector<uint8_t> Bytes = ReadFileBytes(File);
+    ASSERT_GE(Bytes.size(), 54u);
+    EXPECT_EQ(Bytes[28] | Bytes[29] << 8, 24);
+    EXPECT_EQ(Bytes[30] | Bytes[31] << 8 | Bytes[32] << 16 | Bytes[33] << 24,
+              0);
+    EXPECT_TRUE(Skin == LoadBmpFile(File)) << "the program holds another copy";
+    // A hovered or checked glyph must be told apart at a glance.
+    if (S.Glyphs == 2) EXPECT_GE(LitPixels(Skin), S.Width / 2 * S.Height / 10);
+  }
+  std::sort(Expected.begin(), Expected.end());
+  EXPECT_EQ(SkinNames(), Expected);
+}
+
+TEST(Skins, AnUnknownNameIsRefused) {
+  EXPECT_THROW(LoadSkin("KerfaButton10.Picture"), std::out_of_range);
+  EXPECT_THROW(LoadSkin("Image1.Picture.bmp"), std::out_of_range);
+  EXPECT_THROW(LoadSkin(""), std::out_of_range);
+}
+
+TEST(Skins, CommittedFilesAreWhatTheScriptDraws) {
+  if (test::RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with PIL is not installed";
+  test::TempDir Dir;
+  ASSERT_EQ(test::RunCommand("/usr/bin/python3 '" + kSkinDir +
+                             "/make_skins.py' '" + Dir.Path() + "'"),
+            0);
+  auto BmpFiles = [](const std::string& Folder) {
+    std::vector<std::string> Names;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+      if (Entry.path().extension() == ".bmp")
+        Names.push_back(Entry.path().filename().string());
+    std::sort(Names.begin(), Names.end());
+    return Names;
+  };
+  const std::vector<std::string> Drawn = BmpFiles(Dir.Path());
+  ASSERT_EQ(Drawn, BmpFiles(kSkinDir));
+  for (const std::string& Name : Drawn)
+    EXPECT_TRUE(ReadFileBytes(Dir.File(Name)) ==
+                ReadFileBytes(kSkinDir + "/" + Name))
+        << Name << " differs from what make_skins.py draws now";
+}
+
+}  // namespace
+}  // namespace kerfa
