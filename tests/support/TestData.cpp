@@ -1,5 +1,6 @@
 #include "TestData.h"
 
+#include <QGuiApplication>
 #include <QImage>
 
 #include <cstdio>
@@ -121,6 +122,17 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code Ec;
   if (!FPath.empty()) fs::remove_all(FPath, Ec);
+}
+
+void UseGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int Argc = 1;
+  static char Name[] = "kerfa-tests";
+  static char* Argv[] = {Name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QGuiApplication* Application = new QGuiApplication(Argc, Argv);
+  (void)Application;
 }
 
 int RunCommand(const std::string& Command, std::string* Output) {

@@ -73,6 +73,10 @@ class TempDir {
   std::string FPath;
 };
 
+// Makes sure a QGuiApplication exists (on the offscreen platform): Qt
+// draws text only while one does.
+void UseGuiApplication();
+
 // Runs a shell command; returns its exit status and fills Output with what
 // it printed on stdout.
 int RunCommand(const std::string& Command, std::string* Output = nullptr);

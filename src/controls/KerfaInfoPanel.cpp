@@ -1,0 +1,141 @@
+#include "KerfaInfoPanel.h"
+
+#include <string>
+
+namespace kerfa {
+
+TKerfaInfoPanel::TKerfaInfoPanel(TForm* Parent) : TGraphicControl(Parent) {
+  SetBounds(0, 0, 50, 50);
+}
+
+void TKerfaInfoPanel::SetPicture(const kerfa::Bitmap& Value) {
+  FPicture = Value;
+  FPicture.SetPixelFormat(PixelFormat::pf24bit);
+  FollowState();
+  Invalidate();
+}
+
+void TKerfaInfoPanel::SetFont(const TFont& Value) {
+  FFont = Value;
+  Invalidate();
+}
+
+void TKerfaInfoPanel::FollowState() {
+  SetBounds(Left(), Top(), FPicture.Width(),
+            FIsPanelUp ? FUpHeight : FPicture.Height() - FUpHeight);
+}
+
+void TKerfaInfoPanel::SetIsPanelUp(bool Value) {
+  if (Value == FIsPanelUp) return;
+  FIsPanelUp = Value;
+  if (OnInfoBoxChange) OnInfoBoxChange(this, Value);
+  FollowState();
+  Invalidate();
+}
+
+void TKerfaInfoPanel::SetLineVisible(bool Value) {
+  if (Value == FLineVisible) return;
+  FLineVisible = Value;
+  Invalidate();
+}
+
+void TKerfaInfoPanel::SetUpHeight(int32_t Value) {
+  if (Value == FUpHeight) return;
+  FUpHeight = Value;
+  Invalidate();
+}
+
+void TKerfaInfoPanel::SetAndDraw(int32_t& Field, int32_t Value) {
+  if (Value == Field) return;
+  Field = Value;
+  DrawPanel();
+}
+
+void TKerfaInfoPanel::ShowPosition(int32_t X, int32_t Y) {
+  FTexts[txX] = std::to_string(X);
+  FTexts[txY] = std::to_string(Y);
+  for (TText T : {txBoxLeft, txBoxTop, txBoxWidth, txBoxHeight})
+    FTexts[T].clear();
+  DrawPanel();
+}
+
+void TKerfaInfoPanel::ShowBoxInfo(int32_t X, int32_t Y, int32_t BoxLeft,
+                                  int32_t BoxTop, int32_t BoxWidth,
+                                  int32_t BoxHeight,
+                                  const std::string& BoxName) {
+  FTexts = {std::to_string(X),
+            std::to_string(Y),
+            std::to_string(BoxLeft),
+            std::to_string(BoxTop),
+            std::to_string(BoxWidth),
+            std::to_string(BoxHeight),
+            BoxName};
+  DrawPanel();
+}
+
+void TKerfaInfoPanel::DrawPanel() {
+  if (!Visible()) return;
+  FPicture.SetPixelFormat(PixelFormat::pf24bit);
+  TCanvas& C = Canvas();
+  const int32_t SourceRow = FIsPanelUp ? FPicture.Height() - FUpHeight : 0;
+  C.BitBlt(0, 0, Width(), Height(), &FPicture, 0, SourceRow);
+  C.Font = FFont;
+  C.Brush.Style = TBrushStyle::bsClear;
+  if (FIsPanelUp) return;
+  const std::array<TPoint, 7> At{TPoint{FXPosX, FXPosY},
+                                 TPoint{FYPosX, FYPosY},
+                                 TPoint{FBoxXPosX, FBoxXPosY},
+                                 TPoint{FBoxYPosX, FBoxYPosY},
+                                 TPoint{FBoxWPosX, FBoxWPosY},
+                                 TPoint{FBoxHPosX, FBoxHPosY},
+                                 TPoint{FBoxNamePosX, FBoxNamePosY}};
+  for (std::size_t I = 0; I < At.size(); ++I)
+    if (!FTexts[I].empty()) C.TextOut(At[I].X, At[I].Y, FTexts[I]);
+}
+
+void TKerfaInfoPanel::Paint() { DrawPanel(); }
+
+void TKerfaInfoPanel::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
+  if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
+  if (FIsPanelUp) {
+    if (FUpX <= X && X <= FUpX + FUpW && FUpY <= Y && Y <= FUpY + FUpH)
+      SetIsPanelUp(false);
+  } else if (FDownX <= X && X <= FDownX + FDownW && FDownY <= Y &&
+             Y <= FDownY + FDownH) {
+    SetIsPanelUp(true);
+  }
+}
+
+void TKerfaInfoPanel::WndProc(const TMessage& M) {
+  const int32_t X = int16_t(M.X);
+  const int32_t Y = int16_t(M.Y);
+  const TShiftState Shift = ShiftOf(M.Keys);
+  switch (M.Msg) {
+    case WM_LBUTTONDOWN:
+      LeftPress(X, Y, M.Keys);
+      break;
+    case WM_RBUTTONDOWN:
+      if (OnMouseDown) OnMouseDown(this, X, Y, Shift | ssRight);
+      break;
+    case WM_LBUTTONUP:
+      if (OnMouseUp) OnMouseUp(this, X, Y, Shift | ssLeft);
+      break;
+    case WM_RBUTTONUP:
+      if (OnMouseUp) OnMouseUp(this, X, Y, Shift | ssRight);
+      break;
+    case WM_MOUSEMOVE:
+      if (OnMouseMove) OnMouseMove(this, X, Y);
+      break;
+    case CM_MOUSEENTER:
+      if (OnMouseEnter) OnMouseEnter(this);
+      break;
+    case CM_MOUSELEAVE:
+      if (OnMouseLeave) OnMouseLeave(this);
+      break;
+    default:
+      // Double clicks are ignored.
+      break;
+  }
+}
+
+}  // namespace kerfa
