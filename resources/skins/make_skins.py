@@ -115,8 +115,8 @@ def supersampled(w, h, draw, scale=4):
     return big.resize((w, h), Image.LANCZOS)
 
 
-# Pixel digits (5 x 7) for the bank buttons and the counter: crisp at the
-# small heights those controls have.
+# Pixel digits (5 x 7) for the bank buttons: crisp at their heights of 9 to
+# 14 pixels.
 DIGITS = {
     "0": ["01110", "10001", "10011", "10101", "11001", "10001", "01110"],
     "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
@@ -128,8 +128,6 @@ DIGITS = {
     "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
     "8": ["01110", "10001", "10001", "01110", "10001", "10001", "01110"],
     "9": ["01110", "10001", "10001", "01111", "00001", "00010", "01100"],
-    "%": ["1100001", "1100010", "0000100", "0001000", "0010000", "0100011",
-          "1000011"],
 }
 
 
@@ -227,17 +225,16 @@ def bank_button(h, digit, checked):
 def lock_glyph(locked):
     def draw(d, s):
         body = ACCENT if locked else (176, 178, 184)
-        # Shackle: closed into the body, or swung open to the right.
-        left = 4 if locked else 9
-        d.arc([left * s, 2 * s, (left + 9) * s, 13 * s], 180, 360,
+        # The shackle: down in the body, or raised with its left leg free.
+        lift = 0 if locked else 2
+        d.arc([4.5 * s, (3 - lift) * s, 12.5 * s, (11 - lift) * s], 180, 360,
               fill=INK, width=2 * s)
-        d.line([(left * s + s, 7 * s), (left * s + s, 11 * s)], fill=INK, width=2 * s)
-        right_end = 11 if locked else 8
-        d.line([((left + 9) * s - s, 7 * s), ((left + 9) * s - s, right_end * s)],
+        d.line([(5.5 * s, (7 - lift) * s), (5.5 * s, (12 if locked else 8) * s)],
                fill=INK, width=2 * s)
-        d.rounded_rectangle([2 * s, 11 * s, 15 * s, 20 * s], radius=s,
+        d.line([(11.5 * s, (7 - lift) * s), (11.5 * s, 12 * s)], fill=INK, width=2 * s)
+        d.rounded_rectangle([2 * s, 12 * s, 15 * s, 20 * s], radius=s,
                             fill=body, outline=INK, width=s)
-        d.rectangle([8 * s, 14 * s, 9 * s, 17 * s], fill=INK)
+        d.rectangle([8 * s, 15 * s, 9 * s, 17 * s], fill=INK)
 
     img = plate(17, 22, lit=False)
     art = supersampled(17, 22, draw)
@@ -261,14 +258,15 @@ def triangle(d, box, direction, fill):
     d.polygon(pts, fill=fill)
 
 
-def arrow_cell(w, h, direction, size):
+def arrow_cell(w, h, direction):
+    """An arrow button: a head 9 pixels across and 5 deep."""
     img = plate(w, h)
     d = ImageDraw.Draw(img)
-    cx, cy = w // 2, h // 2
+    cx, cy = (w - 1) // 2, (h - 1) // 2
     if direction in ("left", "right"):
-        box = (cx - size // 2, cy - size, cx + size // 2, cy + size)
+        box = (cx - 2, cy - 4, cx + 2, cy + 4)
     else:
-        box = (cx - size, cy - size // 2, cx + size, cy + size // 2)
+        box = (cx - 4, cy - 2, cx + 4, cy + 2)
     triangle(d, box, direction, INK)
     return img
 
@@ -341,9 +339,10 @@ def zoom_thumb():
 def counter_strip():
     img = Image.new("RGB", (103, 11), SLATE_DARK)
     d = ImageDraw.Draw(img)
+    f = font(11, bold=True)
     for i, ch in enumerate("0123456789"):
-        pixel_glyph(d, i * 9 + 2, 2, ch, (236, 240, 244))
-    pixel_glyph(d, 90 + 3, 2, "%", ACCENT)
+        d.text((i * 9 + 4, 10), ch, font=f, fill=(236, 240, 244), anchor="ms")
+    d.text((90 + 6, 10), "%", font=f, fill=ACCENT, anchor="ms")
     return img
 
 
@@ -534,7 +533,7 @@ def app_icon():
                   fill=(70, 120, 70))
         d.ellipse(r(40, 14, 48, 22), fill=(250, 220, 90))
         # One box of the grid picked out in amber.
-        d.rectangle(r(25, 10, 39, 31), outline=ACCENT, width=int(3 * u))
+        d.rectangle(r(27, 12, 37, 29), outline=ACCENT, width=int(2 * u))
         for v in (25, 39):
             d.line([(v * u, 6 * u), (v * u, 58 * u)], fill=INK, width=int(1.5 * u))
         for v in (31, 44):
@@ -542,6 +541,9 @@ def app_icon():
         d.rectangle(r(10, 10, 54, 54), outline=INK, width=int(1.5 * u))
 
     art = supersampled(size, size, draw, scale=2)
+    tint = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    ImageDraw.Draw(tint).rectangle([26 * 4, 11 * 4, 38 * 4, 30 * 4], fill=ACCENT + (96,))
+    art = Image.alpha_composite(art, tint)
     out = Image.new("RGB", (size, size), (METAL, METAL, METAL))
     out.paste(art, (0, 0), art)
     return out
@@ -561,12 +563,12 @@ def skins():
         "KerfaZoomer1.ArrowsPicture": strip([zoom_arrow("left"), zoom_arrow("right")]),
         "KerfaZoomer1.BarPicture": zoom_track(),
         "KerfaZoomer1.ScrollPicture": zoom_thumb(),
-        "KerfaBar1.ArrowsBitmap": strip([arrow_cell(22, 18, "left", 8),
-                                         arrow_cell(22, 18, "right", 8)]),
+        "KerfaBar1.ArrowsBitmap": strip([arrow_cell(22, 18, "left"),
+                                         arrow_cell(22, 18, "right")]),
         "KerfaBar1.BarBitmap": track(10, 18, vertical=False),
         "KerfaBar1.ScrollBitmap": thumb(10, 18, vertical=False),
-        "KerfaBar2.ArrowsBitmap": strip([arrow_cell(16, 20, "up", 8),
-                                         arrow_cell(16, 20, "down", 8)]),
+        "KerfaBar2.ArrowsBitmap": strip([arrow_cell(16, 20, "up"),
+                                         arrow_cell(16, 20, "down")]),
         "KerfaBar2.BarBitmap": track(16, 10, vertical=True),
         "KerfaBar2.ScrollBitmap": thumb(16, 10, vertical=True),
         "dbLock.Picture": strip([lock_glyph(False), lock_glyph(True)]),
