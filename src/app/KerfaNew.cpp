@@ -35,6 +35,8 @@ TForm1::TForm1() {
   Box.ZoomStep = 5;
   Box.ImageHolder = &FImageHolder1;
   Box.Edit = &FEdit1;
+  Box.DragSource = &FDragSource;
+  Box.DropExt = ".bmp";
   Box.OnResize = [this](TKerfaBox* Sender, int32_t W, int32_t H) {
     KerfaBox1Resize(Sender, W, H);
   };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codecs/ImageHolder.h"
+#include "dragdrop/DropFiles.h"
 #include "platform/Form.h"
 #include "workspace/KerfaBox.h"
 
@@ -72,6 +73,8 @@ class TForm1 : public TForm {
  private:
   TImageHolder FImageHolder1;
   TEditBox FEdit1;
+  // Boxes dragged out of the workspace leave through it.
+  TDADFiles FDragSource;
   std::unique_ptr<TKerfaBox> FKerfaBox1;
   std::string FProgramPath;
   int32_t FParameterCount = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Ole.h"
 #include "platform/Types.h"
 
 namespace kerfa {
@@ -59,6 +60,13 @@ class IServices {
 
   virtual void StartTimer(TTimer* Timer) = 0;
   virtual void StopTimer(TTimer* Timer) = 0;
+
+  // The modal drag loop: offers DataObject's files to whatever lies under
+  // the pointer, reports the target's effect to DropSource's GiveFeedback
+  // and ends as DropSource's QueryContinueDrag says. DRAGDROP_S_DROP with
+  // the effect made, DRAGDROP_S_CANCEL, or an error.
+  virtual HRESULT DoDragDrop(IDataObject* DataObject, IDropSource* DropSource,
+                             uint32_t OkEffects, uint32_t* Effect) = 0;
 };
 
 IServices& Services();

@@ -57,6 +57,30 @@ void TTestServices::StartTimer(TTimer* Timer) {
 
 void TTestServices::StopTimer(TTimer* Timer) { FDue.erase(Timer); }
 
+HRESULT TTestServices::DoDragDrop(IDataObject* DataObject,
+                                  IDropSource* DropSource, uint32_t OkEffects,
+                                  uint32_t* Effect) {
+  *Effect = DROPEFFECT_NONE;
+  TDragCall& Call = Drags.emplace_back();
+  Call.OkEffects = OkEffects;
+  Call.Result = DraggedFiles(*DataObject, Call.Files);
+  if (!Succeeded(Call.Result)) return Call.Result;
+  Call.Result = DRAGDROP_S_CANCEL;
+  while (!DragSteps.empty()) {
+    const TDragStep Step = DragSteps.front();
+    DragSteps.pop_front();
+    DropSource->GiveFeedback(Step.Effect & OkEffects);
+    const HRESULT Answer = DropSource->QueryContinueDrag(Step.Escape, Step.Keys);
+    if (Answer == S_OK) continue;
+    if (Answer == DRAGDROP_S_DROP) {
+      *Effect = Step.Effect & OkEffects;
+      Call.Result = DRAGDROP_S_DROP;
+    }
+    break;
+  }
+  return Call.Result;
+}
+
 bool TTestServices::TimerRunning(const TTimer* Timer) const {
   return FDue.count(const_cast<TTimer*>(Timer)) != 0;
 }

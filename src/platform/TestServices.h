@@ -37,6 +37,22 @@ class TTestServices : public IServices {
   TPoint Screen{1920, 1080};
   int32_t Dpi = 96;
 
+  // One turn of the scripted drag loop: the target under the pointer
+  // reports Effect, then the key state is Escape and Keys.
+  struct TDragStep {
+    uint32_t Effect = DROPEFFECT_NONE;
+    bool Escape = false;
+    uint32_t Keys = 0;
+  };
+  // The next drag's turns; a drag that runs out of them is cancelled.
+  std::deque<TDragStep> DragSteps;
+  struct TDragCall {
+    std::vector<std::string> Files;  // read from the data object's block
+    uint32_t OkEffects = 0;
+    HRESULT Result = S_OK;
+  };
+  std::vector<TDragCall> Drags;
+
   // Advances the manual clock, firing every timer that falls due.
   void Advance(int32_t Milliseconds);
   int64_t Now() const { return FNow; }
@@ -56,6 +72,8 @@ class TTestServices : public IServices {
   int32_t PixelsPerInch() override { return Dpi; }
   void StartTimer(TTimer* Timer) override;
   void StopTimer(TTimer* Timer) override;
+  HRESULT DoDragDrop(IDataObject* DataObject, IDropSource* DropSource,
+                     uint32_t OkEffects, uint32_t* Effect) override;
 
  private:
   bool FInstalled = false;

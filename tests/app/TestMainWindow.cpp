@@ -104,5 +104,31 @@ TEST_F(MainWindow, ReturnInTheNameEditorRenamesTheBoxEscapeDoesNot) {
   EXPECT_FALSE(Edit.Visible());
 }
 
+TEST_F(MainWindow, ABoxDraggedOutLeavesAsABitmapFileToBeMoved) {
+  Form.FormCreate({"kerfa", WritePicture("p.bmp", 40, 30, RGB(5, 5, 5))});
+  TKerfaBox& Box = *Form.KerfaBox1();
+  Box.SetLockGrid(true);
+  test::TempDir Temp;
+  Host.TempFolder = Temp.Path() + "/";
+  Host.DragSteps = {{DROPEFFECT_MOVE, false, MK_LBUTTON},
+                    {DROPEFFECT_MOVE, false, 0}};
+  // Ctrl + press on the box, then beyond two pixels, in form coordinates.
+  Form.MouseDown(TMouseButton::mbLeft, 117 + 10, 113 + 10,
+                 MK_LBUTTON | MK_CONTROL);
+  Form.MouseMove(117 + 14, 113 + 10, MK_LBUTTON | MK_CONTROL);
+  const std::string File = Temp.File("Box0000.bmp");
+  ASSERT_EQ(Host.Drags.size(), 1u);
+  EXPECT_EQ(Host.Drags[0].Files, std::vector<std::string>{File});
+  EXPECT_EQ(Host.Drags[0].OkEffects, DROPEFFECT_MOVE);
+  EXPECT_EQ(Host.Drags[0].Result, DRAGDROP_S_DROP);
+  const Bitmap Written = LoadBmpFile(File);
+  ASSERT_EQ(Written.Width(), 40);
+  ASSERT_EQ(Written.Height(), 30);
+  for (int32_t Y = 0; Y < 30; ++Y)
+    for (int32_t X = 0; X < 40; ++X)
+      ASSERT_EQ(Written.Pixel(X, Y), Box.SourceBitmap().Pixel(X, Y));
+  EXPECT_FALSE(Box.DragPending());
+}
+
 }  // namespace
 }  // namespace kerfa

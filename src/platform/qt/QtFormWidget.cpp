@@ -11,8 +11,6 @@
 
 namespace kerfa {
 
-namespace {
-
 uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods) {
   uint32_t Keys = 0;
   if (Buttons & Qt::LeftButton) Keys |= MK_LBUTTON;
@@ -22,6 +20,8 @@ uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods) {
   if (Mods & Qt::ControlModifier) Keys |= MK_CONTROL;
   return Keys;
 }
+
+namespace {
 
 bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
   switch (Button) {

@@ -10,6 +10,9 @@
 
 namespace kerfa {
 
+// The MK_ key state of the buttons and modifier keys held.
+uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods);
+
 class TQtFormWidget : public QWidget {
  public:
   explicit TQtFormWidget(TForm* Form, QWidget* Parent = nullptr);

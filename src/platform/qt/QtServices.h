@@ -34,6 +34,9 @@ class TQtServices : public QObject, public IServices {
   int32_t PixelsPerInch() override;
   void StartTimer(TTimer* Timer) override;
   void StopTimer(TTimer* Timer) override;
+  // QtDrag.cpp.
+  HRESULT DoDragDrop(IDataObject* DataObject, IDropSource* DropSource,
+                     uint32_t OkEffects, uint32_t* Effect) override;
 
  protected:
   // Follows the keys that have no modifier flag (Tab, Return, Escape).
