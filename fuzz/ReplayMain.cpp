@@ -1,25 +1,51 @@
 // Replays every file of the given folders (or single files) through
 // LLVMFuzzerTestOneInput, so a corpus runs under the sanitizers without
-// libFuzzer. Exits non-zero only through a sanitizer report or a crash.
+// libFuzzer. Exits non-zero only through a sanitizer report, a crash, or an
+// input that runs past its time limit: a hang is a finding too.
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 
 namespace fs = std::filesystem;
 
+// Seconds of processor time an input may take (under the sanitizers).
+constexpr time_t kSecondsPerInput = 20;
+
+static std::string GCurrent;
+
+static void OnTimeout(int) {
+  static const char Text[] = "input ran past its time limit: ";
+  (void)!write(2, Text, sizeof Text - 1);
+  (void)!write(2, GCurrent.data(), GCurrent.size());
+  (void)!write(2, "\n", 1);
+  _exit(1);
+}
+
 static void RunFile(const fs::path& Path) {
   std::ifstream In(Path, std::ios::binary);
   std::vector<uint8_t> Data((std::istreambuf_iterator<char>(In)),
                             std::istreambuf_iterator<char>());
+  GCurrent = Path.string();
+  itimerval Limit{};
+  Limit.it_value.tv_sec = kSecondsPerInput;
+  setitimer(ITIMER_PROF, &Limit, nullptr);
   LLVMFuzzerTestOneInput(Data.data(), Data.size());
+  Limit.it_value.tv_sec = 0;
+  setitimer(ITIMER_PROF, &Limit, nullptr);
 }
 
 int main(int argc, char** argv) {
+  std::signal(SIGPROF, OnTimeout);
   int Count = 0;
   for (int I = 1; I < argc; ++I) {
     const fs::path Arg(argv[I]);

@@ -32,7 +32,6 @@ TForm1::TForm1() {
   Box.SetMaxWidth(553);
   Box.SetMaxHeight(296);
   Box.SetZoom(100);
-  Box.ZoomStep = 5;
   Box.ImageHolder = &FImageHolder1;
   Box.Edit = &FEdit1;
   Box.DragSource = &FDragSource;

@@ -1,5 +1,5 @@
 // kerfa-cut: cuts a picture into slice files from the command line, with
-// the workspace's own grid, box and export code and no window.
+// the program's own grid model and export, and no window.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -9,7 +9,8 @@
 
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
-#include "workspace/KerfaBox.h"
+#include "workspace/Grid.h"
+#include "workspace/SliceExport.h"
 
 namespace kerfa {
 namespace {
@@ -17,7 +18,6 @@ namespace {
 constexpr const char* kProgram = "kerfa-cut";
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
-constexpr uint8_t kUnknownFormat = 5;
 
 constexpr const char* kHelp =
     R"(Usage: kerfa-cut [options] IMAGE TARGET
@@ -166,59 +166,60 @@ void Attempt(const std::string& Doing, F Step) {
 }
 
 void Cut(const TCutOptions& O) {
-  TImageHolder Holder;
-  TKerfaBox Box(nullptr);
-  Box.ImageHolder = &Holder;
-  Box.SetOptions(Box.FilterColor(), O.JpegQuality, O.GifInterlaced,
-                 O.GifTransparent, O.GifLeft, O.GifTop);
-
   // The format is checked before anything is read, so that a name the
   // writers cannot serve leaves no file behind.
-  if (!O.List) {
-    Box.SetFileName(O.Target);
-    if (Box.DropType() == kUnknownFormat)
-      throw TCutError{"cannot write " + O.Target +
-                      ": its extension names no format kerfa-cut writes "
-                      "(.bmp, .gif, .jpg, .pcx, .tga, .tif)"};
-  }
+  const uint8_t DropType = DropTypeOf(O.Target);
+  if (!O.List && DropType == dtNone)
+    throw TCutError{"cannot write " + O.Target +
+                    ": its extension names no format kerfa-cut writes "
+                    "(.bmp, .gif, .jpg, .pcx, .tga, .tif)"};
 
   if (!FileExists(O.Image))
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
-  Attempt("cannot read " + O.Image, [&] { Box.LoadImage(O.Image); });
-  if (Box.SourceBitmap().Empty())
+  TImageHolder Holder;
+  Bitmap Picture;
+  Attempt("cannot read " + O.Image,
+          [&] { Picture = LoadPicture(O.Image, &Holder); });
+  Picture.SetPixelFormat(PixelFormat::pf24bit);
+  if (Picture.Empty())
     throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
 
+  TGrid Grid;
+  Grid.SetImageSize(Picture.Width(), Picture.Height());
   if (!O.Grid.empty()) {
     if (!FileExists(O.Grid))
       throw TCutError{"cannot read grid " + O.Grid + ": file does not exist"};
-    Attempt("cannot read grid " + O.Grid, [&] { Box.LoadGridFile(O.Grid); });
+    Attempt("cannot read grid " + O.Grid, [&] { Grid.LoadGridFile(O.Grid); });
   }
-  Box.SetLockGrid(true);
+  Grid.SetLockGrid(true);
 
   for (int32_t Index : O.Boxes) {
-    if (Index >= Box.BoxCount())
+    if (Index >= Grid.BoxCount())
       throw TCutError{"there is no box " + std::to_string(Index) +
-                      ": the grid makes " + std::to_string(Box.BoxCount()) +
+                      ": the grid makes " + std::to_string(Grid.BoxCount()) +
                       " boxes, numbered from 0"};
-    Box.Box(Index).Selected = true;
+    Grid.Box(Index).Selected = true;
   }
 
   if (O.List) {
-    for (int32_t I = 0; I < Box.BoxCount(); ++I) {
-      const TSliceBox& B = Box.Box(I);
-      std::printf("%d %d %d %d %d %s\n", I, B.Left, B.Top, B.Right - B.Left,
-                  B.Bottom - B.Top, B.Name.c_str());
+    for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
+      const TSliceBox& B = Grid.Box(I);
+      // 64 bits: the edges of a box from a grid file may lie anywhere.
+      std::printf("%d %d %d %lld %lld %s\n", I, B.Left, B.Top,
+                  static_cast<long long>(int64_t(B.Right) - B.Left),
+                  static_cast<long long>(int64_t(B.Bottom) - B.Top),
+                  B.Name.c_str());
     }
     return;
   }
 
   // As the cut button does: the unselected boxes, or with --boxes the
   // selected ones.
+  const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
+                               O.GifLeft, O.GifTop};
   Attempt("cannot write " + O.Target, [&] {
-    if (O.HaveBoxes)
-      Box.CutSelectedBoxes();
-    else
-      Box.CutUnselectedBoxes();
+    CutBoxes(Grid, O.HaveBoxes, O.Target,
+             TSliceWriter{Picture, &Holder, DropType, Options});
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "Exceptions.h"
 
@@ -56,9 +57,9 @@ uint32_t ByteReader::U32LE() {
 
 uint32_t ByteReader::U32BE() {
   Need(4);
-  const uint32_t V = (uint32_t(FData[FPos]) << 24) |
-                     (uint32_t(FData[FPos + 1]) << 16) |
-                     (uint32_t(FData[FPos + 2]) << 8) | uint32_t(FData[FPos + 3]);
+  const uint32_t V =
+      (uint32_t(FData[FPos]) << 24) | (uint32_t(FData[FPos + 1]) << 16) |
+      (uint32_t(FData[FPos + 2]) << 8) | uint32_t(FData[FPos + 3]);
   FPos += 4;
   return V;
 }
@@ -121,14 +122,44 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   return Data;
 }
 
-void WriteFileBytes(const std::string& FileName,
-                    std::span<const uint8_t> Data) {
-  FilePtr F(std::fopen(FileName.c_str(), "wb"));
-  if (!F) throw EFCreateError(FileName);
+namespace {
+// NOTE: a write that falls short (a full disk) or a close that fails is
+// reported rather than leaving a file that silently lacks its end.
+void WriteAndClose(FilePtr F, std::span<const uint8_t> Data) {
   if (!Data.empty() &&
       std::fwrite(Data.data(), 1, Data.size(), F.get()) != Data.size())
     throw EWriteError();
   if (std::fclose(F.release()) != 0) throw EWriteError();
+}
+}  // namespace
+
+void WriteFileBytes(const std::string& FileName,
+                    std::span<const uint8_t> Data) {
+  FilePtr F(std::fopen(FileName.c_str(), "wb"));
+  if (!F) throw EFCreateError(FileName);
+  WriteAndClose(std::move(F), Data);
+}
+
+void WriteFileAt(const std::string& FileName, int64_t Position,
+                 std::span<const uint8_t> Data) {
+  FilePtr F(std::fopen(FileName.c_str(), "r+b"));
+  if (!F || fseeko(F.get(), off_t(Position), SEEK_SET) != 0)
+    throw EFOpenError(FileName);
+  WriteAndClose(std::move(F), Data);
+}
+
+std::vector<uint8_t> ReadFileRange(const std::string& FileName,
+                                   int64_t Position, size_t Count) {
+  FilePtr F(std::fopen(FileName.c_str(), "rb"));
+  if (!F) throw EFOpenError(FileName);
+  std::vector<uint8_t> Data(Count);
+  size_t Got = 0;
+  if (fseeko(F.get(), off_t(Position), SEEK_SET) == 0)
+    Got = std::fread(Data.data(), 1, Count, F.get());
+  // A folder opens but cannot be read.
+  if (std::ferror(F.get())) throw EFOpenError(FileName);
+  Data.resize(Got);
+  return Data;
 }
 
 bool FileExists(const std::string& FileName) {

@@ -68,6 +68,15 @@ class ByteWriter {
 // and EWriteError when the write fails.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Data);
+// Up to Count bytes of the file from Position on: fewer where the file ends
+// first, none when it ends before Position. EFOpenError when it cannot be
+// read.
+std::vector<uint8_t> ReadFileRange(const std::string& FileName,
+                                   int64_t Position, size_t Count);
+// Writes Data at Position of an existing file (EFOpenError when it cannot be
+// opened); a short write or a failed close is EWriteError.
+void WriteFileAt(const std::string& FileName, int64_t Position,
+                 std::span<const uint8_t> Data);
 bool FileExists(const std::string& FileName);
 
 }  // namespace kerfa

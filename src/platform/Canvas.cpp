@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kerfa {
@@ -73,39 +74,84 @@ void TCanvas::PlotPen(int32_t X, int32_t Y, int32_t StepIndex) {
 void TCanvas::MoveTo(int32_t X, int32_t Y) { FPenPos = {X, Y}; }
 
 void TCanvas::LineTo(int32_t X, int32_t Y) {
-  // Bresenham from the current point; the end point is not drawn.
-  int32_t X0 = FPenPos.X;
-  int32_t Y0 = FPenPos.Y;
-  const int32_t Dx = std::abs(X - X0);
-  const int32_t Dy = std::abs(Y - Y0);
-  const int32_t Sx = X0 < X ? 1 : -1;
-  const int32_t Sy = Y0 < Y ? 1 : -1;
-  int32_t Err = Dx - Dy;
+  // 64 bits throughout: the ends may lie anywhere in the int32 range.
+  const int64_t X0 = FPenPos.X;
+  const int64_t Y0 = FPenPos.Y;
+  FPenPos = {X, Y};
+  // The canvas rectangle the clip leaves visible.
+  const int64_t Left = int64_t(FClip.Left) - FOrigin.X;
+  const int64_t Right = int64_t(FClip.Right) - FOrigin.X;
+  const int64_t Top = int64_t(FClip.Top) - FOrigin.Y;
+  const int64_t Bottom = int64_t(FClip.Bottom) - FOrigin.Y;
+  if (std::max<int64_t>(X0, X) < Left || std::min<int64_t>(X0, X) >= Right ||
+      std::max<int64_t>(Y0, Y) < Top || std::min<int64_t>(Y0, Y) >= Bottom)
+    return;
+
+  if (X0 == X || Y0 == Y) {
+    // Straight lines are clipped before they are stepped, so a line whose
+    // ends lie far outside costs only its visible pixels. The pen steps from
+    // the current point towards the end point, which is not drawn.
+    const bool Across = Y0 == Y;
+    const int64_t From = Across ? X0 : Y0;
+    const int64_t To = Across ? X : Y;
+    if (From == To) return;
+    const int64_t First = From < To ? From : To + 1;
+    const int64_t Last = From < To ? To - 1 : From;
+    const int64_t Lo = std::max(First, Across ? Left : Top);
+    const int64_t Hi = std::min(Last, (Across ? Right : Bottom) - 1);
+    for (int64_t V = Lo; V <= Hi; ++V) {
+      const int32_t Step = int32_t(V > From ? V - From : From - V);
+      if (Across)
+        PlotPen(int32_t(V), int32_t(Y0), Step);
+      else
+        PlotPen(int32_t(X0), int32_t(V), Step);
+    }
+    Changed(
+        Across
+            ? TRect{int32_t(Lo) + FOrigin.X, int32_t(Y0) + FOrigin.Y,
+                    int32_t(Hi) + 1 + FOrigin.X, int32_t(Y0) + 1 + FOrigin.Y}
+            : TRect{int32_t(X0) + FOrigin.X, int32_t(Lo) + FOrigin.Y,
+                    int32_t(X0) + 1 + FOrigin.X, int32_t(Hi) + 1 + FOrigin.Y});
+    return;
+  }
+
+  // Bresenham from the current point for the slanted lines (the short
+  // marks and outlines the controls draw).
+  const int64_t Dx = X > X0 ? X - X0 : X0 - X;
+  const int64_t Dy = Y > Y0 ? Y - Y0 : Y0 - Y;
+  const int64_t Sx = X0 < X ? 1 : -1;
+  const int64_t Sy = Y0 < Y ? 1 : -1;
+  int64_t Err = Dx - Dy;
   int32_t Step = 0;
-  TRect Touched{std::min(X0, X), std::min(Y0, Y), std::max(X0, X) + 1,
-                std::max(Y0, Y) + 1};
-  while (X0 != X || Y0 != Y) {
-    PlotPen(X0, Y0, Step++);
-    const int32_t E2 = 2 * Err;
+  int64_t PX = X0;
+  int64_t PY = Y0;
+  while (PX != X || PY != Y) {
+    if (PX >= Left && PX < Right && PY >= Top && PY < Bottom)
+      PlotPen(int32_t(PX), int32_t(PY), Step);
+    ++Step;
+    const int64_t E2 = 2 * Err;
     if (E2 > -Dy) {
       Err -= Dy;
-      X0 += Sx;
+      PX += Sx;
     }
     if (E2 < Dx) {
       Err += Dx;
-      Y0 += Sy;
+      PY += Sy;
     }
   }
-  FPenPos = {X, Y};
-  Changed(TRect{Touched.Left + FOrigin.X, Touched.Top + FOrigin.Y,
-                Touched.Right + FOrigin.X, Touched.Bottom + FOrigin.Y});
+  Changed(TRect{
+      int32_t(std::max<int64_t>(std::min<int64_t>(X0, X), Left) + FOrigin.X),
+      int32_t(std::max<int64_t>(std::min<int64_t>(Y0, Y), Top) + FOrigin.Y),
+      int32_t(std::min<int64_t>(std::max<int64_t>(X0, X) + 1, Right) +
+              FOrigin.X),
+      int32_t(std::min<int64_t>(std::max<int64_t>(Y0, Y) + 1, Bottom) +
+              FOrigin.Y)});
 }
 
 void TCanvas::FillRect(const TRect& R) {
-  const TRect T = Intersect(
-      TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y, R.Right + FOrigin.X,
-            R.Bottom + FOrigin.Y},
-      FClip);
+  const TRect T = Intersect(TRect{R.Left + FOrigin.X, R.Top + FOrigin.Y,
+                                  R.Right + FOrigin.X, R.Bottom + FOrigin.Y},
+                            FClip);
   if (T.Empty()) return;
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y)
     for (int32_t X = T.Left; X < T.Right; ++X)
@@ -131,10 +177,10 @@ void TCanvas::BitBlt(int32_t DestX, int32_t DestY, int32_t Width,
                      int32_t Height, const Bitmap* Source, int32_t SrcX,
                      int32_t SrcY, TRasterOp Rop) {
   if (Width <= 0 || Height <= 0) return;
-  const TRect T = Intersect(TRect{DestX + FOrigin.X, DestY + FOrigin.Y,
-                                  DestX + FOrigin.X + Width,
-                                  DestY + FOrigin.Y + Height},
-                            FClip);
+  const TRect T =
+      Intersect(TRect{DestX + FOrigin.X, DestY + FOrigin.Y,
+                      DestX + FOrigin.X + Width, DestY + FOrigin.Y + Height},
+                FClip);
   if (T.Empty()) return;
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
     const int32_t Sy = SrcY + (Y - DestY - FOrigin.Y);
@@ -154,15 +200,14 @@ void TCanvas::BitBlt(int32_t DestX, int32_t DestY, int32_t Width,
 }
 
 void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
-                         int32_t DestHeight, const Bitmap& Source,
-                         int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
-                         int32_t SrcHeight) {
+                         int32_t DestHeight, const Bitmap& Source, int32_t SrcX,
+                         int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight) {
   if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
     return;
-  const TRect T = Intersect(TRect{DestX + FOrigin.X, DestY + FOrigin.Y,
-                                  DestX + FOrigin.X + DestWidth,
-                                  DestY + FOrigin.Y + DestHeight},
-                            FClip);
+  const TRect T = Intersect(
+      TRect{DestX + FOrigin.X, DestY + FOrigin.Y, DestX + FOrigin.X + DestWidth,
+            DestY + FOrigin.Y + DestHeight},
+      FClip);
   if (T.Empty()) return;
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
     const int64_t Dy = Y - DestY - FOrigin.Y;
@@ -180,16 +225,17 @@ void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   QFont QtFont(FaceFor(Font.Name));
-  QtFont.setPixelSize(Font.Height < 0 ? -Font.Height : std::max(1, Font.Height));
+  QtFont.setPixelSize(Font.Height < 0 ? -Font.Height
+                                      : std::max(1, Font.Height));
   QtFont.setBold(Font.Bold);
   const QString S = QString::fromStdString(Text);
   const QFontMetrics Metrics(QtFont);
   const int W = Metrics.horizontalAdvance(S);
   const int H = Metrics.height();
   if (W <= 0 || H <= 0) return;
-  const TRect T = Intersect(TRect{X + FOrigin.X, Y + FOrigin.Y,
-                                  X + FOrigin.X + W, Y + FOrigin.Y + H},
-                            FClip);
+  const TRect T = Intersect(
+      TRect{X + FOrigin.X, Y + FOrigin.Y, X + FOrigin.X + W, Y + FOrigin.Y + H},
+      FClip);
   if (T.Empty()) return;
   // Render onto a copy of the pixels underneath, then copy back the part
   // inside the clip.
@@ -209,8 +255,8 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   {
     QPainter Painter(&Image);
     Painter.setFont(QtFont);
-    Painter.setPen(
-        QColor(GetRValue(Font.Color), GetGValue(Font.Color), GetBValue(Font.Color)));
+    Painter.setPen(QColor(GetRValue(Font.Color), GetGValue(Font.Color),
+                          GetBValue(Font.Color)));
     Painter.drawText(0, Metrics.ascent(), S);
   }
   for (int32_t Py = T.Top; Py < T.Bottom; ++Py)

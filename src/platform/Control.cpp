@@ -52,15 +52,17 @@ TCanvas& TGraphicControl::Canvas() {
   } else {
     if (!FOwnBuffer || FOwnBuffer->Width() != Width() ||
         FOwnBuffer->Height() != Height())
-      FOwnBuffer = std::make_unique<Bitmap>(std::max(0, Width()),
-                                            std::max(0, Height()));
+      FOwnBuffer =
+          std::make_unique<Bitmap>(std::max(0, Width()), std::max(0, Height()));
     Target = FOwnBuffer.get();
   }
   if (!FCanvas) {
     FCanvas = std::make_unique<TCanvas>(Target);
     if (FParent)
       FCanvas->SetOnChange(
-          [](void* Form, const TRect&) { static_cast<TForm*>(Form)->Present(); },
+          [](void* Form, const TRect&) {
+            static_cast<TForm*>(Form)->Present();
+          },
           FParent);
   }
   if (FParent) {
@@ -75,13 +77,6 @@ TCanvas& TGraphicControl::Canvas() {
 
 void TGraphicControl::Invalidate() {
   if (FParent) FParent->Invalidate();
-}
-
-TPoint TGraphicControl::ClientToScreen(TPoint P) const {
-  if (!FParent) return {P.X + Left(), P.Y + Top()};
-  return {FParent->Left() + TForm::kFrameWidth / 2 + Left() + P.X,
-          FParent->Top() + TForm::kFrameHeight - TForm::kFrameWidth / 2 +
-              Top() + P.Y};
 }
 
 }  // namespace kerfa

@@ -40,8 +40,6 @@ class TGraphicControl {
   void SetEnabled(bool Value) { FEnabled = Value; }
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor Value);
-  // True only while placed in a form designer; never at run time.
-  bool Designing() const { return false; }
 
   // Canvas onto the form's framebuffer, origin at the control's top-left
   // corner, clipped to the control.
@@ -52,8 +50,6 @@ class TGraphicControl {
   virtual void Paint() {}
   // Mouse messages (WM_ and CM_ numbers of Types.h).
   virtual void WndProc(const TMessage& Message) { (void)Message; }
-  // Screen position of a client point.
-  TPoint ClientToScreen(TPoint P) const;
 
  private:
   TForm* FParent;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/TestServices.h"
+#include "platform/HeadlessServices.h"
 
 namespace kerfa {
 
@@ -12,9 +12,9 @@ IServices* GServices = nullptr;
 }
 
 IServices& Services() {
-  // Without a host (a tool or a test that installed nothing) the scripted
-  // services answer: no dialogs confirmed, no keys down.
-  static TTestServices Fallback;
+  // Without a host (a tool, or a test that installed nothing) the headless
+  // services answer: no dialog confirmed, no key down, no timer fires.
+  static THeadlessServices Fallback;
   return GServices ? *GServices : Fallback;
 }
 

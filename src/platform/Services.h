@@ -2,7 +2,8 @@
 // The services the program asks of its host: dialogs, menus, message boxes,
 // timers, pointer and keyboard state, cursors, the temporary folder. The
 // program reaches them through Services(); the Qt host installs its
-// implementation at start-up and tests install a scripted double.
+// implementation at start-up and tests install a scripted double; without
+// either the headless services answer.
 #include <cstdint>
 #include <functional>
 #include <string>

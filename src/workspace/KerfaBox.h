@@ -1,10 +1,12 @@
 #pragma once
 // The slicing workspace: one loaded image shown at a zoom through a
 // scrollable viewport, the grid of cut lines over it and the slice boxes
-// the lines make. The class spreads over several files by concern:
-// KerfaBoxGrid.cpp (lines, crossings, boxes), KerfaBoxView.cpp (image,
-// zoom, viewport, sizing), KerfaBoxPaint.cpp (drawing).
-#include <array>
+// the lines make. The grid itself is the model of Grid.h; the workspace
+// shows it and edits it with the mouse. The class spreads over several
+// files by concern: KerfaBoxGrid.cpp (the grid, banks and grid files as the
+// window sees them), KerfaBoxView.cpp (image, zoom, viewport, sizing),
+// KerfaBoxPaint.cpp (drawing), KerfaBoxMouse.cpp and KerfaBoxSelect.cpp
+// (mouse), KerfaBoxExport.cpp (cutting).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,58 +17,13 @@
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Services.h"
+#include "workspace/Grid.h"
+#include "workspace/SliceExport.h"
 #include "workspace/WorkspaceLinks.h"
 
 namespace kerfa {
 
 class TImageHolder;
-
-enum class TLineKind : uint8_t { lkHorizontal = 0, lkVertical = 1, lkNone = 2 };
-using enum TLineKind;
-
-struct TGridLine {
-  TLineKind Kind = lkNone;
-  int32_t Start = 0;
-  int32_t End = 0;
-  int32_t DrawnStart = 0;
-  int32_t DrawnEnd = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int32_t StartLine = -1;
-  int32_t EndLine = -1;
-};
-
-enum class TCrossingKind : uint8_t {
-  ckVerticalEnds = 0,
-  ckHorizontalEnds = 1,
-  ckThrough = 2
-};
-using enum TCrossingKind;
-
-struct TGridCell {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool Terminal = false;
-  TCrossingKind Kind = ckThrough;
-};
-
-struct TSliceBox {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  bool Selected = false;
-  std::string Name;  // at most 80 characters
-  bool UserNamed = false;
-};
-
-enum class TLineEnd { leStart, leEnd };
-
-struct TGridBank {
-  std::array<TGridLine, 1000> Lines;
-  bool Empty = true;
-  int32_t LineCount = 0;
-};
 
 using TResizeEvent =
     std::function<void(TKerfaBox* Sender, int32_t Width, int32_t Height)>;
@@ -80,38 +37,44 @@ void TintRect(int32_t SourceX, int32_t SourceY, int32_t Width, int32_t Height,
               int32_t Channel, TCanvas& Target, const Bitmap& Source,
               int32_t TargetX, int32_t TargetY);
 
-class TKerfaBox : public TGraphicControl {
+class TKerfaBox : public TGraphicControl, private IGridView {
  public:
-  static constexpr int32_t kMaxLines = 1000;
-  static constexpr int32_t kMaxCells = 20000;
-  static constexpr int32_t kMaxBoxes = 10000;
-  static constexpr int32_t kNameCapacity = 80;
+  static constexpr int32_t kMaxLines = TGrid::kMaxLines;
 
   explicit TKerfaBox(TForm* Owner);
   ~TKerfaBox() override;
 
-  // ---- Grid model
-  void ComputeCells();
-  void BuildBoxes();
-  void SnapLines();
-  bool IsEndAnchored(int32_t X, int32_t Y, TLineKind Kind) const;
-  void ExtendLineEnd(int32_t Index, TLineEnd Which);
+  // ---- Grid model (KerfaBoxGrid.cpp): the model's operations, repainting
+  // where the grid's look changes.
+  TGrid& Grid() { return FGrid; }
+  const TGrid& Grid() const { return FGrid; }
+  void ComputeCells() { FGrid.ComputeCells(); }
+  void BuildBoxes() { FGrid.BuildBoxes(); }
+  void SnapLines() { FGrid.SnapLines(); }
+  bool IsEndAnchored(int32_t X, int32_t Y, TLineKind Kind) const {
+    return FGrid.IsEndAnchored(X, Y, Kind);
+  }
+  void ExtendLineEnd(int32_t Index, TLineEnd Which) {
+    FGrid.ExtendLineEnd(Index, Which);
+  }
   void ClearGrid();
   void ClearSelection();
-  void RenameBox(int32_t Index, const std::string& Text);
-  int32_t BoxAt(int32_t X, int32_t Y) const;
-  bool LockGrid() const { return FLockGrid; }
+  void RenameBox(int32_t Index, const std::string& Text) {
+    FGrid.RenameBox(Index, Text);
+  }
+  int32_t BoxAt(int32_t X, int32_t Y) const { return FGrid.BoxAt(X, Y); }
+  bool LockGrid() const { return FGrid.LockGrid(); }
   void SetLockGrid(bool Value);
 
-  int32_t LineCount() const { return FLineCount; }
-  int32_t CellCount() const { return FCellCount; }
-  int32_t BoxCount() const { return FBoxCount; }
-  const TGridLine& Line(int32_t Index) const { return (*FLines)[Index]; }
-  const TGridCell& Cell(int32_t Index) const { return (*FCells)[Index]; }
-  const TSliceBox& Box(int32_t Index) const { return (*FBoxes)[Index]; }
-  TSliceBox& Box(int32_t Index) { return (*FBoxes)[Index]; }
+  int32_t LineCount() const { return FGrid.LineCount(); }
+  int32_t CellCount() const { return FGrid.CellCount(); }
+  int32_t BoxCount() const { return FGrid.BoxCount(); }
+  const TGridLine& Line(int32_t Index) const { return FGrid.Line(Index); }
+  const TGridCell& Cell(int32_t Index) const { return FGrid.Cell(Index); }
+  const TSliceBox& Box(int32_t Index) const { return FGrid.Box(Index); }
+  TSliceBox& Box(int32_t Index) { return FGrid.Box(Index); }
   // Appends a line; false (and nothing changes) when the table is full.
-  bool AddLine(const TGridLine& Line);
+  bool AddLine(const TGridLine& Line) { return FGrid.AddLine(Line); }
 
   // ---- Image, zoom, viewport
   int32_t ToScreen(int32_t V) const;
@@ -126,7 +89,6 @@ class TKerfaBox : public TGraphicControl {
   void SetSourceFileName(const std::string& Name);
   int32_t Zoom() const { return FZoom; }
   void SetZoom(int32_t Value);
-  int32_t ZoomStep = 5;
   double ZoomFactor() const { return FZoomFactor; }
   int32_t StartLeft() const { return FStartLeft; }
   void SetStartLeft(int32_t Value);
@@ -171,22 +133,31 @@ class TKerfaBox : public TGraphicControl {
   std::string WriteDragFile(int32_t Index);
   void SetOptions(uint8_t FilterColor, int32_t JpegQuality, bool Interlaced,
                   bool Transparent, int32_t TransX, int32_t TransY);
-  void GetOptions(uint8_t& FilterColor, int32_t& JpegQuality,
-                  bool& Interlaced, bool& Transparent, int32_t& TransX,
-                  int32_t& TransY) const;
+  void GetOptions(uint8_t& FilterColor, int32_t& JpegQuality, bool& Interlaced,
+                  bool& Transparent, int32_t& TransX, int32_t& TransY) const;
 
-  // ---- Grid banks and grid files (KerfaBoxBanks.cpp)
-  static constexpr int32_t kBankCount = 10;
-  void StoreBank(int32_t N);
+  // ---- Grid banks and grid files (KerfaBoxGrid.cpp)
+  static constexpr int32_t kBankCount = TGrid::kBankCount;
+  void StoreBank(int32_t N) { FGrid.StoreBank(N); }
   void RecallBank(int32_t N);
-  void ClearBanks();
-  void SaveGridFile(const std::string& FileName);
+  void ClearBanks() { FGrid.ClearBanks(); }
+  void SaveGridFile(const std::string& FileName) const {
+    FGrid.SaveGridFile(FileName);
+  }
   void LoadGridFile(const std::string& FileName);
-  void SaveBankFile(const std::string& FileName, int32_t N);
-  void LoadBankFile(const std::string& FileName, int32_t N);
-  void SaveAllBanksFile(const std::string& FileName);
-  void LoadAllBanksFile(const std::string& FileName);
-  const TGridBank& Bank(int32_t N) const { return (*FBanks)[N]; }
+  void SaveBankFile(const std::string& FileName, int32_t N) const {
+    FGrid.SaveBankFile(FileName, N);
+  }
+  void LoadBankFile(const std::string& FileName, int32_t N) {
+    FGrid.LoadBankFile(FileName, N);
+  }
+  void SaveAllBanksFile(const std::string& FileName) const {
+    FGrid.SaveAllBanksFile(FileName);
+  }
+  void LoadAllBanksFile(const std::string& FileName) {
+    FGrid.LoadAllBanksFile(FileName);
+  }
+  const TGridBank& Bank(int32_t N) const { return FGrid.Bank(N); }
 
   // ---- Image open dialog (KerfaBoxSelect.cpp)
   void ChooseImageFile();
@@ -218,24 +189,40 @@ class TKerfaBox : public TGraphicControl {
   void SetFilterColor(uint8_t Value) { FFilterColor = Value; }
 
  private:
+  // The viewport's two axes: x with the width, StartLeft and the horizontal
+  // bar; y with the height, StartTop and the vertical bar.
+  enum class TAxis { X, Y };
+  static constexpr TAxis kAxes[] = {TAxis::X, TAxis::Y};
+  int32_t ImageExtent(TAxis A) const;
+  int32_t ViewExtent(TAxis A) const;
+  int32_t ClientExtent(TAxis A) const;
+  void SetClientExtent(TAxis A, int32_t Value);
+  IKerfaBar* Bar(TAxis A) const;
+  int32_t& Start(TAxis A) { return A == TAxis::X ? FStartLeft : FStartTop; }
+  int32_t MaxExtent(TAxis A) const {
+    return A == TAxis::X ? FMaxWidth : FMaxHeight;
+  }
+  // The bar range when the view is wider than the control, else 0.
+  int32_t BarRangeByView(TAxis A) const;
+  void SetStart(TAxis A, int32_t Value);
+  void SetMaxExtent(TAxis A, int32_t Value);
+  void AttachBar(TAxis A, IKerfaBar* Bar);
+
   // Re-applies the zoomed size within MaxWidth x MaxHeight.
   void ApplyAutoSize();
   // Bar ranges from the current size; positions set to 0 when Reset.
   void UpdateBarRanges(bool ResetPositions);
   void RescaleView();
   void FireResize();
-  // Draws line Index with the pen already set to invert.
+  // Screen position of image coordinate V on axis A, from the control's
+  // edge; 64 bits, as lines from a grid file may lie anywhere.
+  int64_t ClientPosition(TAxis A, int32_t V) const;
+  // Draws line L with the pen already set to invert.
   void DrawLineSegments(TCanvas& C, const TGridLine& L) const;
   void DrawBox(int32_t Index, bool Tinted);
-  // Replaces the lines by a bank's, then snaps them and rebuilds the boxes
-  // of a locked grid.
-  void InstallLines(const TGridBank& Bank);
-  // Writes every box that qualifies; Selected picks which when locked.
-  void CutBoxes(bool Selected);
-  static void WriteGridBlock(const TGridBank& Bank, const std::string& FileName,
-                             int64_t Position);
-  static void ReadGridBlock(TGridBank& Bank, const std::string& FileName,
-                            int64_t Position);
+  void LineChanging(int32_t Index) override { DrawLine(Index); }
+  void LineChanged(int32_t Index) override { DrawLine(Index); }
+  TSliceWriter SliceWriter() const;
 
   // Mouse handling.
   TPoint ImagePoint(int32_t X, int32_t Y) const;
@@ -245,8 +232,6 @@ class TKerfaBox : public TGraphicControl {
   // now on.
   void AppendLine(TLineKind Kind, int32_t X, int32_t Y, bool Partial);
   void MouseMoved(int32_t X, int32_t Y, uint32_t Keys);
-  void PartialSpan(TGridLine& Line, TPoint P) const;
-  void DragLine(TPoint P, bool Ctrl);
   void DeleteLine();
   void HoverTest(TPoint P);
   void StartPan(int32_t X, int32_t Y);
@@ -261,15 +246,8 @@ class TKerfaBox : public TGraphicControl {
   void PanTimerTick();
   void BoxMenuClick(int32_t Item);
 
-  // Grid tables of fixed capacity.
-  std::unique_ptr<std::array<TGridLine, kMaxLines>> FLines;
-  std::unique_ptr<std::array<TGridCell, kMaxCells>> FCells;
-  std::unique_ptr<std::array<TSliceBox, kMaxBoxes>> FBoxes;
-  int32_t FLineCount = 0;
-  int32_t FCellCount = 0;
-  int32_t FBoxCount = 0;
+  TGrid FGrid;
   int32_t FEditLine = 0;
-  bool FLockGrid = false;
 
   Bitmap FSourceBitmap;
   Bitmap FViewBitmap;
@@ -289,17 +267,10 @@ class TKerfaBox : public TGraphicControl {
   IKerfaLookUp* FKerfaLookUp = nullptr;
   IKerfaInfoPanel* FKerfaInfoPanel = nullptr;
 
-  // Export options.
   uint8_t FFilterColor = 2;
-  int32_t FJpegQuality = 50;
-  bool FGifInterlaced = false;
-  bool FGifTransparent = false;
-  int32_t FGifTransX = 0;
-  int32_t FGifTransY = 0;
-  uint8_t FDropType = 5;
+  TExportOptions FExportOptions;
+  uint8_t FDropType = dtNone;
   std::string FFileName;
-
-  std::unique_ptr<std::array<TGridBank, kBankCount>> FBanks;
 
   // Mouse state.
   bool FGesture = false;

@@ -2,8 +2,6 @@
 // dragging, stretching and deleting lines while the grid is unlocked. The
 // workspace has no mouse capture: once the pointer leaves, no button or move
 // reaches it until it returns.
-#include <utility>
-
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -61,7 +59,7 @@ void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
     StartPan(X, Y);
     return;
   }
-  if (FLockGrid) {
+  if (FGrid.LockGrid()) {
     LockedLeftPress(X, Y, Keys & MK_CONTROL);
     return;
   }
@@ -78,74 +76,24 @@ void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
 }
 
 void TKerfaBox::RightPress(int32_t X, int32_t Y, uint32_t Keys) {
-  if (FLockGrid) {
+  if (FGrid.LockGrid()) {
     LockedRightPress(X, Y, Keys & MK_CONTROL);
     return;
   }
   AppendLine(lkVertical, X, Y, Keys & MK_CONTROL);
 }
 
-void TKerfaBox::AppendLine(TLineKind Kind, int32_t X, int32_t Y,
-                           bool Partial) {
+void TKerfaBox::AppendLine(TLineKind Kind, int32_t X, int32_t Y, bool Partial) {
+  const TPoint P = ImagePoint(X, Y);
   // NOTE: with the line table full, a press that would add a line does
   // nothing.
-  if (FLineCount >= kMaxLines) return;
-  const TPoint P = ImagePoint(X, Y);
-  const int32_t N = FLineCount;
-  TGridLine& L = (*FLines)[N];
-  L.Kind = Kind;
-  if (Partial) {
-    PartialSpan(L, P);
-  } else {
-    L.Start = 0;
-    L.End = Kind == lkHorizontal ? FSourceBitmap.Width()
-                                 : FSourceBitmap.Height();
-    // NOTE: a full line remembers its full extent as the extent it was
-    // drawn with, so stretching it with Ctrl keeps it full.
-    L.DrawnStart = L.Start;
-    L.DrawnEnd = L.End;
-    L.X = P.X;
-    L.Y = P.Y;
-    L.StartLine = -1;
-    L.EndLine = -1;
-  }
-  FEditLine = N;
+  if (!FGrid.AddLine(Partial ? FGrid.PartialLine(Kind, P)
+                             : FGrid.FullLine(Kind, P)))
+    return;
+  FEditLine = FGrid.LineCount() - 1;
   FGesture = true;
   FAppendedLine = true;
-  FLineCount = N + 1;
-  DrawLine(N);
-}
-
-void TKerfaBox::PartialSpan(TGridLine& Line, TPoint P) const {
-  const bool Horizontal = Line.Kind == lkHorizontal;
-  const TLineKind Crossing = Horizontal ? lkVertical : lkHorizontal;
-  // Along: the pointer's coordinate on the new line's axis; Across: the
-  // coordinate a crossing line must strictly span.
-  const int32_t Along = Horizontal ? P.X : P.Y;
-  const int32_t Across = Horizontal ? P.Y : P.X;
-  int32_t Lo = 0;
-  int32_t LoLine = -1;
-  int32_t Hi = Horizontal ? FSourceBitmap.Width() : FSourceBitmap.Height();
-  int32_t HiLine = -1;
-  for (int32_t I = 0; I < FLineCount; ++I) {
-    const TGridLine& C = (*FLines)[I];
-    if (C.Kind != Crossing || !(C.Start < Across && Across < C.End)) continue;
-    const int32_t At = Horizontal ? C.X : C.Y;
-    if (At < Along && At > Lo) {
-      Lo = At;
-      LoLine = I;
-    }
-    if (At > Along && At < Hi) {
-      Hi = At;
-      HiLine = I;
-    }
-  }
-  Line.Start = Line.DrawnStart = Lo;
-  Line.End = Line.DrawnEnd = Hi;
-  Line.X = P.X;
-  Line.Y = P.Y;
-  Line.StartLine = LoLine;
-  Line.EndLine = HiLine;
+  DrawLine(FEditLine);
 }
 
 void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
@@ -162,7 +110,7 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
   const bool ButtonHeld = Keys & (MK_LBUTTON | MK_RBUTTON);
   if (FPanning && (Shift || (Keys & MK_MBUTTON))) {
     PanMove(X, Y);
-  } else if (FLockGrid) {
+  } else if (FGrid.LockGrid()) {
     // NOTE: a box gesture whose button was released outside the workspace
     // ends when the pointer comes back with no button held.
     if (FLeftDuringGesture) {
@@ -176,7 +124,7 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
   } else if (!FLeftDuringGesture || ButtonHeld) {
     FLeftDuringGesture = false;
     if (FGesture)
-      DragLine(P, Keys & MK_CONTROL);
+      FGrid.DragLine(FEditLine, P, Keys & MK_CONTROL);
     else if (Shift)
       SetCursor(crHandPoint);
     else
@@ -187,115 +135,37 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
     FGesture = false;
     FLeftDuringGesture = false;
     // NOTE: a line that was only dragged stays where it was last drawn.
-    if (FAppendedLine && FEditLine == FLineCount - 1) {
+    if (FAppendedLine && FEditLine == FGrid.LineCount() - 1) {
       DrawLine(FEditLine);
-      --FLineCount;
+      FGrid.RemoveLastLine();
     }
     FAppendedLine = false;
   }
 }
 
-void TKerfaBox::DragLine(TPoint P, bool Ctrl) {
-  const int32_t K = FEditLine;
-  TGridLine& L = (*FLines)[K];
-  DrawLine(K);
-  if (Ctrl && (L.Kind == lkHorizontal || L.Kind == lkVertical)) {
-    const bool Horizontal = L.Kind == lkHorizontal;
-    const TLineKind Crossing = Horizontal ? lkVertical : lkHorizontal;
-    const int32_t Along = Horizontal ? P.X : P.Y;
-    int32_t Lo = 0;
-    int32_t LoLine = -1;
-    int32_t Hi = Horizontal ? FSourceBitmap.Width() : FSourceBitmap.Height();
-    int32_t HiLine = -1;
-    for (int32_t I = 0; I < FLineCount; ++I) {
-      const TGridLine& C = (*FLines)[I];
-      if (C.Kind != Crossing) continue;
-      const int32_t At = Horizontal ? C.X : C.Y;
-      if (Along < At && At < Hi) {
-        Hi = At;
-        HiLine = I;
-      }
-      if (At < Along && At > Lo) {
-        Lo = At;
-        LoLine = I;
-      }
-    }
-    if (L.DrawnEnd <= Hi) {
-      L.End = Hi;
-      L.EndLine = HiLine;
-    }
-    if (L.DrawnStart >= Lo) {
-      L.Start = Lo;
-      L.StartLine = LoLine;
-    }
-  }
-  L.X = P.X;
-  L.Y = P.Y;
-  DrawLine(K);
-  // Lines resting on the dragged one follow it.
-  for (int32_t I = 0; I < FLineCount; ++I) {
-    TGridLine& R = (*FLines)[I];
-    const int32_t To = R.Kind == lkHorizontal ? L.X : L.Y;
-    if (R.StartLine == K) {
-      DrawLine(I);
-      R.Start = To;
-      if (R.End < R.Start) std::swap(R.Start, R.End);
-      DrawLine(I);
-    }
-    if (R.EndLine == K) {
-      DrawLine(I);
-      R.End = To;
-      if (R.End < R.Start) std::swap(R.Start, R.End);
-      DrawLine(I);
-    }
-  }
-  SnapLines();
-}
-
 void TKerfaBox::DeleteLine() {
-  const int32_t K = FEditLine;
   DrawAllLines();
-  for (int32_t I = K; I + 1 < FLineCount; ++I) (*FLines)[I] = (*FLines)[I + 1];
-  --FLineCount;
-  // NOTE: every reference is renumbered, in the lines before the deleted
-  // one too, and a reference to the deleted line itself is dropped: its
-  // end finds a new resting place in SnapLines.
-  auto Renumber = [K](int32_t& Ref) {
-    if (Ref == K)
-      Ref = -1;
-    else if (Ref > K)
-      --Ref;
-  };
-  for (int32_t I = 0; I < FLineCount; ++I) {
-    Renumber((*FLines)[I].StartLine);
-    Renumber((*FLines)[I].EndLine);
-  }
+  FGrid.DeleteLine(FEditLine);
   DrawAllLines();
-  SnapLines();
+  FGrid.SnapLines();
   SetCursor(crDefault);
   FOverLine = false;
 }
 
 void TKerfaBox::HoverTest(TPoint P) {
-  for (int32_t I = 0; I < FLineCount; ++I) {
-    const TGridLine& L = (*FLines)[I];
-    bool Hit = false;
-    if (L.Kind == lkHorizontal)
-      Hit = L.Start <= P.X && P.X <= L.End && L.Y - 3 < P.Y && P.Y < L.Y + 3;
-    else if (L.Kind == lkVertical)
-      Hit = L.Start <= P.Y && P.Y <= L.End && L.X - 3 < P.X && P.X < L.X + 3;
-    if (!Hit) continue;
-    FEditLine = I;
-    const bool Alt = AltDown();
-    if (L.Kind == lkHorizontal)
-      SetCursor(Alt ? crKerfaHLineDelete : crVSplit);
-    else
-      SetCursor(Alt ? crKerfaVLineDelete : crHSplit);
-    FOverLine = true;
+  const int32_t I = FGrid.LineAt(P);
+  if (I == -1) {
+    SetCursor(crDefault);
+    FOverLine = false;
     return;
   }
-  SetCursor(crDefault);
-  FOverLine = false;
+  FEditLine = I;
+  const bool Alt = AltDown();
+  if (FGrid.Line(I).Kind == lkHorizontal)
+    SetCursor(Alt ? crKerfaHLineDelete : crVSplit);
+  else
+    SetCursor(Alt ? crKerfaVLineDelete : crHSplit);
+  FOverLine = true;
 }
 
 }  // namespace kerfa

@@ -1,6 +1,8 @@
 // Drawing the workspace straight onto its part of the window: the visible
 // part of the zoomed image, tints over selected boxes, and every grid line
 // in an inverting pen, so that drawing a line again erases it.
+#include <algorithm>
+
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -38,9 +40,9 @@ void TKerfaBox::Paint() {
 
 void TKerfaBox::ComposeView() {
   DrawImage();
-  if (FLockGrid)
-    for (int32_t I = 0; I < FBoxCount; ++I)
-      if ((*FBoxes)[I].Selected) DrawBoxTinted(I);
+  if (FGrid.LockGrid())
+    for (int32_t I = 0; I < FGrid.BoxCount(); ++I)
+      if (FGrid.Box(I).Selected) DrawBoxTinted(I);
   DrawAllLines();
 }
 
@@ -55,63 +57,94 @@ void TKerfaBox::DrawImage() {
     C.BitBlt(0, 0, Width(), Height(), &FViewBitmap, SX, SY);
 }
 
+int64_t TKerfaBox::ClientPosition(TAxis A, int32_t V) const {
+  return int64_t(ToScreen(V)) -
+         ToScreen(A == TAxis::X ? FStartLeft : FStartTop);
+}
+
+namespace {
+
+// Far outside any control, with room for the 3-pixel end marks: an end
+// beyond it is moved to it, which changes no pixel that can be seen.
+constexpr int64_t kFar = int64_t(1) << 28;
+
+int32_t Near(int64_t V) { return int32_t(std::clamp(V, -kFar, kFar)); }
+
+}  // namespace
+
 void TKerfaBox::DrawLineSegments(TCanvas& C, const TGridLine& L) const {
-  const int32_t OX = ToScreen(FStartLeft);
-  const int32_t OY = ToScreen(FStartTop);
-  if (L.Kind == lkHorizontal) {
-    const int32_t Y = ToScreen(L.Y) - OY;
-    const int32_t A = ToScreen(L.Start) - OX;
-    const int32_t B = ToScreen(L.End) - OX;
-    C.MoveTo(A, Y);
-    C.LineTo(B, Y);
-    C.MoveTo(A, Y - 3);
-    C.LineTo(A + 3, Y);
-    C.LineTo(A, Y + 3);
-    C.MoveTo(B, Y - 3);
-    C.LineTo(B - 3, Y);
-    C.LineTo(B, Y + 3);
-  } else if (L.Kind == lkVertical) {
-    const int32_t X = ToScreen(L.X) - OX;
-    const int32_t A = ToScreen(L.Start) - OY;
-    const int32_t B = ToScreen(L.End) - OY;
-    C.MoveTo(X, A);
-    C.LineTo(X, B);
-    C.MoveTo(X - 3, A);
-    C.LineTo(X, A + 3);
-    C.LineTo(X + 3, A);
-    C.MoveTo(X - 3, B);
-    C.LineTo(X, B - 3);
-    C.LineTo(X + 3, B);
-  }
+  if (!IsLine(L)) return;
+  const bool Horizontal = L.Kind == lkHorizontal;
+  const TAxis Along = Horizontal ? TAxis::X : TAxis::Y;
+  const TAxis Across = Horizontal ? TAxis::Y : TAxis::X;
+  // The main segment runs along the line at P; A and B are its ends.
+  const int64_t P = ClientPosition(Across, LinePosition(L));
+  const int64_t A = ClientPosition(Along, L.Start);
+  const int64_t B = ClientPosition(Along, L.End);
+  // Canvas point at distance U along the line and V across it.
+  auto MoveTo = [&](int64_t U, int64_t V) {
+    if (Horizontal)
+      C.MoveTo(Near(U), Near(V));
+    else
+      C.MoveTo(Near(V), Near(U));
+  };
+  auto LineTo = [&](int64_t U, int64_t V) {
+    if (Horizontal)
+      C.LineTo(Near(U), Near(V));
+    else
+      C.LineTo(Near(V), Near(U));
+  };
+  MoveTo(A, P);
+  LineTo(B, P);
+  // The end marks: chevrons 3 pixels deep whose tips touch the line.
+  MoveTo(A, P - 3);
+  LineTo(A + 3, P);
+  LineTo(A, P + 3);
+  MoveTo(B, P - 3);
+  LineTo(B - 3, P);
+  LineTo(B, P + 3);
 }
 
 void TKerfaBox::DrawLine(int32_t Index) {
   TCanvas& C = Canvas();
   C.Pen.Mode = TPenMode::pmNot;
   C.Pen.Style = TPenStyle::psSolid;
-  DrawLineSegments(C, (*FLines)[Index]);
+  DrawLineSegments(C, FGrid.Line(Index));
 }
 
 void TKerfaBox::DrawAllLines() {
   TCanvas& C = Canvas();
   C.Pen.Mode = TPenMode::pmNot;
   C.Pen.Style = TPenStyle::psSolid;
-  for (int32_t I = 0; I < FLineCount; ++I) DrawLineSegments(C, (*FLines)[I]);
+  for (int32_t I = 0; I < FGrid.LineCount(); ++I)
+    DrawLineSegments(C, FGrid.Line(I));
 }
 
 void TKerfaBox::DrawBox(int32_t Index, bool Tinted) {
-  const TSliceBox& B = (*FBoxes)[Index];
-  const int32_t L = ToScreen(B.Left);
-  const int32_t T = ToScreen(B.Top);
-  const int32_t R = ToScreen(B.Right);
-  const int32_t Bm = ToScreen(B.Bottom);
-  const int32_t DX = L - ToScreen(FStartLeft);
-  const int32_t DY = T - ToScreen(FStartTop);
+  const TSliceBox& B = FGrid.Box(Index);
+  // Each edge is rounded on its own, so neighbouring boxes share their
+  // rounded edge. Only the part on the control is drawn: the box of a grid
+  // file may reach far beyond it.
+  const int64_t L = ToScreen(B.Left);
+  const int64_t T = ToScreen(B.Top);
+  const int64_t DX = ClientPosition(TAxis::X, B.Left);
+  const int64_t DY = ClientPosition(TAxis::Y, B.Top);
+  const int64_t Left = std::max<int64_t>(DX, 0);
+  const int64_t Top = std::max<int64_t>(DY, 0);
+  const int64_t Right = std::min<int64_t>(DX + ToScreen(B.Right) - L, Width());
+  const int64_t Bottom =
+      std::min<int64_t>(DY + ToScreen(B.Bottom) - T, Height());
+  if (Right <= Left || Bottom <= Top) return;
+  const int32_t SX = int32_t(L + Left - DX);
+  const int32_t SY = int32_t(T + Top - DY);
+  const int32_t W = int32_t(Right - Left);
+  const int32_t H = int32_t(Bottom - Top);
   TCanvas& C = Canvas();
   if (Tinted)
-    TintRect(L, T, R - L, Bm - T, FFilterColor, C, FViewBitmap, DX, DY);
+    TintRect(SX, SY, W, H, FFilterColor, C, FViewBitmap, int32_t(Left),
+             int32_t(Top));
   else
-    C.BitBlt(DX, DY, R - L, Bm - T, &FViewBitmap, L, T);
+    C.BitBlt(int32_t(Left), int32_t(Top), W, H, &FViewBitmap, SX, SY);
 }
 
 void TKerfaBox::DrawBoxPlain(int32_t Index) { DrawBox(Index, false); }

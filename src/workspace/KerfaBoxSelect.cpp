@@ -28,7 +28,7 @@ void TKerfaBox::LockedLeftPress(int32_t X, int32_t Y, bool Ctrl) {
     FDragFiles.push_back(WriteDragFile(B));
   } else {
     DrawAllLines();
-    TSliceBox& Box = (*FBoxes)[B];
+    TSliceBox& Box = FGrid.Box(B);
     if (Box.Selected)
       DrawBoxPlain(B);
     else
@@ -47,7 +47,7 @@ void TKerfaBox::LockedRightPress(int32_t X, int32_t Y, bool Ctrl) {
     if (!Edit || !FKerfaInfoPanel || FKerfaInfoPanel->IsPanelUp()) return;
     const int32_t B = BoxAt(P.X, P.Y);
     if (B == -1) return;
-    Edit->SetText((*FBoxes)[B].Name);
+    Edit->SetText(FGrid.Box(B).Name);
     Edit->SetTag(B);
     Edit->SetVisible(true);
     Edit->SetFocus();
@@ -58,7 +58,7 @@ void TKerfaBox::LockedRightPress(int32_t X, int32_t Y, bool Ctrl) {
   FBoxMenuTag = B;
   FBoxMenu[2].Visible = B != -1;
   FBoxMenu[2].Caption = B == -1 ? std::string("Cut &this box ...")
-                                : "Cut &box " + (*FBoxes)[B].Name + " ...";
+                                : "Cut &box " + FGrid.Box(B).Name + " ...";
   BoxMenuClick(Services().PopupMenu(FBoxMenu, Screen));
 }
 
@@ -163,8 +163,8 @@ void TKerfaBox::MouseEntered() {
 
 void TKerfaBox::PanTimerTick() {
   const TPoint Screen = Services().GetCursorPos();
-  const bool Held = (IsKeyDown(VK_LBUTTON) && IsKeyDown(VK_SHIFT)) ||
-                    IsKeyDown(VK_MBUTTON);
+  const bool Held =
+      (IsKeyDown(VK_LBUTTON) && IsKeyDown(VK_SHIFT)) || IsKeyDown(VK_MBUTTON);
   if (!Held) {
     FPanTimer.SetEnabled(false);
     FPanning = false;
@@ -186,10 +186,10 @@ void TKerfaBox::LockedMove(int32_t X, int32_t Y, bool Ctrl) {
   }
   const TPoint P = ImagePoint(X, Y);
   const int32_t B = BoxAt(P.X, P.Y);
-  if (Edit && !Edit->Visible() && B != -1) Edit->SetText((*FBoxes)[B].Name);
+  if (Edit && !Edit->Visible() && B != -1) Edit->SetText(FGrid.Box(B).Name);
   // NOTE: with no box under the pointer the info panel is left as it is.
   if (FKerfaInfoPanel && !FKerfaInfoPanel->IsPanelUp() && B != -1) {
-    const TSliceBox& Box = (*FBoxes)[B];
+    const TSliceBox& Box = FGrid.Box(B);
     FKerfaInfoPanel->ShowBoxInfo(P.X, P.Y, Box.Left, Box.Top,
                                  Box.Right - Box.Left, Box.Bottom - Box.Top,
                                  Box.Name);
@@ -197,7 +197,7 @@ void TKerfaBox::LockedMove(int32_t X, int32_t Y, bool Ctrl) {
   SetCursor(crDefault);
   if (FGesture && B != -1 && B != FPaintBox) {
     DrawAllLines();
-    (*FBoxes)[B].Selected = FPaintState;
+    FGrid.Box(B).Selected = FPaintState;
     if (FPaintState)
       DrawBoxTinted(B);
     else

@@ -1,12 +1,10 @@
 // The workspace as a control: creation, the loaded image, zoom, the
 // viewport's scroll origin and the control's size.
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
-#include "codecs/Bmp.h"
-#include "codecs/ImageHolder.h"
-#include "codecs/Targa.h"
 #include "common/ByteStream.h"
-#include "common/MyProc.h"
 #include "common/Rounding.h"
 #include "platform/Services.h"
 #include "workspace/KerfaBox.h"
@@ -29,32 +27,40 @@ void ScaleBitmap(const Bitmap& Source, Bitmap& Target) {
   for (int32_t Y = 0; Y < TH; ++Y) {
     const uint8_t* From = Source.ScanLine(int32_t(int64_t(Y) * SH / TH));
     uint8_t* To = Target.ScanLine(Y);
-    for (int32_t X = 0; X < TW; ++X) std::memcpy(To + X * 3, From + Columns[X], 3);
+    for (int32_t X = 0; X < TW; ++X)
+      std::memcpy(To + X * 3, From + Columns[X], 3);
   }
 }
 
 }  // namespace
 
-TKerfaBox::TKerfaBox(TForm* Owner)
-    : TGraphicControl(Owner),
-      FLines(std::make_unique<std::array<TGridLine, kMaxLines>>()),
-      FCells(std::make_unique<std::array<TGridCell, kMaxCells>>()),
-      FBoxes(std::make_unique<std::array<TSliceBox, kMaxBoxes>>()),
-      FBanks(std::make_unique<std::array<TGridBank, kBankCount>>()) {
+TKerfaBox::TKerfaBox(TForm* Owner) : TGraphicControl(Owner) {
+  FGrid.SetView(this);
   SetBounds(Left(), Top(), 50, 50);
   FireResize();
   FPanTimer.SetInterval(2);
   FPanTimer.OnTimer = [this] { PanTimerTick(); };
-  FBoxMenu = {{"&Cut non selected boxes ..."}, {"Cut &selected boxes ..."},
-              {"Cut &this box ..."},           {"-"},
-              {"&Load picture ..."},           {"&Clear selected box"},
+  FBoxMenu = {{"&Cut non selected boxes ..."},
+              {"Cut &selected boxes ..."},
+              {"Cut &this box ..."},
+              {"-"},
+              {"&Load picture ..."},
+              {"&Clear selected box"},
               {"Clear &grids"}};
 }
 
 TKerfaBox::~TKerfaBox() = default;
 
 int32_t TKerfaBox::ToScreen(int32_t V) const {
-  return BankersRound(V * FZoomFactor);
+  // NOTE: a coordinate from a grid file may lie far outside the picture; at
+  // a zoom above 100 % its screen position saturates at the ends of the
+  // range instead of overflowing.
+  const double Screen = V * FZoomFactor;
+  if (Screen >= double(std::numeric_limits<int32_t>::max()))
+    return std::numeric_limits<int32_t>::max();
+  if (Screen <= double(std::numeric_limits<int32_t>::min()))
+    return std::numeric_limits<int32_t>::min();
+  return BankersRound(Screen);
 }
 
 int32_t TKerfaBox::ToImage(int32_t V) const {
@@ -73,23 +79,13 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
     return;
   }
   FSourceFileName = Name;
-  Bitmap Loaded;
-  if (RightChars(LowerCaseAscii(Trim(Name)), 4) == ".tga") {
-    TTargaImage Targa;
-    Targa.LoadTgaFile(Name);
-    Loaded = Targa.ToBitmap();
-  } else if (ImageHolder) {
-    ImageHolder->LoadImageFile(Name);
-    Loaded = ImageHolder->GetBitmap();
-  } else {
-    Loaded = LoadBmpFile(Name);
-  }
+  Bitmap Loaded = LoadPicture(Name, ImageHolder);
   AssignImage(Loaded);
 }
 
 void TKerfaBox::RescaleView() {
-  FViewBitmap = Bitmap(ToScreen(FSourceBitmap.Width()),
-                       ToScreen(FSourceBitmap.Height()));
+  FViewBitmap =
+      Bitmap(ToScreen(FSourceBitmap.Width()), ToScreen(FSourceBitmap.Height()));
   ScaleBitmap(FSourceBitmap, FViewBitmap);
 }
 
@@ -97,33 +93,49 @@ void TKerfaBox::FireResize() {
   if (OnResize) OnResize(this, Width(), Height());
 }
 
+int32_t TKerfaBox::ImageExtent(TAxis A) const {
+  return A == TAxis::X ? FSourceBitmap.Width() : FSourceBitmap.Height();
+}
+
+int32_t TKerfaBox::ViewExtent(TAxis A) const {
+  return A == TAxis::X ? FViewBitmap.Width() : FViewBitmap.Height();
+}
+
+int32_t TKerfaBox::ClientExtent(TAxis A) const {
+  return A == TAxis::X ? Width() : Height();
+}
+
+void TKerfaBox::SetClientExtent(TAxis A, int32_t Value) {
+  if (A == TAxis::X)
+    SetWidth(Value);
+  else
+    SetHeight(Value);
+}
+
+IKerfaBar* TKerfaBox::Bar(TAxis A) const {
+  return A == TAxis::X ? FHorizontalBar : FVerticalBar;
+}
+
 void TKerfaBox::ApplyAutoSize() {
-  int32_t H = FViewBitmap.Height();
-  if (FMaxHeight < H) H = FMaxHeight;
-  SetHeight(H);
-  int32_t W = FViewBitmap.Width();
-  if (FMaxWidth < W) W = FMaxWidth;
-  SetWidth(W);
+  for (TAxis A : {TAxis::Y, TAxis::X})
+    SetClientExtent(A, std::min(ViewExtent(A), MaxExtent(A)));
 }
 
 void TKerfaBox::UpdateBarRanges(bool ResetPositions) {
-  if (FHorizontalBar) {
-    const int32_t Shown = ToImage(Width());
-    const int32_t W = FSourceBitmap.Width();
-    FHorizontalBar->SetRange(Shown < W ? W - Shown : 0);
-    if (ResetPositions) FHorizontalBar->SetPosition(0);
-  }
-  if (FVerticalBar) {
-    const int32_t Shown = ToImage(Height());
-    const int32_t H = FSourceBitmap.Height();
-    FVerticalBar->SetRange(Shown < H ? H - Shown : 0);
-    if (ResetPositions) FVerticalBar->SetPosition(0);
+  for (TAxis A : kAxes) {
+    IKerfaBar* B = Bar(A);
+    if (!B) continue;
+    const int32_t Shown = ToImage(ClientExtent(A));
+    const int32_t Size = ImageExtent(A);
+    B->SetRange(Shown < Size ? Size - Shown : 0);
+    if (ResetPositions) B->SetPosition(0);
   }
 }
 
 void TKerfaBox::AssignImage(Bitmap& Source) {
   Source.SetPixelFormat(PixelFormat::pf24bit);
   FSourceBitmap = Source;
+  FGrid.SetImageSize(FSourceBitmap.Width(), FSourceBitmap.Height());
   FStartLeft = 0;
   FStartTop = 0;
   RescaleView();
@@ -133,8 +145,8 @@ void TKerfaBox::AssignImage(Bitmap& Source) {
     FireResize();
   }
   UpdateBarRanges(true);
-  SnapLines();
-  if (FLockGrid) BuildBoxes();
+  FGrid.SnapLines();
+  if (FGrid.LockGrid()) FGrid.BuildBoxes();
   Invalidate();
 }
 
@@ -150,69 +162,49 @@ void TKerfaBox::SetZoom(int32_t Value) {
     FireResize();
   }
   UpdateBarRanges(true);
-  SnapLines();
+  FGrid.SnapLines();
   Invalidate();
 }
 
-void TKerfaBox::SetStartLeft(int32_t Value) {
-  if (Value == FStartLeft) return;
-  const int32_t Limit = ToImage(FViewBitmap.Width() - Width());
-  FStartLeft = Value > Limit ? Limit : Value;
-  if (FHorizontalBar) FHorizontalBar->SetPosition(FStartLeft);
+void TKerfaBox::SetStart(TAxis A, int32_t Value) {
+  if (Value == Start(A)) return;
+  const int32_t Limit = ToImage(ViewExtent(A) - ClientExtent(A));
+  Start(A) = Value > Limit ? Limit : Value;
+  if (IKerfaBar* B = Bar(A)) B->SetPosition(Start(A));
   ComposeView();
 }
 
-void TKerfaBox::SetStartTop(int32_t Value) {
-  if (Value == FStartTop) return;
-  const int32_t Limit = ToImage(FViewBitmap.Height() - Height());
-  FStartTop = Value > Limit ? Limit : Value;
-  if (FVerticalBar) FVerticalBar->SetPosition(FStartTop);
-  ComposeView();
+void TKerfaBox::SetStartLeft(int32_t Value) { SetStart(TAxis::X, Value); }
+void TKerfaBox::SetStartTop(int32_t Value) { SetStart(TAxis::Y, Value); }
+
+int32_t TKerfaBox::BarRangeByView(TAxis A) const {
+  return ClientExtent(A) < ViewExtent(A)
+             ? ImageExtent(A) - ToImage(ClientExtent(A))
+             : 0;
 }
 
-void TKerfaBox::SetMaxWidth(int32_t Value) {
-  if (Value == FMaxWidth) return;
-  FMaxWidth = Value;
-  SetWidth(FViewBitmap.Width());
-  if (FMaxWidth < Width()) {
-    SetWidth(FMaxWidth);
+void TKerfaBox::SetMaxExtent(TAxis A, int32_t Value) {
+  if (Value == MaxExtent(A)) return;
+  (A == TAxis::X ? FMaxWidth : FMaxHeight) = Value;
+  SetClientExtent(A, ViewExtent(A));
+  if (MaxExtent(A) < ClientExtent(A)) {
+    SetClientExtent(A, MaxExtent(A));
     ComposeView();
   }
-  if (FHorizontalBar)
-    FHorizontalBar->SetRange(Width() < FViewBitmap.Width()
-                                 ? FSourceBitmap.Width() - ToImage(Width())
-                                 : 0);
+  if (IKerfaBar* B = Bar(A)) B->SetRange(BarRangeByView(A));
   FireResize();
 }
 
-void TKerfaBox::SetMaxHeight(int32_t Value) {
-  if (Value == FMaxHeight) return;
-  FMaxHeight = Value;
-  SetHeight(FViewBitmap.Height());
-  if (FMaxHeight < Height()) {
-    SetHeight(FMaxHeight);
-    ComposeView();
-  }
-  if (FVerticalBar)
-    FVerticalBar->SetRange(Height() < FViewBitmap.Height()
-                               ? FSourceBitmap.Height() - ToImage(Height())
-                               : 0);
-  FireResize();
-}
+void TKerfaBox::SetMaxWidth(int32_t Value) { SetMaxExtent(TAxis::X, Value); }
+void TKerfaBox::SetMaxHeight(int32_t Value) { SetMaxExtent(TAxis::Y, Value); }
 
 void TKerfaBox::SetAutoSize(bool Value) {
   if (Value == FAutoSize) return;
   FAutoSize = Value;
   if (!Value) return;
   ApplyAutoSize();
-  if (FHorizontalBar)
-    FHorizontalBar->SetRange(Width() < FViewBitmap.Width()
-                                 ? FSourceBitmap.Width() - ToImage(Width())
-                                 : 0);
-  if (FVerticalBar)
-    FVerticalBar->SetRange(Height() < FViewBitmap.Height()
-                               ? FSourceBitmap.Height() - ToImage(Height())
-                               : 0);
+  for (TAxis A : kAxes)
+    if (IKerfaBar* B = Bar(A)) B->SetRange(BarRangeByView(A));
   FireResize();
   Invalidate();
 }
@@ -223,31 +215,22 @@ void TKerfaBox::SetStretch(bool Value) {
   Invalidate();
 }
 
-void TKerfaBox::SetHorizontalBar(IKerfaBar* Bar) {
-  if (!Bar) {
-    FHorizontalBar = nullptr;
-    return;
-  }
-  FHorizontalBar = Bar;
-  Bar->BarControl().SetWidth(Width());
-  const int32_t Range = FSourceBitmap.Width() - ToImage(Width());
-  Bar->SetRange(Range > 0 ? Range : 0);
-  Bar->SetOrientation(TKerfaBarOrientation::boHorizontal);
-  if (!Bar->KerfaBox()) Bar->SetKerfaBox(this);
+void TKerfaBox::AttachBar(TAxis A, IKerfaBar* B) {
+  (A == TAxis::X ? FHorizontalBar : FVerticalBar) = B;
+  if (!B) return;
+  if (A == TAxis::X)
+    B->BarControl().SetWidth(Width());
+  else
+    B->BarControl().SetHeight(Height());
+  const int32_t Range = ImageExtent(A) - ToImage(ClientExtent(A));
+  B->SetRange(Range > 0 ? Range : 0);
+  B->SetOrientation(A == TAxis::X ? TKerfaBarOrientation::boHorizontal
+                                  : TKerfaBarOrientation::boVertical);
+  if (!B->KerfaBox()) B->SetKerfaBox(this);
 }
 
-void TKerfaBox::SetVerticalBar(IKerfaBar* Bar) {
-  if (!Bar) {
-    FVerticalBar = nullptr;
-    return;
-  }
-  FVerticalBar = Bar;
-  Bar->BarControl().SetHeight(Height());
-  const int32_t Range = FSourceBitmap.Height() - ToImage(Height());
-  Bar->SetRange(Range > 0 ? Range : 0);
-  Bar->SetOrientation(TKerfaBarOrientation::boVertical);
-  if (!Bar->KerfaBox()) Bar->SetKerfaBox(this);
-}
+void TKerfaBox::SetHorizontalBar(IKerfaBar* B) { AttachBar(TAxis::X, B); }
+void TKerfaBox::SetVerticalBar(IKerfaBar* B) { AttachBar(TAxis::Y, B); }
 
 void TKerfaBox::SetKerfaLookUp(IKerfaLookUp* Value) {
   FKerfaLookUp = Value;

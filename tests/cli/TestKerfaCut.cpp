@@ -1,9 +1,11 @@
 // kerfa-cut as a user runs it: the real executable, real files, its output
-// decoded by ImageMagick and compared with the boxes of the workspace.
+// decoded by ImageMagick and compared with boxes worked out by hand.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,9 +13,7 @@
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
-#include "platform/TestServices.h"
 #include "support/TestData.h"
-#include "workspace/KerfaBox.h"
 #include "workspace/TilesPicture.h"
 
 namespace kerfa::test {
@@ -33,36 +33,50 @@ std::string Quote(const std::string& S) {
   return Q + "'";
 }
 
+struct TBoxRect {
+  int32_t Left, Top, Right, Bottom;
+};
+
+// A grid file of one block: the lines given, every other field 0 and both
+// references -1.
+std::vector<uint8_t> GridFile(
+    const std::vector<std::array<int32_t, 4>>& Lines) {
+  ByteWriter W;
+  W.U8(0);
+  W.U32LE(uint32_t(Lines.size()));
+  for (const auto& [Kind, At, Start, End] : Lines) {
+    W.U8(uint8_t(Kind));
+    for (int32_t V :
+         {Start, End, 0, 0, Kind == 1 ? At : 0, Kind == 0 ? At : 0, -1, -1})
+      W.U32LE(uint32_t(V));
+  }
+  return W.Data();
+}
+
+constexpr int32_t kH = 0;  // horizontal line: {kH, row, from, to}
+constexpr int32_t kV = 1;  // vertical line: {kV, column, from, to}
+
 struct KerfaCutTest : ::testing::Test {
-  TTestServices Host{true};
   TempDir Dir;
   TempDir Out;
   std::string Image = Dir.File("tiles.bmp");
   std::string Grid = Dir.File("cross.grd");
-  // The workspace with the same picture and grid: its boxes are what the
-  // tool must write.
-  TKerfaBox Reference{nullptr};
+  // The 40 x 30 picture cut by a vertical line at column 10 and a
+  // horizontal line at row 12, both across the picture: four boxes, in the
+  // order the grid numbers them.
+  const TBoxRect Boxes[4] = {
+      {0, 0, 10, 12}, {10, 0, 40, 12}, {0, 12, 10, 30}, {10, 12, 40, 30}};
 
   KerfaCutTest() {
     SaveBmpFile(Tiles(), Image);
-    Bitmap Picture = Tiles();
-    Reference.AssignImage(Picture);
-    TGridLine V;
-    V.Kind = lkVertical;
-    V.X = 10;
-    V.End = 30;
-    TGridLine H;
-    H.Kind = lkHorizontal;
-    H.Y = 12;
-    H.End = 40;
-    Reference.AddLine(V);
-    Reference.AddLine(H);
-    Reference.SaveGridFile(Grid);
-    Reference.SetLockGrid(true);
+    WriteFileBytes(Grid, GridFile({{kV, 10, 0, 30}, {kH, 12, 0, 40}}));
   }
 
-  TRun Cut(const std::vector<std::string>& Args) {
-    std::string Command = Quote(KERFA_CUT);
+  // Runs kerfa-cut; a non-empty Shell runs first in the same shell (a limit
+  // the tool then runs under).
+  TRun Cut(const std::vector<std::string>& Args,
+           const std::string& Shell = "") {
+    std::string Command = Shell + Quote(KERFA_CUT);
     for (const std::string& A : Args) Command += " " + Quote(A);
     const std::string ErrFile = Dir.File("stderr.txt");
     TRun R;
@@ -85,12 +99,13 @@ struct KerfaCutTest : ::testing::Test {
   // Every pixel of a decoded file against box Index of the reference, within
   // Tol in each channel.
   void ExpectBox(const RgbaImage& Decoded, int32_t Index, int Tol = 0) {
-    const TSliceBox& B = Reference.Box(Index);
+    const Bitmap Picture = Tiles();
+    const TBoxRect& B = Boxes[Index];
     ASSERT_EQ(Decoded.Width, B.Right - B.Left) << "box " << Index;
     ASSERT_EQ(Decoded.Height, B.Bottom - B.Top) << "box " << Index;
     for (int Y = 0; Y < Decoded.Height; ++Y)
       for (int X = 0; X < Decoded.Width; ++X) {
-        const TColor C = Reference.SourceBitmap().Pixel(B.Left + X, B.Top + Y);
+        const TColor C = Picture.Pixel(B.Left + X, B.Top + Y);
         const uint8_t* P = &Decoded.Rgba[(size_t(Y) * Decoded.Width + X) * 4];
         const int Want[3] = {GetRValue(C), GetGValue(C), GetBValue(C)};
         for (int K = 0; K < 3; ++K)
@@ -129,7 +144,6 @@ TEST_F(KerfaCutTest, WithoutAGridThePictureIsOneBox) {
 }
 
 TEST_F(KerfaCutTest, EveryBoxInTheTargetsFormat) {
-  ASSERT_EQ(Reference.BoxCount(), 4);
   struct Case {
     const char* Ext;
     const char* Coder;  // ImageMagick reader forced for this content
@@ -242,6 +256,48 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
     EXPECT_NE(R.Err.find(C.Message), std::string::npos) << R.Err;
     EXPECT_EQ(R.Out, "");
     EXPECT_TRUE(Written().empty());
+  }
+}
+
+// Grid files whose coordinates lie at the ends of the int32 range, with
+// the boxes worked out by hand on the 40 x 30 picture. Nothing is stepped
+// through: the lines are snapped, not drawn, so the listing comes long
+// before the 2 seconds of processor time the tool may take here, where
+// walking a line of two billion pixels takes minutes.
+TEST_F(KerfaCutTest, ExtremeGridFilesAreListedWithinACpuLimit) {
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  struct Case {
+    const char* Name;
+    std::vector<std::array<int32_t, 4>> Lines;
+    const char* Listing;
+  };
+  const Case Cases[] = {
+      // Both ends loose: they come to the picture's edges.
+      {"FarLine",
+       {{kH, 12, -1000000000, 1000000000}},
+       "0 0 0 40 12 Box0000\n1 0 12 40 18 Box0001\n"},
+      // A column far right of the picture crosses nothing.
+      {"FarColumn", {{kV, Max, Min, Max}}, "0 0 0 40 30 Box0000\n"},
+      // The row far above and the column at 20 hold each other's ends: the
+      // column's box reaches from the far row down to row 0.
+      {"FarAbove",
+       {{kH, Min, Min, Max}, {kV, 20, Min, Max}},
+       "0 0 0 20 30 Box0000\n1 20 0 20 30 Box0001\n"
+       "2 20 -2147483648 20 2147483648 Box0002\n"},
+      // Likewise a column far left and row 5: a box 2^31 pixels wide.
+      {"FarLeft",
+       {{kH, 5, Min, Max}, {kV, Min, Min, Max}},
+       "0 0 0 40 5 Box0000\n1 0 5 40 25 Box0001\n"
+       "2 -2147483648 5 2147483648 25 Box0002\n"},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string File = Dir.File(std::string(C.Name) + ".grd");
+    WriteFileBytes(File, GridFile(C.Lines));
+    const TRun R = Cut({"--list", "--grid", File, Image}, "ulimit -t 2; exec ");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, C.Listing);
   }
 }
 

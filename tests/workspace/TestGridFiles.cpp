@@ -2,7 +2,10 @@
 #include <string>
 #include <vector>
 
-#include "WorkspaceFixture.h"
+#include "GridFixture.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
 
 namespace kerfa::test {
 namespace {
@@ -44,26 +47,26 @@ void ExpectSameLine(const TGridLine& A, const TGridLine& B) {
   EXPECT_EQ(A.EndLine, B.EndLine);
 }
 
-struct GridFiles : WorkspaceFixture {
+struct GridFiles : GridFixture {
   TempDir Dir;
   std::string Grd = Dir.File("grid.grd");
 
-  GridFiles() { Load(Plain(300, 200, clWhite)); }
+  GridFiles() { Grid.SetImageSize(300, 200); }
 
   void StoreLines(int32_t Bank, const std::vector<TGridLine>& Lines) {
-    Box.ClearGrid();
-    for (const TGridLine& L : Lines) ASSERT_TRUE(Box.AddLine(L));
-    Box.StoreBank(Bank);
+    Grid.ClearGrid();
+    for (const TGridLine& L : Lines) ASSERT_TRUE(Grid.AddLine(L));
+    Grid.StoreBank(Bank);
   }
 };
 
 TEST_F(GridFiles, EmptyGridIsFiveZeroBytes) {
-  Box.SaveGridFile(Grd);
+  Grid.SaveGridFile(Grd);
   EXPECT_EQ(ReadFileBytes(Grd), Bytes(5, 0));
 }
 
 TEST_F(GridFiles, TenEmptyBanksAreFiftyBytes) {
-  Box.SaveAllBanksFile(Grd);
+  Grid.SaveAllBanksFile(Grd);
   Bytes Expected;
   for (int I = 0; I < 10; ++I) Expected.insert(Expected.end(), {1, 0, 0, 0, 0});
   EXPECT_EQ(ReadFileBytes(Grd), Expected);
@@ -74,8 +77,8 @@ TEST_F(GridFiles, OneFullLineIsThirtyEightBytes) {
   L.X = 0x0102;
   L.DrawnStart = 5;
   L.DrawnEnd = -2;
-  ASSERT_TRUE(Box.AddLine(L));
-  Box.SaveGridFile(Grd);
+  ASSERT_TRUE(Grid.AddLine(L));
+  Grid.SaveGridFile(Grd);
   const Bytes Expected{0x00, 0x01, 0x00, 0x00, 0x00,  // stored grid, one line
                        0x00,                          // horizontal
                        0x00, 0x00, 0x00, 0x00,        // Start
@@ -88,17 +91,17 @@ TEST_F(GridFiles, OneFullLineIsThirtyEightBytes) {
                        0xFF, 0xFF, 0xFF, 0xFF};       // EndLine -1
   EXPECT_EQ(ReadFileBytes(Grd), Expected);
 
-  Box.ClearGrid();
-  Box.LoadGridFile(Grd);
-  ASSERT_EQ(Box.LineCount(), 1);
-  ExpectSameLine(Box.Line(0), L);
+  Grid.ClearGrid();
+  Grid.LoadGridFile(Grd);
+  ASSERT_EQ(Grid.LineCount(), 1);
+  ExpectSameLine(Grid.Line(0), L);
 }
 
 TEST_F(GridFiles, AllBanksBlocksFollowEachOther) {
   StoreLines(0, {Horizontal(10, 0, 300), Horizontal(20, 0, 300),
                  Vertical(30, 0, 200)});
   StoreLines(1, {Vertical(40, 0, 200), Vertical(50, 0, 200)});
-  Box.SaveAllBanksFile(Grd);
+  Grid.SaveAllBanksFile(Grd);
   const Bytes Data = ReadFileBytes(Grd);
   ASSERT_EQ(Data.size(), 175u + 8 * 5);
   EXPECT_EQ(Data[0], 0);
@@ -122,103 +125,103 @@ TEST_F(GridFiles, BanksRoundTripThroughFiles) {
                                      Vertical(150, 10, 200)};
   StoreLines(4, Lines);
   StoreLines(7, {});
-  Box.SaveAllBanksFile(Grd);
+  Grid.SaveAllBanksFile(Grd);
   const std::string One = Dir.File("bank4.grd");
-  Box.SaveBankFile(One, 4);
+  Grid.SaveBankFile(One, 4);
 
-  Box.ClearBanks();
-  Box.LoadAllBanksFile(Grd);
-  for (int32_t N = 0; N < TKerfaBox::kBankCount; ++N) {
+  Grid.ClearBanks();
+  Grid.LoadAllBanksFile(Grd);
+  for (int32_t N = 0; N < TGrid::kBankCount; ++N) {
     SCOPED_TRACE(N);
-    EXPECT_EQ(Box.Bank(N).Empty, N != 4 && N != 7);
+    EXPECT_EQ(Grid.Bank(N).Empty, N != 4 && N != 7);
   }
-  EXPECT_EQ(Box.Bank(7).LineCount, 0);
-  ASSERT_EQ(Box.Bank(4).LineCount, 3);
+  EXPECT_EQ(Grid.Bank(7).LineCount, 0);
+  ASSERT_EQ(Grid.Bank(4).LineCount, 3);
   for (size_t I = 0; I < Lines.size(); ++I)
-    ExpectSameLine(Box.Bank(4).Lines[I], Lines[I]);
+    ExpectSameLine(Grid.Bank(4).Lines[I], Lines[I]);
 
-  Box.ClearBanks();
-  Box.LoadBankFile(One, 2);
-  ASSERT_FALSE(Box.Bank(2).Empty);
-  ASSERT_EQ(Box.Bank(2).LineCount, 3);
-  ExpectSameLine(Box.Bank(2).Lines[1], Odd);
-  EXPECT_TRUE(Box.Bank(4).Empty);
+  Grid.ClearBanks();
+  Grid.LoadBankFile(One, 2);
+  ASSERT_FALSE(Grid.Bank(2).Empty);
+  ASSERT_EQ(Grid.Bank(2).LineCount, 3);
+  ExpectSameLine(Grid.Bank(2).Lines[1], Odd);
+  EXPECT_TRUE(Grid.Bank(4).Empty);
 }
 
 TEST_F(GridFiles, BankNumbersOutsideTheTenDoNothing) {
   StoreLines(10, {Horizontal(10, 0, 300)});
   StoreLines(-1, {Horizontal(10, 0, 300)});
-  Box.SaveBankFile(Grd, 10);
+  Grid.SaveBankFile(Grd, 10);
   EXPECT_FALSE(FileExists(Grd));
-  Box.SaveGridFile(Grd);
-  Box.LoadBankFile(Grd, -1);
-  for (int32_t N = 0; N < TKerfaBox::kBankCount; ++N)
-    EXPECT_TRUE(Box.Bank(N).Empty);
+  Grid.SaveGridFile(Grd);
+  Grid.LoadBankFile(Grd, -1);
+  for (int32_t N = 0; N < TGrid::kBankCount; ++N)
+    EXPECT_TRUE(Grid.Bank(N).Empty);
 }
 
 TEST_F(GridFiles, RecallOfEmptyBankKeepsLinesButStoredEmptyGridClears) {
   StoreLines(3, {});
-  Box.AddLine(Horizontal(50, 0, 300));
-  Box.RecallBank(2);  // never stored
-  EXPECT_EQ(Box.LineCount(), 1);
-  Box.RecallBank(3);
-  EXPECT_EQ(Box.LineCount(), 0);
+  Grid.AddLine(Horizontal(50, 0, 300));
+  Grid.RecallBank(2);  // never stored
+  EXPECT_EQ(Grid.LineCount(), 1);
+  Grid.RecallBank(3);
+  EXPECT_EQ(Grid.LineCount(), 0);
 }
 
 TEST_F(GridFiles, RecallSnapsLinesToTheCurrentImage) {
   StoreLines(0, {Horizontal(50, 0, 300), Vertical(100, 0, 200)});
-  Load(Plain(250, 150, clWhite));
-  Box.ClearGrid();
-  Box.RecallBank(0);
-  ASSERT_EQ(Box.LineCount(), 2);
-  EXPECT_EQ(Box.Line(0).End, 250);
-  EXPECT_EQ(Box.Line(1).End, 150);
+  Grid.SetImageSize(250, 150);
+  Grid.ClearGrid();
+  Grid.RecallBank(0);
+  ASSERT_EQ(Grid.LineCount(), 2);
+  EXPECT_EQ(Grid.Line(0).End, 250);
+  EXPECT_EQ(Grid.Line(1).End, 150);
   // The bank keeps what was stored.
-  EXPECT_EQ(Box.Bank(0).Lines[0].End, 300);
+  EXPECT_EQ(Grid.Bank(0).Lines[0].End, 300);
 }
 
 TEST_F(GridFiles, OneBlockFileFillsBankZeroAndStoresNoLinesInTheRest) {
-  Box.AddLine(Horizontal(50, 0, 300));
-  Box.AddLine(Vertical(80, 0, 200));
-  Box.SaveGridFile(Grd);
-  Box.LoadAllBanksFile(Grd);
-  EXPECT_FALSE(Box.Bank(0).Empty);
-  EXPECT_EQ(Box.Bank(0).LineCount, 2);
-  for (int32_t N = 1; N < TKerfaBox::kBankCount; ++N) {
+  Grid.AddLine(Horizontal(50, 0, 300));
+  Grid.AddLine(Vertical(80, 0, 200));
+  Grid.SaveGridFile(Grd);
+  Grid.LoadAllBanksFile(Grd);
+  EXPECT_FALSE(Grid.Bank(0).Empty);
+  EXPECT_EQ(Grid.Bank(0).LineCount, 2);
+  for (int32_t N = 1; N < TGrid::kBankCount; ++N) {
     SCOPED_TRACE(N);
-    EXPECT_FALSE(Box.Bank(N).Empty);
-    EXPECT_EQ(Box.Bank(N).LineCount, 0);
+    EXPECT_FALSE(Grid.Bank(N).Empty);
+    EXPECT_EQ(Grid.Bank(N).LineCount, 0);
   }
 }
 
 TEST_F(GridFiles, LoadingAnEmptyBankFileGivesAnEmptyGrid) {
-  Box.SaveBankFile(Grd, 0);
+  Grid.SaveBankFile(Grd, 0);
   ASSERT_EQ(ReadFileBytes(Grd), (Bytes{1, 0, 0, 0, 0}));
-  Box.AddLine(Horizontal(50, 0, 300));
-  Box.LoadGridFile(Grd);
-  EXPECT_EQ(Box.LineCount(), 0);
+  Grid.AddLine(Horizontal(50, 0, 300));
+  Grid.LoadGridFile(Grd);
+  EXPECT_EQ(Grid.LineCount(), 0);
 }
 
 TEST_F(GridFiles, LoadWhileLockedRebuildsBoxesUnselected) {
-  Box.AddLine(Horizontal(50, 0, 300));
-  Box.SaveGridFile(Grd);
-  Box.ClearGrid();
-  Box.AddLine(Vertical(100, 0, 200));
-  Box.SetLockGrid(true);
-  ASSERT_EQ(Box.BoxCount(), 2);
-  Box.Box(0).Selected = true;
-  Box.Box(1).Selected = true;
-  Box.RenameBox(0, "logo");
+  Grid.AddLine(Horizontal(50, 0, 300));
+  Grid.SaveGridFile(Grd);
+  Grid.ClearGrid();
+  Grid.AddLine(Vertical(100, 0, 200));
+  Grid.SetLockGrid(true);
+  ASSERT_EQ(Grid.BoxCount(), 2);
+  Grid.Box(0).Selected = true;
+  Grid.Box(1).Selected = true;
+  Grid.RenameBox(0, "logo");
 
-  Box.LoadGridFile(Grd);
-  ASSERT_EQ(Box.BoxCount(), 2);
-  EXPECT_EQ(Box.Box(0).Bottom, 50);  // boxes of the loaded line
-  EXPECT_EQ(Box.Box(1).Top, 50);
+  Grid.LoadGridFile(Grd);
+  ASSERT_EQ(Grid.BoxCount(), 2);
+  EXPECT_EQ(Grid.Box(0).Bottom, 50);  // boxes of the loaded line
+  EXPECT_EQ(Grid.Box(1).Top, 50);
   for (int32_t I = 0; I < 2; ++I) {
-    EXPECT_FALSE(Box.Box(I).Selected);
-    EXPECT_FALSE(Box.Box(I).UserNamed);
+    EXPECT_FALSE(Grid.Box(I).Selected);
+    EXPECT_FALSE(Grid.Box(I).UserNamed);
   }
-  EXPECT_EQ(Box.Box(0).Name, "Box0000");
+  EXPECT_EQ(Grid.Box(0).Name, "Box0000");
 }
 
 struct DamagedCase {
@@ -235,22 +238,22 @@ TEST_P(DamagedFiles, AreRefusedWithoutTouchingTheBank) {
 
   StoreLines(5, {Vertical(100, 0, 200)});
   try {
-    Box.LoadBankFile(Grd, 5);
+    Grid.LoadBankFile(Grd, 5);
     ADD_FAILURE() << "a damaged bank file was read";
   } catch (const Exception& E) {
     EXPECT_EQ(std::string(E.what()), Message);
   }
-  EXPECT_EQ(Box.Bank(5).LineCount, 1);
-  EXPECT_EQ(Box.Bank(5).Lines[0].X, 100);
+  EXPECT_EQ(Grid.Bank(5).LineCount, 1);
+  EXPECT_EQ(Grid.Bank(5).Lines[0].X, 100);
 
-  Box.AddLine(Horizontal(50, 0, 300));
+  Grid.AddLine(Horizontal(50, 0, 300));
   try {
-    Box.LoadGridFile(Grd);
+    Grid.LoadGridFile(Grd);
     ADD_FAILURE() << "a damaged grid file was read";
   } catch (const Exception& E) {
     EXPECT_EQ(std::string(E.what()), Message);
   }
-  EXPECT_EQ(Box.LineCount(), 0);  // cleared before the read
+  EXPECT_EQ(Grid.LineCount(), 0);  // cleared before the read
 }
 
 Bytes Concat(Bytes A, const Bytes& B) {
@@ -281,35 +284,35 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(GridFiles, FullTableOfLinesIsRead) {
-  WriteFileBytes(Grd, Block(TKerfaBox::kMaxLines, TKerfaBox::kMaxLines, 2));
-  Box.LoadBankFile(Grd, 0);
-  EXPECT_EQ(Box.Bank(0).LineCount, TKerfaBox::kMaxLines);
-  EXPECT_EQ(Box.Bank(0).Lines[999].Kind, lkNone);
-  EXPECT_EQ(Box.Bank(0).Lines[999].EndLine, 7);
+  WriteFileBytes(Grd, Block(TGrid::kMaxLines, TGrid::kMaxLines, 2));
+  Grid.LoadBankFile(Grd, 0);
+  EXPECT_EQ(Grid.Bank(0).LineCount, TGrid::kMaxLines);
+  EXPECT_EQ(Grid.Bank(0).Lines[999].Kind, lkNone);
+  EXPECT_EQ(Grid.Bank(0).Lines[999].EndLine, 7);
 }
 
 TEST_F(GridFiles, AllBanksReadKeepsBanksBeforeADamagedBlock) {
   StoreLines(1, {Vertical(100, 0, 200)});
   WriteFileBytes(Grd, Concat(Block(1, 1), Block(1001, 0)));
-  EXPECT_THROW(Box.LoadAllBanksFile(Grd), Exception);
-  EXPECT_EQ(Box.Bank(0).LineCount, 1);
-  EXPECT_EQ(Box.Bank(0).Lines[0].Start, 7);
-  EXPECT_EQ(Box.Bank(1).Lines[0].X, 100);
+  EXPECT_THROW(Grid.LoadAllBanksFile(Grd), Exception);
+  EXPECT_EQ(Grid.Bank(0).LineCount, 1);
+  EXPECT_EQ(Grid.Bank(0).Lines[0].Start, 7);
+  EXPECT_EQ(Grid.Bank(1).Lines[0].X, 100);
 }
 
 TEST_F(GridFiles, FilesThatCannotBeOpenedCreatedOrWrittenAreReported) {
   const std::string Missing = Dir.File("none/grid.grd");
-  Box.AddLine(Horizontal(50, 0, 300));
+  Grid.AddLine(Horizontal(50, 0, 300));
   try {
-    Box.LoadGridFile(Missing);
+    Grid.LoadGridFile(Missing);
     ADD_FAILURE() << "a missing file was read";
   } catch (const EFOpenError& E) {
     EXPECT_EQ(std::string(E.what()), "Cannot open file " + Missing);
   }
-  EXPECT_EQ(Box.LineCount(), 0);
+  EXPECT_EQ(Grid.LineCount(), 0);
 
   try {
-    Box.SaveAllBanksFile(Missing);
+    Grid.SaveAllBanksFile(Missing);
     ADD_FAILURE() << "a file was written into a missing folder";
   } catch (const EFCreateError& E) {
     EXPECT_EQ(std::string(E.what()), "Cannot create file " + Missing);
@@ -318,8 +321,8 @@ TEST_F(GridFiles, FilesThatCannotBeOpenedCreatedOrWrittenAreReported) {
   // A full disk: the grid must not silently go missing from the file.
   StoreLines(0, {Horizontal(50, 0, 300)});
   if (FileExists("/dev/full")) {
-    EXPECT_THROW(Box.SaveGridFile("/dev/full"), EWriteError);
-    EXPECT_THROW(Box.SaveBankFile("/dev/full", 0), EWriteError);
+    EXPECT_THROW(Grid.SaveGridFile("/dev/full"), EWriteError);
+    EXPECT_THROW(Grid.SaveBankFile("/dev/full", 0), EWriteError);
   }
 }
 

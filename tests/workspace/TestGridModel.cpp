@@ -1,6 +1,9 @@
 #include <vector>
 
-#include "WorkspaceFixture.h"
+#include "GridFixture.h"
+#include "common/ByteStream.h"
+#include "common/Exceptions.h"
+#include "support/TestData.h"
 
 namespace kerfa::test {
 namespace {
@@ -21,19 +24,19 @@ struct GridCase {
   std::vector<BoxRect> Boxes;  // in table order
 };
 
-using G = WorkspaceFixture;
+using G = GridFixture;
 
-class GridBoxes : public WorkspaceFixture,
+class GridBoxes : public GridFixture,
                   public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(GridBoxes, BuildsBoxesInDrawingOrder) {
   const GridCase& C = GetParam();
-  Load(Plain(C.W, C.H, clWhite));
-  for (const TGridLine& L : C.Lines) ASSERT_TRUE(Box.AddLine(L));
-  Box.SetLockGrid(true);
+  Grid.SetImageSize(C.W, C.H);
+  for (const TGridLine& L : C.Lines) ASSERT_TRUE(Grid.AddLine(L));
+  Grid.SetLockGrid(true);
   std::vector<BoxRect> Got;
-  for (int32_t I = 0; I < Box.BoxCount(); ++I) {
-    const TSliceBox& B = Box.Box(I);
+  for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
+    const TSliceBox& B = Grid.Box(I);
     Got.push_back({B.Left, B.Top, B.Right, B.Bottom});
   }
   EXPECT_EQ(Got, C.Boxes);
@@ -87,99 +90,100 @@ INSTANTIATE_TEST_SUITE_P(
                  {{0, 0, 300, 200}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(WorkspaceFixture, NamesAreNumberedAndRenamesCutAt80) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Horizontal(100, 0, 300));
-  Box.SetLockGrid(true);
-  ASSERT_EQ(Box.BoxCount(), 2);
-  EXPECT_EQ(Box.Box(0).Name, "Box0000");
-  EXPECT_EQ(Box.Box(1).Name, "Box0001");
+TEST_F(GridFixture, NamesAreNumberedAndRenamesCutAt80) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Horizontal(100, 0, 300));
+  Grid.SetLockGrid(true);
+  ASSERT_EQ(Grid.BoxCount(), 2);
+  EXPECT_EQ(Grid.Box(0).Name, "Box0000");
+  EXPECT_EQ(Grid.Box(1).Name, "Box0001");
 
-  Box.RenameBox(1, std::string(100, 'n'));
-  EXPECT_EQ(Box.Box(1).Name, std::string(80, 'n'));
-  EXPECT_TRUE(Box.Box(1).UserNamed);
-  Box.RenameBox(2, "ignored");  // out of range: nothing happens
-  Box.RenameBox(-1, "ignored");
+  Grid.RenameBox(1, std::string(100, 'n'));
+  EXPECT_EQ(Grid.Box(1).Name, std::string(80, 'n'));
+  EXPECT_TRUE(Grid.Box(1).UserNamed);
+  Grid.RenameBox(2, "ignored");  // out of range: nothing happens
+  Grid.RenameBox(-1, "ignored");
 
-  Box.SetLockGrid(false);
-  Box.SetLockGrid(true);
-  EXPECT_EQ(Box.Box(1).Name, "Box0001");
-  EXPECT_FALSE(Box.Box(1).UserNamed);
+  Grid.SetLockGrid(false);
+  Grid.SetLockGrid(true);
+  EXPECT_EQ(Grid.Box(1).Name, "Box0001");
+  EXPECT_FALSE(Grid.Box(1).UserNamed);
 }
 
-TEST_F(WorkspaceFixture, EmptyImageMakesNoBoxes) {
-  Box.SetLockGrid(true);
-  EXPECT_EQ(Box.BoxCount(), 0);
+TEST_F(GridFixture, EmptyImageMakesNoBoxes) {
+  Grid.SetLockGrid(true);
+  EXPECT_EQ(Grid.BoxCount(), 0);
 }
 
-TEST_F(WorkspaceFixture, BoxAtIncludesEdgesAndPrefersTheEarlierBox) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Horizontal(100, 0, 300));
-  Box.SetLockGrid(true);
-  EXPECT_EQ(Box.BoxAt(10, 100), 0);  // shared edge: the first box
-  EXPECT_EQ(Box.BoxAt(300, 200), 1);
-  EXPECT_EQ(Box.BoxAt(301, 10), -1);
+TEST_F(GridFixture, BoxAtIncludesEdgesAndPrefersTheEarlierBox) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Horizontal(100, 0, 300));
+  Grid.SetLockGrid(true);
+  EXPECT_EQ(Grid.BoxAt(10, 100), 0);  // shared edge: the first box
+  EXPECT_EQ(Grid.BoxAt(300, 200), 1);
+  EXPECT_EQ(Grid.BoxAt(301, 10), -1);
 }
 
-TEST_F(WorkspaceFixture, ExtendLineEndPicksFirstOfEqualCandidates) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Vertical(250, 0, 200));  // 0
-  Box.AddLine(Vertical(250, 0, 200));  // 1, same column
-  Box.AddLine(Vertical(50, 0, 200));   // 2
-  Box.AddLine(Horizontal(100, 120, 180));
-  Box.ExtendLineEnd(3, TLineEnd::leEnd);
-  EXPECT_EQ(Box.Line(3).End, 250);
-  EXPECT_EQ(Box.Line(3).EndLine, 0);
-  Box.ExtendLineEnd(3, TLineEnd::leStart);
-  EXPECT_EQ(Box.Line(3).Start, 50);
-  EXPECT_EQ(Box.Line(3).StartLine, 2);
+TEST_F(GridFixture, ExtendLineEndPicksFirstOfEqualCandidates) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Vertical(250, 0, 200));  // 0
+  Grid.AddLine(Vertical(250, 0, 200));  // 1, same column
+  Grid.AddLine(Vertical(50, 0, 200));   // 2
+  Grid.AddLine(Horizontal(100, 120, 180));
+  Grid.ExtendLineEnd(3, TLineEnd::leEnd);
+  EXPECT_EQ(Grid.Line(3).End, 250);
+  EXPECT_EQ(Grid.Line(3).EndLine, 0);
+  Grid.ExtendLineEnd(3, TLineEnd::leStart);
+  EXPECT_EQ(Grid.Line(3).Start, 50);
+  EXPECT_EQ(Grid.Line(3).StartLine, 2);
 }
 
-TEST_F(WorkspaceFixture, LinesSnapToASmallerImage) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Horizontal(50, 0, 300));
-  Box.AddLine(Vertical(100, 0, 200));
-  Load(Plain(250, 150, clWhite));
-  EXPECT_EQ(Box.Line(0).End, 250);
-  EXPECT_EQ(Box.Line(0).EndLine, -1);
-  EXPECT_EQ(Box.Line(1).End, 150);
+TEST_F(GridFixture, EndsBeyondASmallerImageComeBackToItsEdges) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Horizontal(50, 0, 300));
+  Grid.AddLine(Vertical(100, 0, 200));
+  Grid.SetImageSize(250, 150);
+  Grid.SnapLines();
+  EXPECT_EQ(Grid.Line(0).End, 250);
+  EXPECT_EQ(Grid.Line(0).EndLine, -1);
+  EXPECT_EQ(Grid.Line(1).End, 150);
 }
 
-TEST_F(WorkspaceFixture, LoosePartialLineEndsSnapToCrossingLines) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Vertical(60, 0, 200));
-  Box.AddLine(Vertical(240, 0, 200));
-  Box.AddLine(Horizontal(100, 90, 200));  // both ends loose
-  Box.SnapLines();
-  EXPECT_EQ(Box.Line(2).Start, 60);
-  EXPECT_EQ(Box.Line(2).StartLine, 0);
-  EXPECT_EQ(Box.Line(2).End, 240);
-  EXPECT_EQ(Box.Line(2).EndLine, 1);
+TEST_F(GridFixture, LoosePartialLineEndsSnapToCrossingLines) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Vertical(60, 0, 200));
+  Grid.AddLine(Vertical(240, 0, 200));
+  Grid.AddLine(Horizontal(100, 90, 200));  // both ends loose
+  Grid.SnapLines();
+  EXPECT_EQ(Grid.Line(2).Start, 60);
+  EXPECT_EQ(Grid.Line(2).StartLine, 0);
+  EXPECT_EQ(Grid.Line(2).End, 240);
+  EXPECT_EQ(Grid.Line(2).EndLine, 1);
 }
 
-TEST_F(WorkspaceFixture, TablesNeverOverflow) {
-  Load(Plain(3000, 3000, clWhite));
-  for (int32_t I = 0; I < TKerfaBox::kMaxLines; ++I)
-    ASSERT_TRUE(Box.AddLine(I % 2 ? Vertical(1 + I, 0, 3000)
-                                  : Horizontal(1 + I, 0, 3000)));
-  EXPECT_FALSE(Box.AddLine(Horizontal(5, 0, 3000)));
-  EXPECT_EQ(Box.LineCount(), TKerfaBox::kMaxLines);
+TEST_F(GridFixture, TablesNeverOverflow) {
+  Grid.SetImageSize(3000, 3000);
+  for (int32_t I = 0; I < TGrid::kMaxLines; ++I)
+    ASSERT_TRUE(Grid.AddLine(I % 2 ? Vertical(1 + I, 0, 3000)
+                                   : Horizontal(1 + I, 0, 3000)));
+  EXPECT_FALSE(Grid.AddLine(Horizontal(5, 0, 3000)));
+  EXPECT_EQ(Grid.LineCount(), TGrid::kMaxLines);
   // 500 x 500 full lines: far more crossings and boxes than the tables
   // hold; the rebuild stops at their ends.
-  Box.SetLockGrid(true);
-  EXPECT_EQ(Box.CellCount(), TKerfaBox::kMaxCells);
-  EXPECT_LE(Box.BoxCount(), TKerfaBox::kMaxBoxes);
-  EXPECT_GT(Box.BoxCount(), 0);
+  Grid.SetLockGrid(true);
+  EXPECT_EQ(Grid.CellCount(), TGrid::kMaxCells);
+  EXPECT_LE(Grid.BoxCount(), TGrid::kMaxBoxes);
+  EXPECT_GT(Grid.BoxCount(), 0);
 }
 
-TEST_F(WorkspaceFixture, ClearGridWhileLockedLeavesOneBox) {
-  Load(Plain(300, 200, clWhite));
-  Box.AddLine(Horizontal(100, 0, 300));
-  Box.SetLockGrid(true);
-  Box.ClearGrid();
-  EXPECT_EQ(Box.LineCount(), 0);
-  ASSERT_EQ(Box.BoxCount(), 1);
-  EXPECT_EQ(Box.Box(0).Right, 300);
+TEST_F(GridFixture, ClearGridWhileLockedLeavesOneBox) {
+  Grid.SetImageSize(300, 200);
+  Grid.AddLine(Horizontal(100, 0, 300));
+  Grid.SetLockGrid(true);
+  Grid.ClearGrid();
+  EXPECT_EQ(Grid.LineCount(), 0);
+  ASSERT_EQ(Grid.BoxCount(), 1);
+  EXPECT_EQ(Grid.Box(0).Right, 300);
 }
 
 }  // namespace

@@ -1,3 +1,7 @@
+#include <limits>
+#include <set>
+#include <utility>
+
 #include "WorkspaceFixture.h"
 
 namespace kerfa::test {
@@ -29,8 +33,7 @@ TEST_F(Painting, ShowsTheVisiblePartOfTheView) {
     for (int32_t X = 0; X < 30; ++X)
       ASSERT_EQ(At(X, Y), Picture.Pixel(X + 7, Y + 5)) << X << "," << Y;
   // Nothing outside the control is touched.
-  EXPECT_EQ(Form.Framebuffer().Pixel(Box.Left() + 30, Box.Top()),
-            Form.Color());
+  EXPECT_EQ(Form.Framebuffer().Pixel(Box.Left() + 30, Box.Top()), Form.Color());
 }
 
 TEST_F(Painting, DrawingALineTwiceRestoresTheView) {
@@ -145,6 +148,66 @@ TEST_F(Painting, BoxEdgesAreRoundedOneByOneAt130Percent) {
   Box.DrawBoxTinted(Second);
   EXPECT_EQ(At(3, 5), Tint);
   EXPECT_EQ(At(4, 5), clWhite);
+}
+
+// Lines from a grid file may lie anywhere in the int32 range; after
+// snapping, an end that rests on a crossing line keeps its far coordinate.
+// At 800 % such a line is clipped before it is drawn: the view shows
+// exactly its visible pixels (worked out by hand on a white 40 x 30
+// picture, so a drawn pixel is black), and a selected box lying wholly off
+// the view adds nothing.
+TEST_F(Painting, LinesAndBoxesAtTheEndsOfTheRangeAreClipped) {
+  constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+  constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+  using Pixels = std::set<std::pair<int32_t, int32_t>>;
+  struct Case {
+    const char* Name;
+    std::vector<TGridLine> Lines;
+    Pixels Black;
+  };
+  // Row 40 (image row 5) from the far left to the right edge, its end mark
+  // at x 320 with the tip at (317, 40); the column at the far left is off
+  // the view.
+  Pixels FarLeft{{319, 38}, {318, 39}, {318, 41}, {319, 42}};
+  for (int32_t X = 0; X < 320; ++X)
+    if (X != 317) FarLeft.insert({X, 40});
+  // Column 160 (image column 20) from far above down to the bottom edge,
+  // its end mark at y 240 with the tip at (160, 237); the row far above is
+  // off the view.
+  Pixels FarAbove{{158, 239}, {159, 238}, {161, 238}, {162, 239}};
+  for (int32_t Y = 0; Y < 240; ++Y)
+    if (Y != 237) FarAbove.insert({160, Y});
+  const Case Cases[] = {
+      {"FarLeft", {Horizontal(5, Min, Max), Vertical(Min, Min, Max)}, FarLeft},
+      {"FarAbove",
+       {Horizontal(Min, Min, Max), Vertical(20, Min, Max)},
+       FarAbove},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    Box.ClearGrid();
+    Box.SetLockGrid(false);
+    Show(Plain(40, 30, clWhite));
+    Box.SetZoom(800);
+    for (const TGridLine& L : C.Lines) ASSERT_TRUE(Box.AddLine(L));
+    Box.SnapLines();
+    Form.ProcessPaint();
+    ASSERT_EQ(Box.Width(), 320);
+    ASSERT_EQ(Box.Height(), 240);
+    auto ExpectView = [&] {
+      for (int32_t Y = 0; Y < 240; ++Y)
+        for (int32_t X = 0; X < 320; ++X)
+          ASSERT_EQ(At(X, Y), C.Black.count({X, Y}) ? clBlack : clWhite)
+              << X << "," << Y;
+    };
+    ExpectView();
+    // The third box lies wholly outside the picture (left of it, or above).
+    Box.SetLockGrid(true);
+    ASSERT_EQ(Box.BoxCount(), 3);
+    Box.Box(2).Selected = true;
+    Form.ProcessPaint();
+    ExpectView();
+  }
 }
 
 }  // namespace

@@ -94,6 +94,17 @@ TEST_F(Viewport, ZoomedViewIsNearestPixel) {
       ASSERT_EQ(View.Pixel(X, Y), Picture.Pixel(X / 3, Y / 3));
 }
 
+TEST_F(Viewport, ANewImageSnapsTheLinesAndRebuildsALockedGrid) {
+  Load(Plain(300, 200, clWhite));
+  Box.AddLine(Horizontal(50, 0, 300));
+  Box.SetLockGrid(true);
+  Load(Plain(250, 150, clWhite));
+  EXPECT_EQ(Box.Line(0).End, 250);
+  ASSERT_EQ(Box.BoxCount(), 2);
+  EXPECT_EQ(Box.Box(1).Right, 250);
+  EXPECT_EQ(Box.Box(1).Bottom, 150);
+}
+
 TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
   Setup(553, 296);
   TempDir Dir;

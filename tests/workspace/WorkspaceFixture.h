@@ -3,11 +3,12 @@
 // stand-in that records what the workspace sets.
 #include <gtest/gtest.h>
 
+#include "GridFixture.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "platform/Form.h"
-#include "support/TestData.h"
 #include "platform/TestServices.h"
+#include "support/TestData.h"
 #include "workspace/KerfaBox.h"
 
 namespace kerfa::test {
@@ -54,7 +55,7 @@ inline Bitmap Plain(int32_t W, int32_t H, TColor Color) {
   return B;
 }
 
-struct WorkspaceFixture : ::testing::Test {
+struct WorkspaceFixture : ::testing::Test, GridLines {
   TTestServices Host{true};
   TForm Form;
   TKerfaBox Box{&Form};
@@ -65,23 +66,6 @@ struct WorkspaceFixture : ::testing::Test {
     Box.SetMaxWidth(2000);
     Box.SetMaxHeight(2000);
     Box.AssignImage(Picture);
-  }
-
-  static TGridLine Horizontal(int32_t Y, int32_t Start, int32_t End) {
-    TGridLine L;
-    L.Kind = lkHorizontal;
-    L.Y = Y;
-    L.Start = Start;
-    L.End = End;
-    return L;
-  }
-  static TGridLine Vertical(int32_t X, int32_t Start, int32_t End) {
-    TGridLine L;
-    L.Kind = lkVertical;
-    L.X = X;
-    L.Start = Start;
-    L.End = End;
-    return L;
   }
 };
 

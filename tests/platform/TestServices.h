@@ -1,7 +1,6 @@
 #pragma once
-// Scripted services for tests and for running without a display: answers
-// are queued in advance, messages are recorded, timers run on a manual
-// clock.
+// Scripted services for tests: answers are queued in advance, messages are
+// recorded, timers run on a manual clock.
 #include <deque>
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TestServices.h"
+#include "platform/TestServices.h"
 
 #include <algorithm>
 

@@ -1,0 +1,336 @@
+// Lines, their crossings (cells), the slice boxes they make, and the line
+// editing the mouse asks for. All coordinates are source-image pixels; zoom
+// never enters.
+#include "workspace/Grid.h"
+
+#include <utility>
+
+#include "common/MyProc.h"
+
+namespace kerfa {
+
+namespace {
+
+// The end of L at coordinate C along it.
+TPoint EndPoint(const TGridLine& L, int32_t C) {
+  return L.Kind == lkHorizontal ? TPoint{C, L.Y} : TPoint{L.X, C};
+}
+
+}  // namespace
+
+TGrid::TGrid()
+    : FLines(std::make_unique<std::array<TGridLine, kMaxLines>>()),
+      FCells(std::make_unique<std::array<TGridCell, kMaxCells>>()),
+      FBoxes(std::make_unique<std::array<TSliceBox, kMaxBoxes>>()),
+      FBanks(std::make_unique<std::array<TGridBank, kBankCount>>()) {}
+
+TGrid::~TGrid() = default;
+
+void TGrid::SetImageSize(int32_t Width, int32_t Height) {
+  FWidth = Width;
+  FHeight = Height;
+}
+
+bool TGrid::AddLine(const TGridLine& Line) {
+  if (FLineCount >= kMaxLines) return false;
+  (*FLines)[FLineCount++] = Line;
+  return true;
+}
+
+bool TGrid::IsEndAnchored(int32_t X, int32_t Y, TLineKind Kind) const {
+  if (Kind != lkHorizontal && Kind != lkVertical) return false;
+  const TPoint P{X, Y};
+  const int32_t At = Along(Kind, P);
+  if (At == 0 || At == Extent(Kind)) return true;
+  const int32_t Row = Across(Kind, P);
+  const TLineKind Crossing = CrossingKind(Kind);
+  for (int32_t J = 0; J < FLineCount; ++J) {
+    const TGridLine& L = (*FLines)[J];
+    if (L.Kind == Crossing && LinePosition(L) == At && L.Start <= Row &&
+        Row <= L.End)
+      return true;
+  }
+  return false;
+}
+
+void TGrid::ExtendLineEnd(int32_t Index, TLineEnd Which) {
+  TGridLine& A = (*FLines)[Index];
+  if (!IsLine(A)) return;
+  const TLineKind Crossing = CrossingKind(A.Kind);
+  // The coordinate of A that a crossing line must span.
+  const int32_t Position = LinePosition(A);
+
+  Changing(Index);
+  int32_t Best = Which == TLineEnd::leStart ? 0 : Extent(A.Kind);
+  int32_t BestIndex = -1;
+  for (int32_t J = 0; J < FLineCount; ++J) {
+    const TGridLine& L = (*FLines)[J];
+    if (L.Kind != Crossing || L.Start > Position || Position > L.End) continue;
+    const int32_t At = LinePosition(L);
+    const bool Better = Which == TLineEnd::leStart ? At < A.Start && At > Best
+                                                   : At > A.End && At < Best;
+    if (Better) {
+      Best = At;
+      BestIndex = J;
+    }
+  }
+  if (Which == TLineEnd::leStart) {
+    A.Start = Best;
+    A.StartLine = BestIndex;
+  } else {
+    A.End = Best;
+    A.EndLine = BestIndex;
+  }
+  Changed(Index);
+}
+
+void TGrid::SnapLines() {
+  for (int32_t I = 0; I < FLineCount; ++I) {
+    const TGridLine& L = (*FLines)[I];
+    if (!IsLine(L)) continue;
+    TPoint P = EndPoint(L, L.Start);
+    if (!IsEndAnchored(P.X, P.Y, L.Kind)) ExtendLineEnd(I, TLineEnd::leStart);
+    P = EndPoint(L, L.End);
+    if (!IsEndAnchored(P.X, P.Y, L.Kind)) ExtendLineEnd(I, TLineEnd::leEnd);
+  }
+}
+
+void TGrid::ComputeCells() {
+  FCellCount = 0;
+  const int32_t W = FWidth;
+  const int32_t H = FHeight;
+  struct TSpan {
+    int32_t At, From, To;
+  };
+  // Rows: top edge, horizontal lines in table order, bottom edge; the
+  // columns likewise with the left and right edges.
+  auto Row = [&](int32_t I) -> TSpan {
+    if (I == 0) return {0, 0, W};
+    if (I == FLineCount + 1) return {H, 0, W};
+    const TGridLine& L = (*FLines)[I - 1];
+    return {L.Y, L.Start, L.End};
+  };
+  auto Column = [&](int32_t I) -> TSpan {
+    if (I == 0) return {0, 0, H};
+    if (I == FLineCount + 1) return {W, 0, H};
+    const TGridLine& L = (*FLines)[I - 1];
+    return {L.X, L.Start, L.End};
+  };
+  auto IsKind = [&](int32_t I, TLineKind Kind) {
+    return I == 0 || I == FLineCount + 1 || (*FLines)[I - 1].Kind == Kind;
+  };
+  for (int32_t R = 0; R <= FLineCount + 1; ++R) {
+    if (!IsKind(R, lkHorizontal)) continue;
+    const TSpan Y = Row(R);
+    for (int32_t C = 0; C <= FLineCount + 1; ++C) {
+      if (!IsKind(C, lkVertical)) continue;
+      const TSpan X = Column(C);
+      if (!(X.From <= Y.At && Y.At <= X.To && Y.From <= X.At && X.At <= Y.To))
+        continue;
+      // NOTE: a grid with more crossings than the table holds keeps the
+      // first ones; the rest take part in no box.
+      if (FCellCount >= kMaxCells) return;
+      TGridCell& Cell = (*FCells)[FCellCount++];
+      Cell.X = X.At;
+      Cell.Y = Y.At;
+      Cell.Terminal = X.At == Y.To || Y.At == X.To;
+      Cell.Kind = X.At == Y.To   ? ckHorizontalEnds
+                  : Y.At == X.To ? ckVerticalEnds
+                                 : ckThrough;
+    }
+  }
+}
+
+void TGrid::BuildBoxes() {
+  ComputeCells();
+  FBoxCount = 0;
+  for (int32_t I = 0; I < FCellCount; ++I) {
+    const TGridCell& Corner = (*FCells)[I];
+    if (Corner.Terminal) continue;
+    // NOTE: boxes beyond the table's capacity are not made.
+    if (FBoxCount >= kMaxBoxes) break;
+    int32_t Right = FWidth;
+    int32_t Bottom = FHeight;
+    for (int32_t J = 0; J < FCellCount; ++J) {
+      const TGridCell& C = (*FCells)[J];
+      if (C.Y == Corner.Y && C.X > Corner.X && C.X < Right &&
+          (C.Kind == ckThrough || C.Kind == ckHorizontalEnds))
+        Right = C.X;
+      if (C.X == Corner.X && C.Y > Corner.Y && C.Y < Bottom &&
+          (C.Kind == ckThrough || C.Kind == ckVerticalEnds))
+        Bottom = C.Y;
+    }
+    TSliceBox& Box = (*FBoxes)[FBoxCount];
+    Box.Left = Corner.X;
+    Box.Top = Corner.Y;
+    Box.Right = Right;
+    Box.Bottom = Bottom;
+    Box.Selected = false;
+    Box.Name = LeftChars("Box" + PadLeft(std::to_string(FBoxCount), 4, "0"),
+                         kNameCapacity);
+    Box.UserNamed = false;
+    ++FBoxCount;
+  }
+}
+
+int32_t TGrid::BoxAt(int32_t X, int32_t Y) const {
+  for (int32_t I = 0; I < FBoxCount; ++I) {
+    const TSliceBox& B = (*FBoxes)[I];
+    if (B.Left <= X && X <= B.Right && B.Top <= Y && Y <= B.Bottom) return I;
+  }
+  return -1;
+}
+
+void TGrid::ClearGrid() {
+  FLineCount = 0;
+  if (FLockGrid) BuildBoxes();
+}
+
+void TGrid::ClearSelection() {
+  for (int32_t I = 0; I < FBoxCount; ++I) (*FBoxes)[I].Selected = false;
+}
+
+void TGrid::RenameBox(int32_t Index, const std::string& Text) {
+  if (Index < 0 || Index >= FBoxCount) return;
+  TSliceBox& B = (*FBoxes)[Index];
+  B.Name = LeftChars(Text, kNameCapacity);
+  B.UserNamed = true;
+}
+
+bool TGrid::SetLockGrid(bool Value) {
+  if (Value == FLockGrid) return false;
+  FLockGrid = Value;
+  if (Value) BuildBoxes();
+  return true;
+}
+
+TGridLine TGrid::FullLine(TLineKind Kind, TPoint P) const {
+  TGridLine L;
+  L.Kind = Kind;
+  L.Start = 0;
+  L.End = Extent(Kind);
+  // NOTE: a full line remembers its full extent as the extent it was drawn
+  // with, so stretching it keeps it full.
+  L.DrawnStart = L.Start;
+  L.DrawnEnd = L.End;
+  L.X = P.X;
+  L.Y = P.Y;
+  return L;
+}
+
+TGridLine TGrid::PartialLine(TLineKind Kind, TPoint P) const {
+  const TLineKind Crossing = CrossingKind(Kind);
+  const int32_t At = Along(Kind, P);
+  const int32_t Row = Across(Kind, P);
+  int32_t Lo = 0;
+  int32_t LoLine = -1;
+  int32_t Hi = Extent(Kind);
+  int32_t HiLine = -1;
+  for (int32_t I = 0; I < FLineCount; ++I) {
+    const TGridLine& C = (*FLines)[I];
+    if (C.Kind != Crossing || !(C.Start < Row && Row < C.End)) continue;
+    const int32_t Position = LinePosition(C);
+    if (Position < At && Position > Lo) {
+      Lo = Position;
+      LoLine = I;
+    }
+    if (Position > At && Position < Hi) {
+      Hi = Position;
+      HiLine = I;
+    }
+  }
+  TGridLine L;
+  L.Kind = Kind;
+  L.Start = L.DrawnStart = Lo;
+  L.End = L.DrawnEnd = Hi;
+  L.X = P.X;
+  L.Y = P.Y;
+  L.StartLine = LoLine;
+  L.EndLine = HiLine;
+  return L;
+}
+
+void TGrid::DragLine(int32_t Index, TPoint P, bool Stretch) {
+  TGridLine& L = (*FLines)[Index];
+  Changing(Index);
+  if (Stretch && IsLine(L)) {
+    // The gap around P among every crossing line, spanning P or not.
+    const TLineKind Crossing = CrossingKind(L.Kind);
+    const int32_t At = Along(L.Kind, P);
+    int32_t Lo = 0;
+    int32_t LoLine = -1;
+    int32_t Hi = Extent(L.Kind);
+    int32_t HiLine = -1;
+    for (int32_t I = 0; I < FLineCount; ++I) {
+      const TGridLine& C = (*FLines)[I];
+      if (C.Kind != Crossing) continue;
+      const int32_t Position = LinePosition(C);
+      if (At < Position && Position < Hi) {
+        Hi = Position;
+        HiLine = I;
+      }
+      if (Position < At && Position > Lo) {
+        Lo = Position;
+        LoLine = I;
+      }
+    }
+    if (L.DrawnEnd <= Hi) {
+      L.End = Hi;
+      L.EndLine = HiLine;
+    }
+    if (L.DrawnStart >= Lo) {
+      L.Start = Lo;
+      L.StartLine = LoLine;
+    }
+  }
+  L.X = P.X;
+  L.Y = P.Y;
+  Changed(Index);
+  // Lines resting on the dragged one follow it.
+  for (int32_t I = 0; I < FLineCount; ++I) {
+    TGridLine& R = (*FLines)[I];
+    // The ends are exchanged when they cross, their references are not.
+    auto Follow = [&](int32_t& End) {
+      Changing(I);
+      End = R.Kind == lkHorizontal ? L.X : L.Y;
+      if (R.End < R.Start) std::swap(R.Start, R.End);
+      Changed(I);
+    };
+    if (R.StartLine == Index) Follow(R.Start);
+    if (R.EndLine == Index) Follow(R.End);
+  }
+  SnapLines();
+}
+
+void TGrid::DeleteLine(int32_t Index) {
+  for (int32_t I = Index; I + 1 < FLineCount; ++I)
+    (*FLines)[I] = (*FLines)[I + 1];
+  --FLineCount;
+  // NOTE: every reference is renumbered, in the lines before the deleted
+  // one too, and a reference to the deleted line itself is dropped: its end
+  // finds a new resting place when the lines are snapped.
+  auto Renumber = [Index](int32_t& Ref) {
+    if (Ref == Index)
+      Ref = -1;
+    else if (Ref > Index)
+      --Ref;
+  };
+  for (int32_t I = 0; I < FLineCount; ++I) {
+    Renumber((*FLines)[I].StartLine);
+    Renumber((*FLines)[I].EndLine);
+  }
+}
+
+int32_t TGrid::LineAt(TPoint P) const {
+  for (int32_t I = 0; I < FLineCount; ++I) {
+    const TGridLine& L = (*FLines)[I];
+    if (!IsLine(L)) continue;
+    const int32_t At = Along(L.Kind, P);
+    // 64 bits: a line read from a file may sit at the end of the range.
+    const int64_t Off = int64_t(Across(L.Kind, P)) - LinePosition(L);
+    if (L.Start <= At && At <= L.End && -3 < Off && Off < 3) return I;
+  }
+  return -1;
+}
+
+}  // namespace kerfa

@@ -1,0 +1,113 @@
+#include "workspace/SliceExport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
+#include "codecs/Targa.h"
+#include "common/MyProc.h"
+
+namespace kerfa {
+
+namespace {
+
+bool IsTgaName(const std::string& FileName) {
+  return RightChars(LowerCaseAscii(Trim(FileName)), 4) == ".tga";
+}
+
+}  // namespace
+
+uint8_t DropTypeOf(const std::string& FileName) {
+  const std::string Ext = LowerCaseAscii(RightChars(FileName, 4));
+  if (Ext == ".tif") return dtTif;
+  if (Ext == ".bmp") return dtBmp;
+  if (Ext == ".jpg") return dtJpg;
+  if (Ext == ".gif") return dtGif;
+  if (Ext == ".pcx") return dtPcx;
+  if (Ext == ".tga") return dtTga;
+  return dtNone;
+}
+
+std::string NumberedFileName(const std::string& FileName, int32_t Index) {
+  // The name is assumed to end in a four-character extension with its dot.
+  return LeftChars(FileName, CharLength(FileName) - 4) +
+         PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, 4);
+}
+
+Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
+  // NOTE: a box reaching past the picture (its lines came from a grid file
+  // made for a larger one) is cut at the picture's edges, so that a few
+  // bytes of grid cannot make a slice far larger than the picture.
+  const int32_t Left = std::clamp(Box.Left, 0, Source.Width());
+  const int32_t Top = std::clamp(Box.Top, 0, Source.Height());
+  const int32_t Right = std::clamp(Box.Right, Left, Source.Width());
+  const int32_t Bottom = std::clamp(Box.Bottom, Top, Source.Height());
+  Bitmap Slice{Right - Left, Bottom - Top};
+  for (int32_t Y = Top; Y < Bottom; ++Y)
+    std::memcpy(Slice.ScanLine(Y - Top), Source.ScanLine(Y) + size_t(Left) * 3,
+                size_t(Right - Left) * 3);
+  return Slice;
+}
+
+void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
+             const std::string& Target) {
+  if (IsTgaName(Target)) {
+    TTargaImage Targa;
+    Targa.ImageType = 10;
+    Targa.AssignFromBitmap(CopyBox(Writer.Source, Box));
+    Targa.SaveTgaFile(Target);
+    return;
+  }
+  if (!Writer.Holder) {
+    SaveBmpFile(CopyBox(Writer.Source, Box), Target);
+    return;
+  }
+  TImageHolder& Holder = *Writer.Holder;
+  Holder.GetBitmap() = CopyBox(Writer.Source, Box);
+  const TExportOptions& O = Writer.Options;
+  switch (Writer.DropType) {
+    case dtTif:
+    case dtPcx:
+      Holder.SaveImageFile(Target);
+      break;
+    case dtBmp:
+      Holder.SaveBmpFile(Target);
+      break;
+    case dtJpg:
+      Holder.SaveJpegFile(Target, O.JpegQuality);
+      break;
+    case dtGif:
+      Holder.SaveGifFile(Target, O.GifInterlaced, 0, O.GifTransparent,
+                         O.GifTransX, O.GifTransY);
+      break;
+    default:
+      break;
+  }
+}
+
+void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+              const TSliceWriter& Writer) {
+  const bool Locked = Grid.LockGrid();
+  if (!Locked) Grid.BuildBoxes();
+  for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
+    const TSliceBox& B = Grid.Box(I);
+    if (Locked && B.Selected != Selected) continue;
+    SaveBox(Writer, B, B.UserNamed ? B.Name : NumberedFileName(FileName, I));
+  }
+}
+
+Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {
+  if (IsTgaName(FileName)) {
+    TTargaImage Targa;
+    Targa.LoadTgaFile(FileName);
+    return Targa.ToBitmap();
+  }
+  if (Holder) {
+    Holder->LoadImageFile(FileName);
+    return Holder->GetBitmap();
+  }
+  return LoadBmpFile(FileName);
+}
+
+}  // namespace kerfa

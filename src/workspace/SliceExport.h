@@ -1,0 +1,70 @@
+#pragma once
+// Cutting: the picture's boxes written one file each, in the format the
+// target name's extension chooses. Used by the workspace and by kerfa-cut;
+// it needs the grid model and the codecs, nothing of a window.
+#include <cstdint>
+#include <string>
+
+#include "common/Bitmap.h"
+#include "workspace/Grid.h"
+
+namespace kerfa {
+
+class TImageHolder;
+
+// Format codes of a target name: what SaveBox writes.
+enum TDropType : uint8_t {
+  dtTif = 0,
+  dtBmp = 1,
+  dtJpg = 2,
+  dtGif = 3,
+  dtPcx = 4,
+  dtNone = 5,
+  dtTga = 6
+};
+
+// The code of the last four characters of FileName, case ignored.
+uint8_t DropTypeOf(const std::string& FileName);
+
+// All of FileName but its last four characters, Index padded to four
+// digits, then those four characters: pic.bmp and 3 give pic0003.bmp.
+std::string NumberedFileName(const std::string& FileName, int32_t Index);
+
+struct TExportOptions {
+  int32_t JpegQuality = 50;
+  bool GifInterlaced = false;
+  bool GifTransparent = false;
+  int32_t GifTransX = 0;
+  int32_t GifTransY = 0;
+};
+
+// What boxes are cut from and written with.
+struct TSliceWriter {
+  const Bitmap& Source;  // the picture at its own size, 24 bits
+  // Writes by format; without one every box is written as BMP.
+  TImageHolder* Holder;
+  uint8_t DropType;
+  const TExportOptions& Options;
+};
+
+// The pixels of Box out of the 24-bit Source, the box cut at the picture's
+// edges.
+Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box);
+
+// Writes one box to Target: TGA when Target ends in ".tga", else by the
+// writer's format code.
+void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
+             const std::string& Target);
+
+// Writes every box that qualifies, each under its own name when the user
+// gave it one, else NumberedFileName(FileName, index). An unlocked grid
+// rebuilds its boxes first and every box qualifies; a locked grid writes
+// the boxes whose selection is Selected.
+void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+              const TSliceWriter& Writer);
+
+// Reads a picture: ".tga" names through the TGA reader, others through the
+// holder by extension, or as BMP when there is no holder.
+Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder);
+
+}  // namespace kerfa
