@@ -20,26 +20,157 @@ void TEditBox::SetFocus() {
   if (OnFocus) OnFocus();
 }
 
+namespace {
+
+// The settings every action button of the window shares: two glyphs, the
+// size of one glyph, the workspace (unless Box is null) and the designer's
+// outline on the main buttons only.
+void SetUpButton(TKerfaButton& Button, const char* Name, int32_t Left,
+                 int32_t Top, int32_t Width, int32_t Height, TKerfaBox* Box,
+                 TKerfaBoxAction ActionL, bool LineVisible) {
+  Button.Name = Name;
+  Button.SetGlyphCount(2);
+  Button.SetAutoSize(true);
+  Button.SetBounds(Left, Top, Width, Height);
+  Button.KerfaBox = Box;
+  Button.KerfaBoxActionL = ActionL;
+  Button.SetLineVisible(LineVisible);
+}
+
+void SetUpBar(TKerfaBar& Bar, const char* Name, int32_t Left, int32_t Top,
+              int32_t Width, int32_t Height, TKerfaBarOrientation Orientation) {
+  Bar.Name = Name;
+  Bar.SetBounds(Left, Top, Width, Height);
+  Bar.SetEnabled(false);
+  Bar.SetOrientation(Orientation);
+  Bar.SetRange(0);
+  Bar.SmallStep = 1;
+  Bar.LargeStep = 5;
+  Bar.SetPositionValue(0);
+}
+
+struct TBankPlace {
+  int32_t Top;
+  int32_t Height;
+};
+// Bank n's button, by n.
+constexpr TBankPlace kBankPlaces[10] = {
+    {333, 10}, {121, 14}, {146, 13}, {168, 13}, {193, 11},
+    {216, 10}, {239, 11}, {262, 11}, {286, 10}, {309, 9}};
+constexpr TKerfaBoxAction kStore[10] = {daSGTM0, daSGTM1, daSGTM2, daSGTM3,
+                                        daSGTM4, daSGTM5, daSGTM6, daSGTM7,
+                                        daSGTM8, daSGTM9};
+constexpr TKerfaBoxAction kRecall[10] = {daLGFM0, daLGFM1, daLGFM2, daLGFM3,
+                                         daLGFM4, daLGFM5, daLGFM6, daLGFM7,
+                                         daLGFM8, daLGFM9};
+
+}  // namespace
+
 TForm1::TForm1() {
   FEdit1.Bounds = TRect{370, 96, 370 + 101, 96 + 11};
   FEdit1.Color = 0x8C8C8C;
   Caption = "Kerfa";
-  FKerfaBox1 = std::make_unique<TKerfaBox>(this);
-  TKerfaBox& Box = *FKerfaBox1;
-  Box.Name = "KerfaBox1";
-  Box.SetBounds(117, 113, 0, 0);
-  Box.SetAutoSize(true);
-  Box.SetMaxWidth(553);
-  Box.SetMaxHeight(296);
-  Box.SetZoom(100);
-  Box.ImageHolder = &FImageHolder1;
-  Box.Edit = &FEdit1;
-  Box.DragSource = &FDragSource;
-  Box.DropExt = ".bmp";
-  Box.OnResize = [this](TKerfaBox* Sender, int32_t W, int32_t H) {
+  CreateControls();
+  SetBounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+}
+
+TKerfaButton& TForm1::BankButton(int32_t N) {
+  TKerfaButton* Buttons[10] = {&dbMemory0, &dbMemory1, &dbMemory2, &dbMemory3,
+                               &dbMemory4, &dbMemory5, &dbMemory6, &dbMemory7,
+                               &dbMemory8, &dbMemory9};
+  return *Buttons[N];
+}
+
+void TForm1::CreateControls() {
+  TKerfaBox* Box = &FKerfaBox1;
+  Image1.Name = "Image1";
+  Image1.SetBounds(112, 0, 453, 107);
+  SetUpButton(KerfaButton1, "KerfaButton1", 0, 0, 56, 56, Box,
+              daSetSaveFileName, true);
+  SetUpButton(KerfaButton2, "KerfaButton2", 56, 0, 56, 56, Box, daLoadImageFile,
+              true);
+  SetUpButton(KerfaButton3, "KerfaButton3", 0, 56, 56, 58, Box,
+              daSaveCurrentGrid, true);
+  SetUpButton(KerfaButton4, "KerfaButton4", 56, 56, 56, 58, Box,
+              daLoadCurrentGrid, true);
+  Image2.Name = "Image2";
+  Image2.SetBounds(-1, 113, 82, 312);
+  for (int32_t N = 0; N < 10; ++N) {
+    TKerfaButton& Bank = BankButton(N);
+    const std::string Name = "dbMemory" + std::to_string(N);
+    SetUpButton(Bank, Name.c_str(), 3, kBankPlaces[N].Top, 28,
+                kBankPlaces[N].Height, Box, kStore[N], false);
+    Bank.KerfaBoxActionCheckR = kRecall[N];
+    Bank.SetCheckButton(true);
+  }
+  SetUpButton(dbClearGrid, "dbClearGrid", 5, 376, 43, 19, Box, daClearMemory,
+              false);
+  dbClearGrid.OnClick = [this](TGraphicControl* Sender, int32_t X, int32_t Y,
+                               int32_t X1, int32_t Y1) {
+    dbClearGridClick(Sender, X, Y, X1, Y1);
+  };
+  SetUpButton(dbLock, "dbLock", 669, 405, 17, 22, Box, daLockGrid, false);
+  dbLock.KerfaBoxActionCheckL = daUnLockGrid;
+  dbLock.SetCheckButton(true);
+
+  FKerfaBox1.Name = "KerfaBox1";
+  FKerfaBox1.SetBounds(117, 113, 0, 0);
+  FKerfaBox1.SetAutoSize(true);
+  FKerfaBox1.SetStartLeft(0);
+  FKerfaBox1.SetStartTop(0);
+  FKerfaBox1.SetMaxWidth(553);
+  FKerfaBox1.SetMaxHeight(296);
+  FKerfaBox1.SetLockGrid(false);
+  FKerfaBox1.SetZoom(100);
+  FKerfaBox1.ImageHolder = &FImageHolder1;
+  FKerfaBox1.Edit = &FEdit1;
+  FKerfaBox1.DragSource = &FDragSource;
+  FKerfaBox1.DropExt = ".bmp";
+  FKerfaBox1.OnResize = [this](TKerfaBox* Sender, int32_t W, int32_t H) {
     KerfaBox1Resize(Sender, W, H);
   };
-  SetBounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
+
+  SetUpBar(KerfaBar1, "KerfaBar1", 296, 204, 0, 18,
+           TKerfaBarOrientation::boHorizontal);
+  SetUpBar(KerfaBar2, "KerfaBar2", 256, 264, 16, 0,
+           TKerfaBarOrientation::boVertical);
+  FKerfaBox1.SetHorizontalBar(&KerfaBar1);
+  FKerfaBox1.SetVerticalBar(&KerfaBar2);
+
+  SetUpButton(KerfaButton10, "KerfaButton10", 128, 12, 0, 0, Box, daZoomUp,
+              false);
+  SetUpButton(KerfaButton11, "KerfaButton11", 128, 28, 0, 0, Box, daZoomDown,
+              false);
+
+  KerfaZoomer1.Name = "KerfaZoomer1";
+  KerfaZoomer1.SetBounds(171, 74, 130, 12);
+  KerfaZoomer1.SetMaxProc(500);
+  KerfaZoomer1.SetMidProc(100);
+  KerfaZoomer1.SetMinProc(10);
+  KerfaZoomer1.SetOrientation(TKerfaBarOrientation::boHorizontal);
+  KerfaZoomer1.SetRange(200);
+  KerfaZoomer1.SetPosition(100);
+  KerfaZoomer1.SetProc(100);
+  KerfaZoomer1.SmallStep = 1;
+  KerfaZoomer1.LargeStep = 5;
+  KerfaCounter1.Name = "KerfaCounter1";
+  KerfaCounter1.SetBounds(216, 60, 40, 13);
+  KerfaCounter1.SetCounterValue(100);
+  KerfaCounter1.SetNumberWidth(9);
+  KerfaCounter1.SetProcWidth(13);
+  KerfaZoomer1.SetKerfaBox(Box);
+  KerfaZoomer1.SetKerfaCounter(&KerfaCounter1);
+
+  SetUpButton(KerfaButton5, "KerfaButton5", 161, 4, 46, 21, Box, daCut, true);
+  KerfaButton5.KerfaBoxActionR = daCutInv;
+  SetUpButton(KerfaButton6, "KerfaButton6", 234, 4, 46, 21, Box, daClearGrid,
+              true);
+  SetUpButton(KerfaButton7, "KerfaButton7", 307, 4, 46, 21, Box,
+              daClearSelected, true);
+  SetUpButton(KerfaButton8, "KerfaButton8", 381, 4, 46, 21, nullptr, daNone,
+              true);
+  SetUpButton(KerfaButton9, "KerfaButton9", 456, 4, 46, 21, nullptr, daNone,
+              true);
 }
 
 TForm1::~TForm1() = default;
@@ -50,7 +181,7 @@ void TForm1::FormCreate(const std::vector<std::string>& Parameters) {
   SetColor(RGB(192, 192, 192));
   FEdit1.Bounds.Bottom = FEdit1.Bounds.Top + 15;
   Resize();
-  if (FParameterCount >= 1) FKerfaBox1->LoadImage(Parameters[1]);
+  if (FParameterCount >= 1) FKerfaBox1.LoadImage(Parameters[1]);
 }
 
 void TForm1::FormDestroy() {}
@@ -60,9 +191,11 @@ void TForm1::Resize() {
   FResizing = true;
   if (Height() < kMinHeight) SetHeight(kMinHeight);
   if (Width() < kMinWidth) SetWidth(kMinWidth);
-  if (FKerfaBox1) {
-    FKerfaBox1->SetMaxWidth(Width() - 141);
-    FKerfaBox1->SetMaxHeight(Height() - 162);
+  FKerfaBox1.SetMaxWidth(Width() - 141);
+  FKerfaBox1.SetMaxHeight(Height() - 162);
+  if (FKerfaBox1.IsEmpty()) {
+    dbLock.SetLeft(ClientWidth() - dbLock.Width());
+    dbLock.SetTop(ClientHeight() - dbLock.Height());
   }
   FResizing = false;
 }
@@ -71,20 +204,25 @@ void TForm1::WMDropFiles(const std::vector<std::string>& Files) {
   // NOTE: the whole path of the first file is used; a long path is never
   // cut short.
   if (Files.empty()) return;
-  FKerfaBox1->LoadImage(Files[0]);
+  FKerfaBox1.LoadImage(Files[0]);
 }
 
 void TForm1::Edit1KeyDown() {
   // The keyboard state decides, not the key of the message.
   if (!IsKeyDown(VK_TAB) && !IsKeyDown(VK_RETURN)) return;
-  FKerfaBox1->RenameBox(FEdit1.Tag(), FEdit1.Text());
+  FKerfaBox1.RenameBox(FEdit1.Tag(), FEdit1.Text());
   FEdit1.SetVisible(false);
 }
 
 void TForm1::KerfaBox1Resize(TKerfaBox*, int32_t, int32_t) {
-  // The lock button that sits beyond the workspace's corner arrives with
-  // the action buttons.
+  dbLock.SetLeft(FKerfaBox1.Left() + FKerfaBox1.Width() + 1);
+  dbLock.SetTop(FKerfaBox1.Top() + FKerfaBox1.Height() + 1);
   Invalidate();
+}
+
+void TForm1::dbClearGridClick(TGraphicControl*, int32_t, int32_t, int32_t,
+                              int32_t) {
+  for (int32_t N = 0; N < 10; ++N) BankButton(N).SetChecked(0);
 }
 
 }  // namespace kerfa

@@ -1,14 +1,21 @@
 #pragma once
-// The main window: a fixed-layout form with the workspace at its place.
-// Everything here is free of Qt; main() hosts it in a Qt window.
+// The main window: a fixed-layout form of skinned controls around the
+// workspace. Its controls are declared in the order in which they lie on
+// one another (later ones on top). Everything here is free of Qt; main()
+// hosts it in a Qt window.
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "codecs/ImageHolder.h"
+#include "controls/KerfaBar.h"
+#include "controls/KerfaButton.h"
+#include "controls/KerfaCounter.h"
+#include "controls/KerfaZoomer.h"
 #include "dragdrop/DropFiles.h"
 #include "platform/Form.h"
+#include "platform/Image.h"
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -56,11 +63,18 @@ class TForm1 : public TForm {
   void FormDestroy();
   // Files dropped from the file manager: the first one is opened.
   void WMDropFiles(const std::vector<std::string>& Files);
+  // Keeps the lock button one pixel beyond the workspace's corner.
   void KerfaBox1Resize(TKerfaBox* Sender, int32_t Width, int32_t Height);
+  // Unchecks the ten bank buttons; the button's own action then empties
+  // the banks.
+  void dbClearGridClick(TGraphicControl* Sender, int32_t X, int32_t Y,
+                        int32_t X1, int32_t Y1);
   // A key went down in the name editor.
   void Edit1KeyDown();
 
-  TKerfaBox* KerfaBox1() { return FKerfaBox1.get(); }
+  TKerfaBox* KerfaBox1() { return &FKerfaBox1; }
+  // The ten bank buttons by bank number.
+  TKerfaButton& BankButton(int32_t N);
   TImageHolder& ImageHolder1() { return FImageHolder1; }
   TEditBox& Edit1() { return FEdit1; }
   const std::string& ProgramPath() const { return FProgramPath; }
@@ -75,7 +89,45 @@ class TForm1 : public TForm {
   TEditBox FEdit1;
   // Boxes dragged out of the workspace leave through it.
   TDADFiles FDragSource;
-  std::unique_ptr<TKerfaBox> FKerfaBox1;
+
+ public:
+  TImage Image1{this};
+  TKerfaButton KerfaButton1{this};
+  TKerfaButton KerfaButton2{this};
+  TKerfaButton KerfaButton3{this};
+  TKerfaButton KerfaButton4{this};
+  TImage Image2{this};
+  TKerfaButton dbMemory0{this};
+  TKerfaButton dbMemory9{this};
+  TKerfaButton dbClearGrid{this};
+  TKerfaButton dbMemory3{this};
+  TKerfaButton dbMemory6{this};
+  TKerfaButton dbMemory8{this};
+  TKerfaButton dbMemory4{this};
+  TKerfaButton dbMemory2{this};
+  TKerfaButton dbMemory5{this};
+  TKerfaButton dbMemory7{this};
+  TKerfaButton dbMemory1{this};
+  TKerfaButton dbLock{this};
+
+ private:
+  TKerfaBox FKerfaBox1{this};
+
+ public:
+  TKerfaBar KerfaBar1{this};
+  TKerfaBar KerfaBar2{this};
+  TKerfaButton KerfaButton10{this};
+  TKerfaButton KerfaButton11{this};
+  TKerfaZoomer KerfaZoomer1{this};
+  TKerfaCounter KerfaCounter1{this};
+  TKerfaButton KerfaButton5{this};
+  TKerfaButton KerfaButton6{this};
+  TKerfaButton KerfaButton7{this};
+  TKerfaButton KerfaButton8{this};
+  TKerfaButton KerfaButton9{this};
+
+ private:
+  void CreateControls();
   std::string FProgramPath;
   int32_t FParameterCount = 0;
   bool FResizing = false;

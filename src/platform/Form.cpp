@@ -8,9 +8,25 @@
 
 namespace kerfa {
 
-TForm::TForm() = default;
+namespace {
+std::vector<TForm*>& LiveForms() {
+  static std::vector<TForm*> Forms;
+  return Forms;
+}
+}  // namespace
 
-TForm::~TForm() = default;
+void CancelModes() {
+  // A copy: a handler may create or destroy a form.
+  const std::vector<TForm*> Forms = LiveForms();
+  for (TForm* F : Forms) F->CancelMode();
+}
+
+TForm::TForm() { LiveForms().push_back(this); }
+
+TForm::~TForm() {
+  auto& Forms = LiveForms();
+  Forms.erase(std::remove(Forms.begin(), Forms.end(), this), Forms.end());
+}
 
 void TForm::SetColor(TColor Value) {
   if (Value == FColor) return;
@@ -145,6 +161,14 @@ void TForm::MouseMove(int32_t X, int32_t Y, uint32_t Keys) {
   TGraphicControl* C = Track(X, Y);
   Send(C, WM_MOUSEMOVE, X, Y, Keys);
   if (C) Services().SetCursor(C->Cursor());
+}
+
+void TForm::CancelMode() {
+  const std::vector<TGraphicControl*> Controls = FControls;
+  for (TGraphicControl* C : Controls) {
+    TMessage M{WM_CANCELMODE, 0, 0, 0};
+    Guard([C, &M] { C->WndProc(M); });
+  }
 }
 
 void TForm::MouseLeave() {

@@ -19,6 +19,10 @@ class TGraphicControl;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// Every live form's CancelMode: called before a modal dialog, a popup menu
+// or a drag loop takes the mouse.
+void CancelModes();
+
 class TForm {
  public:
   // Width and Height are the outer size: client plus this frame.
@@ -65,6 +69,8 @@ class TForm {
   void MouseMove(int32_t X, int32_t Y, uint32_t Keys);
   // The pointer left the form.
   void MouseLeave();
+  // Sends WM_CANCELMODE to every control.
+  void CancelMode();
   TGraphicControl* MouseControl() const { return FMouseControl; }
 
   // Runs Handler; an exception it throws goes to the default handler.

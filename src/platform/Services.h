@@ -16,11 +16,18 @@ namespace kerfa {
 
 class TTimer;
 
+// The options start as the platform's defaults: the read-only check box
+// hidden, any name accepted, no question before an existing file is
+// chosen for saving.
 struct TFileDialogRequest {
   std::string Title;
   std::string Filter;  // "Name|*.a;*.b|Other|*.c"
   int32_t FilterIndex = 1;
   std::string FileName;
+  bool HideReadOnly = true;
+  bool OverwritePrompt = false;
+  bool FileMustExist = false;
+  bool AllowMultiSelect = false;
 };
 
 struct TFileDialogAnswer {

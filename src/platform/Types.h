@@ -25,7 +25,10 @@ constexpr uint32_t MK_SHIFT = 0x0004;
 constexpr uint32_t MK_CONTROL = 0x0008;
 constexpr uint32_t MK_MBUTTON = 0x0010;
 
-// Mouse messages a windowless control receives.
+// Messages a windowless control receives. WM_CANCELMODE goes to every
+// control when the window loses activation or a modal dialog, a popup menu
+// or a drag loop opens: a pressed state ends there.
+constexpr uint32_t WM_CANCELMODE = 0x001F;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;

@@ -24,6 +24,7 @@ enum class TGrdRule { AsTyped, Complete };
 std::optional<std::string> AskGridSave(TGrdRule Rule) {
   TFileDialogRequest Request;
   Request.Filter = kGridFilter;
+  Request.AllowMultiSelect = true;
   const TFileDialogAnswer Answer = Services().SaveDialog(Request);
   if (!Answer.Confirmed) return std::nullopt;
   if (Rule == TGrdRule::Complete && CountChar(Answer.FileName, ".") == 0 &&

@@ -2,6 +2,7 @@
 // boxes out) and panning in either grid state.
 #include <cstdlib>
 
+#include "platform/Form.h"
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -179,7 +180,10 @@ void TKerfaBox::LockedMove(int32_t X, int32_t Y, bool Ctrl) {
   if (Ctrl && FDragPending && FGesture &&
       (std::abs(FDragOriginX - ToImage(X)) > 2 ||
        std::abs(FDragOriginY - ToImage(Y)) > 2)) {
-    if (DragSource) DragSource->StartDrag(FDragFiles);
+    if (DragSource) {
+      CancelModes();
+      DragSource->StartDrag(FDragFiles);
+    }
     FDragPending = false;
     FGesture = false;
     return;

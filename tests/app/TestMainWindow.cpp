@@ -5,6 +5,7 @@
 #include "app/KerfaNew.h"
 #include "codecs/Bmp.h"
 #include "common/ByteStream.h"
+#include "common/Exceptions.h"
 #include "platform/TestServices.h"
 #include "support/TestData.h"
 
@@ -128,6 +129,219 @@ TEST_F(MainWindow, ABoxDraggedOutLeavesAsABitmapFileToBeMoved) {
     for (int32_t X = 0; X < 40; ++X)
       ASSERT_EQ(Written.Pixel(X, Y), Box.SourceBitmap().Pixel(X, Y));
   EXPECT_FALSE(Box.DragPending());
+}
+
+TEST_F(MainWindow, ControlsLieInDeclarationOrderAtTheirPlaces) {
+  Form.FormCreate({"kerfa"});
+  struct Place {
+    const char* Name;
+    TRect Bounds;
+    bool Fixed = true;
+  };
+  // Bars, counter and lock button are placed by rules of their own.
+  const std::vector<Place> Table = {
+      {"Image1", {112, 0, 565, 107}},
+      {"KerfaButton1", {0, 0, 56, 56}},
+      {"KerfaButton2", {56, 0, 112, 56}},
+      {"KerfaButton3", {0, 56, 56, 114}},
+      {"KerfaButton4", {56, 56, 112, 114}},
+      {"Image2", {-1, 113, 81, 425}},
+      {"dbMemory0", {3, 333, 31, 343}},
+      {"dbMemory9", {3, 309, 31, 318}},
+      {"dbClearGrid", {5, 376, 48, 395}},
+      {"dbMemory3", {3, 168, 31, 181}},
+      {"dbMemory6", {3, 239, 31, 250}},
+      {"dbMemory8", {3, 286, 31, 296}},
+      {"dbMemory4", {3, 193, 31, 204}},
+      {"dbMemory2", {3, 146, 31, 159}},
+      {"dbMemory5", {3, 216, 31, 226}},
+      {"dbMemory7", {3, 262, 31, 273}},
+      {"dbMemory1", {3, 121, 31, 135}},
+      {"dbLock", {}, false},
+      {"KerfaBox1", {117, 113, 117, 113}},
+      {"KerfaBar1", {}, false},
+      {"KerfaBar2", {}, false},
+      {"KerfaButton10", {128, 12, 128, 12}},
+      {"KerfaButton11", {128, 28, 128, 28}},
+      {"KerfaZoomer1", {171, 74, 301, 86}},
+      {"KerfaCounter1", {}, false},
+      {"KerfaButton5", {161, 4, 207, 25}},
+      {"KerfaButton6", {234, 4, 280, 25}},
+      {"KerfaButton7", {307, 4, 353, 25}},
+      {"KerfaButton8", {381, 4, 427, 25}},
+      {"KerfaButton9", {456, 4, 502, 25}},
+  };
+  std::vector<std::string> Names;
+  for (const TGraphicControl* C : Form.Controls()) Names.push_back(C->Name);
+  std::vector<std::string> Expected;
+  for (const Place& P : Table) Expected.push_back(P.Name);
+  EXPECT_EQ(Names, Expected);
+  for (size_t I = 0; I < Table.size() && I < Form.Controls().size(); ++I)
+    if (Table[I].Fixed) {
+      EXPECT_EQ(Form.Controls()[I]->BoundsRect(), Table[I].Bounds)
+          << Table[I].Name;
+    }
+  EXPECT_EQ(Form.KerfaCounter1.Width(), 40);
+  EXPECT_EQ(Form.KerfaCounter1.CounterValue(), 100);
+  EXPECT_EQ(Form.KerfaZoomer1.Proc(), 100);
+  EXPECT_FALSE(Form.KerfaBar1.Enabled());
+  EXPECT_FALSE(Form.KerfaBar2.Enabled());
+  EXPECT_EQ(Form.KerfaBox1()->HorizontalBar(), &Form.KerfaBar1);
+  EXPECT_EQ(Form.KerfaBox1()->VerticalBar(), &Form.KerfaBar2);
+}
+
+TEST_F(MainWindow, LockButtonSitsInTheCornerThenBeyondTheWorkspace) {
+  Form.FormCreate({"kerfa"});
+  EXPECT_EQ(Form.dbLock.Left(), Form.ClientWidth() - 17);
+  EXPECT_EQ(Form.dbLock.Top(), Form.ClientHeight() - 22);
+  Form.SetBounds(0, 0, 1000, 700);
+  EXPECT_EQ(Form.dbLock.Left(), 1000 - 8 - 17);
+  EXPECT_EQ(Form.dbLock.Top(), 700 - 27 - 22);
+  Form.WMDropFiles({WritePicture("p.bmp", 30, 20, RGB(1, 2, 3))});
+  EXPECT_EQ(Form.dbLock.Left(), 117 + 30 + 1);
+  EXPECT_EQ(Form.dbLock.Top(), 113 + 20 + 1);
+  Form.SetBounds(0, 0, 800, 500);
+  EXPECT_EQ(Form.dbLock.Left(), 117 + 30 + 1);
+}
+
+// A whole job with the mouse on the real window: lock, select, cut, zoom,
+// scroll and the banks.
+struct MainWindowJob : MainWindow {
+  TKerfaBox* Box = nullptr;
+
+  void SetUp() override {
+    Form.FormCreate({"kerfa", WritePicture("p.bmp", 60, 40, RGB(7, 7, 7))});
+    Box = Form.KerfaBox1();
+    TGridLine H;
+    H.Kind = lkHorizontal;
+    H.Y = 20;
+    H.End = 60;
+    Box->AddLine(H);
+    TGridLine V;
+    V.Kind = lkVertical;
+    V.X = 30;
+    V.End = 40;
+    Box->AddLine(V);
+    Form.ProcessPaint();
+  }
+
+  void ClickOn(const TGraphicControl& C,
+               TMouseButton Button = TMouseButton::mbLeft) {
+    const int32_t X = C.Left() + C.Width() / 2;
+    const int32_t Y = C.Top() + C.Height() / 2;
+    Form.MouseMove(X, Y, 0);
+    Form.MouseDown(Button, X, Y, 0);
+    Form.MouseUp(Button, X, Y, 0);
+  }
+  void ClickAt(int32_t X, int32_t Y) {
+    Form.MouseMove(X, Y, 0);
+    Form.MouseDown(TMouseButton::mbLeft, X, Y, 0);
+    Form.MouseUp(TMouseButton::mbLeft, X, Y, 0);
+  }
+};
+
+TEST_F(MainWindowJob, LockSelectAndCutWithTheButtons) {
+  ClickOn(Form.dbLock);
+  ASSERT_TRUE(Box->LockGrid());
+  EXPECT_EQ(Form.dbLock.Checked(), 1);
+  ASSERT_EQ(Box->BoxCount(), 4);
+  ClickAt(117 + 45, 113 + 5);
+  ClickAt(117 + 5, 113 + 30);
+  Host.SaveAnswers.push_back({true, Dir.File("out.bmp"), 1});
+  ClickOn(Form.KerfaButton5, TMouseButton::mbRight);
+  ASSERT_EQ(Host.SaveRequests.size(), 1u);
+  EXPECT_FALSE(Host.SaveRequests[0].OverwritePrompt);
+  std::vector<std::string> Written;
+  for (const auto& E : std::filesystem::directory_iterator(Dir.File("")))
+    if (E.path().filename().string().rfind("out", 0) == 0)
+      Written.push_back(E.path().filename().string());
+  std::sort(Written.begin(), Written.end());
+  std::vector<std::string> Selected;
+  for (int32_t I = 0; I < Box->BoxCount(); ++I)
+    if (Box->Box(I).Selected) Selected.push_back(Box->NumberedFileName(I));
+  ASSERT_EQ(Selected.size(), 2u);
+  for (std::string& S : Selected)
+    S = std::filesystem::path(S).filename().string();
+  std::sort(Selected.begin(), Selected.end());
+  EXPECT_EQ(Written, Selected);
+
+  ClickOn(Form.dbLock);
+  EXPECT_FALSE(Box->LockGrid());
+}
+
+TEST_F(MainWindowJob, BarsScrollAndTheSliderZooms) {
+  // Skins of the window's sizes.
+  Form.KerfaBar1.SetArrowsBitmap(Bitmap(44, 18));
+  Form.KerfaBar1.SetScrollBitmap(Bitmap(10, 18));
+  Form.KerfaBar2.SetArrowsBitmap(Bitmap(32, 20));
+  Form.KerfaBar2.SetScrollBitmap(Bitmap(16, 10));
+  Form.KerfaZoomer1.SetArrowsPicture(Bitmap(30, 12));
+  Form.KerfaZoomer1.SetScrollPicture(Bitmap(9, 12));
+  Form.WMDropFiles({WritePicture("big.bmp", 800, 500, RGB(7, 7, 7))});
+  Form.ProcessPaint();
+  // The designed window leaves the workspace 696 - 141 by 456 - 162.
+  ASSERT_EQ(Form.KerfaBar1.Range(), 800 - 555);
+  ASSERT_EQ(Form.KerfaBar2.Range(), 500 - 294);
+  EXPECT_EQ(Form.KerfaBar1.Top(), 113 + 294);
+  EXPECT_EQ(Form.KerfaBar2.Left(), 117 + 555);
+  // Each bar's forward arrow steps the picture by one pixel.
+  const TGraphicControl& H = Form.KerfaBar1;
+  const TGraphicControl& V = Form.KerfaBar2;
+  ClickAt(H.Left() + H.Width() - 3, H.Top() + 3);
+  ClickAt(V.Left() + 3, V.Top() + V.Height() - 3);
+  EXPECT_EQ(Box->StartLeft(), 1);
+  EXPECT_EQ(Box->StartTop(), 1);
+
+  // The zoom slider's forward arrow: 104 %.
+  ClickAt(171 + 125, 80);
+  EXPECT_EQ(Box->Zoom(), 104);
+  EXPECT_EQ(Form.KerfaCounter1.CounterValue(), 104);
+  // A right press fits the picture: 555 / 800 wide, 294 / 500 high.
+  Form.MouseMove(171 + 50, 80, 0);
+  Form.MouseDown(TMouseButton::mbRight, 171 + 50, 80, 0);
+  EXPECT_EQ(Box->Zoom(), 59);
+  EXPECT_EQ(Box->Width(), 472);
+  EXPECT_FALSE(Form.KerfaBar1.Enabled());
+}
+
+TEST_F(MainWindowJob, BanksStoreRecallAndClear) {
+  ClickOn(Form.dbMemory3);
+  EXPECT_EQ(Form.dbMemory3.Checked(), 1);
+  EXPECT_FALSE(Box->Bank(3).Empty);
+  ClickOn(Form.KerfaButton6);
+  EXPECT_EQ(Box->LineCount(), 0);
+  ClickOn(Form.dbMemory3, TMouseButton::mbRight);
+  EXPECT_EQ(Box->LineCount(), 2);
+  // The banks are unchecked before the memory is emptied.
+  ClickOn(Form.dbMemory5);
+  bool BankFullAtClick = false;
+  auto Clear = Form.dbClearGrid.OnClick;
+  Form.dbClearGrid.OnClick = [&](TGraphicControl* S, int32_t X, int32_t Y,
+                                 int32_t X1, int32_t Y1) {
+    Clear(S, X, Y, X1, Y1);
+    BankFullAtClick = !Box->Bank(3).Empty;
+  };
+  ClickOn(Form.dbClearGrid);
+  EXPECT_TRUE(BankFullAtClick);
+  for (int32_t N = 0; N < 10; ++N) {
+    EXPECT_EQ(Form.BankButton(N).Checked(), 0) << N;
+    EXPECT_TRUE(Box->Bank(N).Empty) << N;
+  }
+}
+
+TEST_F(MainWindowJob, GridDialogsAskNothingAndOpenAcceptsAMissingName) {
+  Host.SaveAnswers.push_back({true, Dir.File("grid"), 1});
+  ClickOn(Form.KerfaButton3);
+  ASSERT_EQ(Host.SaveRequests.size(), 1u);
+  EXPECT_FALSE(Host.SaveRequests[0].OverwritePrompt);
+  EXPECT_TRUE(Host.SaveRequests[0].AllowMultiSelect);
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("grid.grd")));
+  Host.OpenAnswers.push_back({true, Dir.File("missing.grd"), 1});
+  ClickOn(Form.KerfaButton4);
+  ASSERT_EQ(Host.OpenRequests.size(), 1u);
+  EXPECT_FALSE(Host.OpenRequests[0].FileMustExist);
+  ASSERT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Host.Errors[0], "Cannot open file " + Dir.File("missing.grd"));
 }
 
 }  // namespace

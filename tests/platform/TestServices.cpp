@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Form.h"
+
 namespace kerfa {
 
 TTestServices::TTestServices(bool Install) : FInstalled(Install) {
@@ -13,14 +15,17 @@ TTestServices::~TTestServices() {
 }
 
 void TTestServices::ShowMessage(const std::string& Text) {
+  CancelModes();
   Messages.push_back(Text);
 }
 
 void TTestServices::ShowException(const std::string& Message) {
+  CancelModes();
   Errors.push_back(Message);
 }
 
 TFileDialogAnswer TTestServices::OpenDialog(const TFileDialogRequest& Request) {
+  CancelModes();
   OpenRequests.push_back(Request);
   if (OpenAnswers.empty()) return {};
   TFileDialogAnswer A = OpenAnswers.front();
@@ -29,6 +34,7 @@ TFileDialogAnswer TTestServices::OpenDialog(const TFileDialogRequest& Request) {
 }
 
 TFileDialogAnswer TTestServices::SaveDialog(const TFileDialogRequest& Request) {
+  CancelModes();
   SaveRequests.push_back(Request);
   if (SaveAnswers.empty()) return {};
   TFileDialogAnswer A = SaveAnswers.front();
@@ -38,6 +44,7 @@ TFileDialogAnswer TTestServices::SaveDialog(const TFileDialogRequest& Request) {
 
 int32_t TTestServices::PopupMenu(const std::vector<TMenuEntry>& Items,
                                  TPoint ScreenPos) {
+  CancelModes();
   PopupMenus.push_back(Items);
   PopupPositions.push_back(ScreenPos);
   if (PopupAnswers.empty()) return -1;

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted services for tests: answers are queued in advance, messages are
-// recorded, timers run on a manual clock.
+// recorded, timers run on a manual clock. Like the real ones, every dialog,
+// message box and popup menu first sends the forms' cancel mode.
 #include <deque>
 #include <map>
 #include <string>

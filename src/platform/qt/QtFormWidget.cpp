@@ -129,4 +129,10 @@ void TQtFormWidget::closeEvent(QCloseEvent* Event) {
   Event->accept();
 }
 
+void TQtFormWidget::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::ActivationChange && !isActiveWindow())
+    FForm->CancelMode();
+  QWidget::changeEvent(Event);
+}
+
 }  // namespace kerfa

@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "platform/Form.h"
+
 namespace kerfa {
 
 namespace {
@@ -28,11 +30,12 @@ QStringList FilterList(const std::string& Filter) {
 
 TFileDialogAnswer RunDialog(QWidget* Parent, const TFileDialogRequest& Request,
                             QFileDialog::AcceptMode Mode) {
+  CancelModes();
   QFileDialog Dialog(Parent, QString::fromStdString(Request.Title));
   Dialog.setAcceptMode(Mode);
-  Dialog.setFileMode(Mode == QFileDialog::AcceptOpen
-                         ? QFileDialog::ExistingFile
-                         : QFileDialog::AnyFile);
+  Dialog.setFileMode(Request.FileMustExist ? QFileDialog::ExistingFile
+                                           : QFileDialog::AnyFile);
+  Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Request.OverwritePrompt);
   const QStringList Filters = FilterList(Request.Filter);
   Dialog.setNameFilters(Filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= Filters.size())
@@ -89,12 +92,14 @@ bool TQtServices::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TQtServices::ShowMessage(const std::string& Text) {
+  CancelModes();
   QMessageBox Box(QMessageBox::NoIcon, QApplication::applicationName(),
                   QString::fromStdString(Text), QMessageBox::Ok, FMainWidget);
   Box.exec();
 }
 
 void TQtServices::ShowException(const std::string& Message) {
+  CancelModes();
   QMessageBox Box(QMessageBox::Critical, QApplication::applicationName(),
                   QString::fromStdString(Message), QMessageBox::Ok,
                   FMainWidget);
@@ -111,6 +116,7 @@ TFileDialogAnswer TQtServices::SaveDialog(const TFileDialogRequest& Request) {
 
 int32_t TQtServices::PopupMenu(const std::vector<TMenuEntry>& Items,
                                TPoint ScreenPos) {
+  CancelModes();
   QMenu Menu(FMainWidget);
   std::map<QAction*, int32_t> Index;
   for (size_t I = 0; I < Items.size(); ++I) {

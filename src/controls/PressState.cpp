@@ -1,0 +1,10 @@
+#include "controls/PressState.h"
+
+namespace kerfa {
+
+TPressState& SharedPress() {
+  static TPressState State;
+  return State;
+}
+
+}  // namespace kerfa
