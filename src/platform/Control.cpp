@@ -50,10 +50,10 @@ TCanvas& TGraphicControl::Canvas() {
   if (FParent) {
     Target = &FParent->Framebuffer();
   } else {
-    if (!FOwnBuffer || FOwnBuffer->Width() != Width() ||
-        FOwnBuffer->Height() != Height())
-      FOwnBuffer =
-          std::make_unique<Bitmap>(std::max(0, Width()), std::max(0, Height()));
+    // The buffer is resized in place: the canvas keeps pointing at it.
+    if (!FOwnBuffer) FOwnBuffer = std::make_unique<Bitmap>();
+    if (FOwnBuffer->Width() != Width() || FOwnBuffer->Height() != Height())
+      FOwnBuffer->SetSize(std::max(0, Width()), std::max(0, Height()));
     Target = FOwnBuffer.get();
   }
   if (!FCanvas) {

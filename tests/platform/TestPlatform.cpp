@@ -45,6 +45,43 @@ TEST(Canvas, InvertingPenTwiceRestoresAndClipHolds) {
   EXPECT_EQ(B, Before);
 }
 
+TEST(Canvas, LongLinesDrawOnlyTheirVisiblePartKeepingTheDashes) {
+  // Lines of grid files may reach far past any picture; a dashed line
+  // keeps the dash phase it has from its start point, whichever way it
+  // runs.
+  struct Case {
+    int32_t From, To;
+    TPenStyle Style;
+  };
+  const Case Cases[] = {
+      {-1000, 1000, TPenStyle::psDash},
+      {1000, -1000, TPenStyle::psDash},
+      {-2000000000, 2000000000, TPenStyle::psSolid},
+      {2000000000, -2000000000, TPenStyle::psDash},
+  };
+  for (const Case& K : Cases) {
+    for (const bool Vertical : {false, true}) {
+      SCOPED_TRACE(std::to_string(K.From) + (Vertical ? " down" : " across"));
+      Bitmap B(50, 50);
+      TCanvas C(&B);
+      C.SetOrigin(3, 3);
+      C.Pen.Color = clBlack;
+      C.Pen.Style = K.Style;
+      auto At = [&](int32_t V) {
+        return Vertical ? TPoint{4, V} : TPoint{V, 4};
+      };
+      C.MoveTo(At(K.From).X, At(K.From).Y);
+      C.LineTo(At(K.To).X, At(K.To).Y);
+      for (int32_t V = -3; V < 47; ++V) {
+        const int64_t Step = std::abs(int64_t(V) - K.From);
+        const bool Dashed = K.Style == TPenStyle::psDash && Step % 24 >= 18;
+        const TPoint P = At(V);
+        ASSERT_EQ(B.Pixel(P.X + 3, P.Y + 3), Dashed ? clWhite : clBlack) << V;
+      }
+    }
+  }
+}
+
 TEST(Canvas, StretchBltTakesTheNearestLowerSourcePixel) {
   Bitmap Src(3, 1);
   Src.SetPixel(0, 0, RGB(1, 0, 0));
@@ -129,6 +166,20 @@ TEST_F(Routing, AnExceptionInAHandlerIsShownAndSurvived) {
   EXPECT_EQ(Host.Errors[0], "boom");
   Form.MouseUp(TMouseButton::mbLeft, 10, 10, 0);
   EXPECT_EQ(Log.back(), M("A", WM_LBUTTONUP, 10, 10));
+}
+
+// A control without a form draws into a buffer of its own (kerfa-cut's
+// workspace is one). After a resize its canvas must draw into the resized
+// buffer, not into the one it had before.
+TEST(FormlessControl, DrawsIntoItsOwnBufferAfterAResize) {
+  TGraphicControl Control(nullptr);
+  Control.SetBounds(0, 0, 10, 10);
+  Control.Canvas().SetPixel(1, 1, RGB(255, 0, 0));
+  Control.SetBounds(0, 0, 40, 30);
+  TCanvas& Canvas = Control.Canvas();
+  EXPECT_EQ(Canvas.Pixel(1, 1), clWhite);
+  Canvas.SetPixel(35, 25, clBlack);
+  EXPECT_EQ(Canvas.Pixel(35, 25), clBlack);
 }
 
 TEST(Timers, RunOnTheManualClock) {
