@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the TGA reader.
+// Feeds arbitrary bytes to the TGA reader. Large pictures are bounded by
+// the reader's own pixel budget, as in the program.
 #include <cstddef>
 #include <cstdint>
 
@@ -6,11 +7,6 @@
 #include "common/Exceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  // Pictures of more than 16 M pixels are refused here to keep each run
-  // small; the reader's own limit is the bitmap's.
-  if (Size >= 16 &&
-      (Data[12] | Data[13] << 8) * (Data[14] | Data[15] << 8) > (1 << 24))
-    return 0;
   try {
     kerfa::TTargaImage Image;
     Image.LoadTgaData({Data, Size});

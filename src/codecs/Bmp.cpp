@@ -6,6 +6,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -147,6 +148,7 @@ void CheckHeader(const BmpHeader& H) {
   const PixelFormat Format =
       H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit;
   if (Bitmap::TooLarge(H.Width, H.Height, Format)) Invalid();
+  CheckPixelBudget("BMP", H.Width, H.Height);
 }
 
 // The colour table, 256 entries with the ones the file leaves out black.

@@ -472,32 +472,35 @@ class Decoder {
 };
 
 void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
-                std::span<uint8_t> Output, size_t RowBytes);
+                std::span<uint8_t> Output, size_t RowBytes, int32_t& Reached);
 
 }  // namespace
 
-void DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
-                 FillOrder Order, int32_t Width, int32_t Rows,
-                 std::span<uint8_t> Output, size_t RowBytes,
-                 const std::string& Error) {
-  if (Width <= 0 || Rows <= 0) return;
+int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
+                    FillOrder Order, int32_t Width, int32_t Rows,
+                    std::span<uint8_t> Output, size_t RowBytes,
+                    const std::string& Error) {
+  if (Width <= 0 || Rows <= 0) return 0;
   if (RowBytes < size_t(Width + 7) / 8 ||
       Output.size() / RowBytes < size_t(Rows))
     throw EInvalidGraphic(Error);
   Decoder D(Input, Order, Width, Error);
+  int32_t Reached = 0;
   try {
-    DecodeRows(D, Coding, Width, Rows, Output, RowBytes);
+    DecodeRows(D, Coding, Width, Rows, Output, RowBytes, Reached);
   } catch (const TEndOfData&) {
     // The data ended inside a row: what it held stays, the rest of the
     // picture is left as the caller made it.
   }
+  return Reached;
 }
 
 namespace {
 
 void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
-                std::span<uint8_t> Output, size_t RowBytes) {
+                std::span<uint8_t> Output, size_t RowBytes, int32_t& Reached) {
   for (int32_t Y = 0; Y < Rows; ++Y) {
+    Reached = Y + 1;
     uint8_t* Row = Output.data() + size_t(Y) * RowBytes;
     std::fill(Row, Row + (Width + 7) / 8, 0xFF);
     bool Complete;

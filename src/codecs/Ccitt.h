@@ -20,12 +20,13 @@ enum class FillOrder { MsbFirst, LsbFirst };
 
 // Decodes Rows rows of Width pixels into Output, RowBytes bytes a row,
 // bit 7 of a byte the leftmost pixel: white runs become set bits, black runs
-// clear bits. Rows the data does not reach are left as they are. Throws
+// clear bits. Rows the data does not reach are left as they are. Returns
+// the number of rows written, the last of them perhaps only in part. Throws
 // EInvalidGraphic(Error) on a code that is not in the tables or a run that
 // leaves the row.
-void DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
-                 FillOrder Order, int32_t Width, int32_t Rows,
-                 std::span<uint8_t> Output, size_t RowBytes,
-                 const std::string& Error);
+int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
+                    FillOrder Order, int32_t Width, int32_t Rows,
+                    std::span<uint8_t> Output, size_t RowBytes,
+                    const std::string& Error);
 
 }  // namespace kerfa

@@ -8,6 +8,7 @@
 #include "codecs/Octree.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -76,12 +77,13 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
   const size_t PixelCount = size_t(Width) * size_t(Height);
   if (PixelCount == 0) return Bitmap(Width, Height);
 
-  // NOTE: a code size of 0 or above 11 leaves no room for 12-bit codes
-  // (GIF89a appendix F), and pixels without any colour table have no
-  // colour: neither is decoded.
-  if (MinCodeSize < 1 || MinCodeSize > 11 || Table.empty() ||
+  // NOTE: a code size above 11 leaves no room for 12-bit codes (GIF89a
+  // appendix F), and pixels without any colour table have no colour:
+  // neither is decoded.
+  if (MinCodeSize > 11 || Table.empty() ||
       Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
     throw EInvalidGraphic(kGifError);
+  CheckPixelBudget("GIF", Width, Height);
 
   std::vector<uint8_t> Indexes;
   LzwDecoder Decoder(MinCodeSize, LzwBitOrder::LsbFirst, LzwEarlyChange::No);
@@ -428,6 +430,52 @@ class LzwEncoder {
   bool FClearFlag = false;
 };
 
+// Reads one block (extension, image or trailer); false at the trailer.
+bool ReadBlock(ByteReader& In, int32_t ImageIndex,
+               const TColorTable& GlobalTable, uint8_t& TransparentIndex,
+               TGifReadResult& Result) {
+  TGifGraphicControl& Control = Result.Control;
+  const uint8_t Introducer = In.U8();
+  if (Introducer == 0x21) {
+    const uint8_t Label = In.U8();
+    if (Label == 0xF9 && Result.ImageCount == ImageIndex) {
+      In.U8();  // block size, 4
+      const uint8_t Packed = In.U8();
+      Control.Delay = In.U16LE();
+      TransparentIndex = In.U8();
+      In.U8();  // block terminator
+      Control.Transparent = (Packed & 1) != 0;
+    } else {
+      SkipSubBlocks(In);
+    }
+  } else if (Introducer == 0x2C) {
+    const uint16_t Left = In.U16LE();
+    const uint16_t Top = In.U16LE();
+    const uint16_t Width = In.U16LE();
+    const uint16_t Height = In.U16LE();
+    const uint8_t Packed = In.U8();
+    TColorTable LocalTable;
+    if (Packed & 0x80) LocalTable = ReadColorTable(In, Packed);
+    if (Result.ImageCount == ImageIndex) {
+      Control.Left = Left;
+      Control.Top = Top;
+      Control.Width = Width;
+      Control.Height = Height;
+      Control.Interlaced = (Packed & 0x40) != 0;
+      const TColorTable& Table = (Packed & 0x80) ? LocalTable : GlobalTable;
+      Control.TransparentColor = TableEntry(Table, TransparentIndex);
+      Result.Image = DecodeImage(In, Control, Table);
+    } else {
+      In.U8();  // minimum code size
+      SkipSubBlocks(In);
+    }
+    ++Result.ImageCount;
+  } else if (Introducer == 0x3B) {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
@@ -445,46 +493,19 @@ TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
   if (ScreenPacked & 0x80) GlobalTable = ReadColorTable(In, ScreenPacked);
   Result.Screen.Background = TableEntry(GlobalTable, BackgroundIndex);
 
-  TGifGraphicControl& Control = Result.Control;
   uint8_t TransparentIndex = 0;
-  while (!In.AtEnd()) {
-    const uint8_t Introducer = In.U8();
-    if (Introducer == 0x21) {
-      const uint8_t Label = In.U8();
-      if (Label == 0xF9 && Result.ImageCount == ImageIndex) {
-        In.U8();  // block size, 4
-        const uint8_t Packed = In.U8();
-        Control.Delay = In.U16LE();
-        TransparentIndex = In.U8();
-        In.U8();  // block terminator
-        Control.Transparent = (Packed & 1) != 0;
-      } else {
-        SkipSubBlocks(In);
-      }
-    } else if (Introducer == 0x2C) {
-      const uint16_t Left = In.U16LE();
-      const uint16_t Top = In.U16LE();
-      const uint16_t Width = In.U16LE();
-      const uint16_t Height = In.U16LE();
-      const uint8_t Packed = In.U8();
-      TColorTable LocalTable;
-      if (Packed & 0x80) LocalTable = ReadColorTable(In, Packed);
-      if (Result.ImageCount == ImageIndex) {
-        Control.Left = Left;
-        Control.Top = Top;
-        Control.Width = Width;
-        Control.Height = Height;
-        Control.Interlaced = (Packed & 0x40) != 0;
-        const TColorTable& Table = (Packed & 0x80) ? LocalTable : GlobalTable;
-        Control.TransparentColor = TableEntry(Table, TransparentIndex);
-        Result.Image = DecodeImage(In, Control, Table);
-      } else {
-        In.U8();  // minimum code size
-        SkipSubBlocks(In);
-      }
-      ++Result.ImageCount;
-    } else if (Introducer == 0x3B) {
-      break;
+  // NOTE: only the blocks up to the requested image must be sound. Damage
+  // after it (a later frame, table or sub-block cut short, garbage in place
+  // of a block) ends the walk and the count of images there, as viewers
+  // show such files.
+  bool Ended = false;
+  while (!Ended && !In.AtEnd()) {
+    const bool PastRequested = Result.ImageCount > ImageIndex;
+    try {
+      Ended = !ReadBlock(In, ImageIndex, GlobalTable, TransparentIndex, Result);
+    } catch (const EInvalidGraphic&) {
+      if (!PastRequested) throw;
+      Ended = true;
     }
   }
   return Result;

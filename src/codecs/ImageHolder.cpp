@@ -12,6 +12,7 @@
 #include "TwoColour.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
@@ -97,6 +98,8 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     TJpegImage Image;
     try {
       Image = DecodeJpeg(Stream);
+    } catch (const EImageTooLarge&) {
+      throw;
     } catch (const EInvalidGraphic&) {
       throw EInvalidGraphic("unrecognized JPEG");
     }
@@ -107,6 +110,8 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     TTiffPage Page;
     try {
       Page = ReadTiff(ReadFileBytes(FileName), 0);
+    } catch (const EImageTooLarge&) {
+      throw;
     } catch (...) {
       throw EInvalidGraphic(kTiffError);
     }
@@ -122,6 +127,8 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     TPcxImage Pcx;
     try {
       Pcx = ReadPcx(FileName);
+    } catch (const EImageTooLarge&) {
+      throw;
     } catch (...) {
       throw EInvalidGraphic("unrecognized PCX");
     }
@@ -132,6 +139,8 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     TGifReadResult Gif;
     try {
       Gif = ReadGif(FileName, 0);
+    } catch (const EImageTooLarge&) {
+      throw;
     } catch (...) {
       throw EInvalidGraphic(kGifError);
     }
@@ -145,6 +154,8 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     Bitmap Loaded;
     try {
       Loaded = LoadBmpFile(FileName);
+    } catch (const EImageTooLarge&) {
+      throw;
     } catch (const EInvalidGraphic&) {
       throw EInvalidGraphic("unrecognized BMP");
     }

@@ -34,7 +34,8 @@ class TImageIO {
   void SetUseLZW(bool Value) { FUseLZW = Value; }
 
   // Reads the file into the bitmap, codec chosen by extension. Failures are
-  // EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...
+  // EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...; a
+  // picture over the pixel budget is EImageTooLarge with its own message.
   void LoadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension (BMP for any name that is
   // not .jpg, .jpeg, .pcx or .gif).

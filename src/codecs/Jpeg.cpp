@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
@@ -192,6 +193,7 @@ TJpegImage DecodeJpeg(ByteReader& Stream) {
   if (Bitmap::TooLarge(Info->image_width, Info->image_height,
                        PixelFormat::pf24bit))
     throw EInvalidGraphic("Bitmap image is too large");
+  CheckPixelBudget("JPEG", Info->image_width, Info->image_height);
 
   jpeg_start_decompress(Info);
   Result.Picture.SetSize(int32_t(Info->output_width),

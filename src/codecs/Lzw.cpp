@@ -52,7 +52,7 @@ class CodeReader {
 
 LzwDecoder::LzwDecoder(int MinCodeSize, LzwBitOrder Order,
                        LzwEarlyChange EarlyChange)
-    : FMinCodeSize(std::clamp(MinCodeSize, 1, kMaxCodeBits - 1)),
+    : FMinCodeSize(std::clamp(MinCodeSize, 0, kMaxCodeBits - 1)),
       FOrder(Order),
       FEarlyChange(EarlyChange) {}
 

@@ -22,7 +22,7 @@ enum class LzwStatus {
 class LzwDecoder {
  public:
   // MinCodeSize: bits of a literal (GIF: the stream's minimum code size,
-  // 1..11; TIFF: 8). Clear is 1 << MinCodeSize, end of information one more.
+  // 0..11; TIFF: 8). Clear is 1 << MinCodeSize, end of information one more.
   LzwDecoder(int MinCodeSize, LzwBitOrder Order, LzwEarlyChange EarlyChange);
 
   // Decodes a whole code stream, appending to Output, never past MaxOutput

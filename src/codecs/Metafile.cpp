@@ -6,13 +6,16 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "codecs/WmfSvg.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 extern "C" {
 #include <emf2svg.h>
@@ -26,6 +29,10 @@ namespace {
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmrHeader = 1;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr uint16_t kWmfSetMapMode = 0x0103;
+constexpr uint16_t kMmIsotropic = 7, kMmAnisotropic = 8;
+constexpr size_t kPlaceableSize = 22;
+constexpr size_t kEmfHeaderSize = 88;
 constexpr int32_t kScreenDpi = 96;
 constexpr int32_t kHundredthMmPerInch = 2540;
 
@@ -42,6 +49,27 @@ struct THeader {
   TMetafileSize Size;
   uint16_t Inch = 0;  // WMF logical units to the inch
 };
+
+// Whether a WMF maps its own window onto the picture (mapping mode
+// isotropic or anisotropic), read from its records.
+bool MapsOwnWindow(std::span<const uint8_t> Data) {
+  ByteReader Reader(Data, kMetafileError);
+  Reader.Seek(kPlaceableSize + 2);
+  const size_t HeaderWords = Reader.U16LE();
+  size_t At = kPlaceableSize + HeaderWords * 2;
+  while (At + 8 <= Data.size()) {
+    Reader.Seek(At);
+    const uint32_t Words = Reader.U32LE();
+    const uint16_t Function = Reader.U16LE();
+    if (Function == kWmfSetMapMode && Words >= 4) {
+      const uint16_t Mode = Reader.U16LE();
+      if (Mode == kMmIsotropic || Mode == kMmAnisotropic) return true;
+    }
+    if (Words < 3) break;  // the end-of-file record, or damage
+    At += size_t(Words) * 2;
+  }
+  return false;
+}
 
 // NOTE: a WMF without the placeable (Aldus) header carries no physical size
 // and is refused, as the platform's metafile loader does.
@@ -62,7 +90,7 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     Header.Inch = Inch;
     // libwmf allocates a buffer for the largest record the standard header
     // announces; no record can be larger than the records that follow.
-    constexpr size_t kPlaceableSize = 22, kLargestRecordAt = 12;
+    constexpr size_t kLargestRecordAt = 12;
     Reader.Seek(kPlaceableSize + kLargestRecordAt);
     const uint32_t LargestRecordWords = Reader.U32LE();
     if (uint64_t(LargestRecordWords) * 2 > Data.size() - kPlaceableSize)
@@ -78,6 +106,19 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     const int32_t Right = int32_t(Reader.U32LE());
     const int32_t Bottom = int32_t(Reader.U32LE());
     if (Reader.U32LE() != kEmfSignature) Reader.Fail();
+    // The description, UTF-16 text inside the header record. libemf2svg
+    // reads it where the header says, and reads an empty one up to a zero
+    // character; both must stay inside the record and the file.
+    Reader.Seek(4);
+    const uint32_t RecordSize = Reader.U32LE();
+    Reader.Seek(60);
+    const uint64_t DescriptionLength = Reader.U32LE();
+    const uint64_t DescriptionAt = Reader.U32LE();
+    if (RecordSize > Data.size() ||
+        ((DescriptionAt != 0 || DescriptionLength != 0) &&
+         (DescriptionAt < kEmfHeaderSize ||
+          DescriptionAt + 2 * DescriptionLength > RecordSize)))
+      Reader.Fail();
     Header.Kind = TMetafileKind::mkEmf;
     WidthMm = int64_t(Right) - Left;
     HeightMm = int64_t(Bottom) - Top;
@@ -93,6 +134,32 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
 
 [[noreturn]] void Fail() { throw EInvalidGraphic(kMetafileError); }
 
+const char* WmfErrorName(wmf_error_t Error) {
+  switch (Error) {
+    case wmf_E_InsMem:
+      return "out of memory";
+    case wmf_E_BadFile:
+      return "a file it needs is missing or unreadable";
+    case wmf_E_BadFormat:
+      return "a file it needs is damaged";
+    case wmf_E_DeviceError:
+      return "device error";
+    default:
+      return "error";
+  }
+}
+
+// Qt's own notices (about the session it runs in, fonts, ...) mean nothing
+// to the user of a tool that only draws a metafile; they are dropped, and
+// only Qt's fatal errors remain.
+void QuietQtMessages(QtMsgType Type, const QMessageLogContext&,
+                     const QString& Message) {
+  if (Type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+    std::abort();
+  }
+}
+
 // Qt draws text only while a QGuiApplication exists and aborts the process
 // otherwise. The program has one; a tool or test that loads a metafile may
 // not, and then gets one for the rest of the process, on the offscreen
@@ -104,6 +171,7 @@ void EnsureGuiApplication() {
   static char* Argv[] = {Name, nullptr};
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  qInstallMessageHandler(QuietQtMessages);
   static QGuiApplication* Application = new QGuiApplication(Argc, Argv);
   (void)Application;
 }
@@ -119,9 +187,12 @@ QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
   wmfAPI* Raw = nullptr;
   const unsigned long Flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL |
                               WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (wmf_api_create(&Raw, Flags, &Options) != wmf_E_None) {
+  if (const wmf_error_t Error = wmf_api_create(&Raw, Flags, &Options);
+      Error != wmf_E_None) {
     if (Raw) wmf_api_destroy(Raw);
-    Fail();
+    throw ERendererUnavailable(
+        std::string("WMF renderer unavailable: libwmf cannot start (") +
+        WmfErrorName(Error) + "; its fonts may not be installed)");
   }
   std::unique_ptr<wmfAPI, TWmfApiDeleter> Api(Raw);
   // libwmf reads from a mutable buffer it never writes to.
@@ -132,10 +203,18 @@ QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
       wmf_scan(Raw, 0, &Scanned) != wmf_E_None ||
       wmf_size(Raw, &Width, &Height) != wmf_E_None)
     Fail();
-  // The scan gives the bounds of what is drawn; the picture is the whole
-  // placeable frame. libwmf's device units are points, 72 to the inch.
+  // The picture is the placeable frame. A metafile in the fixed mapping
+  // mode draws in libwmf's device units, points, 72 to the inch, and its
+  // frame is that many points. One that maps its own window has libwmf
+  // scale the window to device units of its own choosing; then the box
+  // the scan measures is where the drawing lies, and it fills the frame
+  // (as libwmf's own converters place it).
   const float PointsPerUnit = 72.0f / float(Inch);
-  wmfD_Rect Bounds{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}};
+  wmfD_Rect Bounds =
+      MapsOwnWindow(Data) && Scanned.BR.x > Scanned.TL.x &&
+              Scanned.BR.y > Scanned.TL.y
+          ? Scanned
+          : wmfD_Rect{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}};
   wmf_svg_t* Svg = WMF_SVG_GetData(Raw);
   Svg->out = wmf_stream_create(Raw, nullptr);
   if (!Svg->out) Fail();
@@ -147,10 +226,11 @@ QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
   char* Text = nullptr;
   unsigned long Length = 0;
   wmf_stream_destroy(Raw, Svg->out, &Text, &Length);
-  QByteArray Result(Text ? Text : "", Text ? qsizetype(Length) : 0);
+  const std::string Repaired =
+      RepairWmfSvg(Text ? std::string_view(Text, Length) : std::string_view());
   // The text was allocated through the API, which frees it.
   if (Played != wmf_E_None) Fail();
-  return Result;
+  return QByteArray(Repaired.data(), qsizetype(Repaired.size()));
 }
 
 QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
@@ -159,10 +239,13 @@ QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
   Options.emfplus = true;
   Options.imgWidth = Size.Width;
   Options.imgHeight = Size.Height;
+  // The zeros after the data end any text the library reads up to a zero
+  // character.
   std::vector<char> Copy(Data.begin(), Data.end());
+  Copy.resize(Data.size() + 4, 0);
   char* Text = nullptr;
   size_t Length = 0;
-  const int Ok = emf2svg(Copy.data(), Copy.size(), &Text, &Length, &Options);
+  const int Ok = emf2svg(Copy.data(), Data.size(), &Text, &Length, &Options);
   QByteArray Result(Text ? Text : "", Text ? qsizetype(Length) : 0);
   std::free(Text);
   if (!Ok) Fail();
@@ -177,6 +260,8 @@ TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
 
 Bitmap LoadMetafile(std::span<const uint8_t> Data) {
   const THeader Header = ReadHeader(Data);
+  CheckPixelBudget(Header.Kind == TMetafileKind::mkWmf ? "WMF" : "EMF",
+                   Header.Size.Width, Header.Size.Height);
   const QByteArray Svg = Header.Kind == TMetafileKind::mkWmf
                              ? WmfToSvg(Data, Header.Inch, Header.Size)
                              : EmfToSvg(Data, Header.Size);
@@ -212,6 +297,10 @@ Bitmap LoadMetafile(std::span<const uint8_t> Data) {
 Bitmap LoadMetafileFile(const std::string& FileName) {
   try {
     return LoadMetafile(ReadFileBytes(FileName));
+  } catch (const EImageTooLarge&) {
+    throw;
+  } catch (const ERendererUnavailable&) {
+    throw;
   } catch (const std::exception&) {
     Fail();
   }

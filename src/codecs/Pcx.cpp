@@ -7,6 +7,7 @@
 
 #include "TwoColour.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -62,8 +63,9 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
   const uint16_t BytesPerLine = In.U16LE();
   In.Seek(kHeaderSize);
 
-  if (Manufacturer != 10 || BitsPerPixel > 8 || (Planes != 1 && Planes != 3) ||
-      Encoding > 1)
+  // NOTE: a depth of 0 bits would make every line need no bytes at all.
+  if (Manufacturer != 10 || BitsPerPixel == 0 || BitsPerPixel > 8 ||
+      (Planes != 1 && Planes != 3) || Encoding > 1)
     Unrecognized();
   const int64_t Width = int64_t(XMax) - XMin + 1;
   const int64_t Height = int64_t(YMax) - YMin + 1;
@@ -104,6 +106,7 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
   if (BytesPerLine < LineBytesNeeded ||
       Lines * MinBytesPerLine > int64_t(In.Remaining()))
     Unrecognized();
+  CheckPixelBudget("PCX", Width, Height);
   if (Layout == PcxLayout::plNone) {
     Result.Picture.SetSize(int32_t(Width), int32_t(Height));
     return Result;
@@ -193,6 +196,8 @@ TPcxImage ReadPcxData(std::span<const uint8_t> Data,
                       int32_t FallbackResolution) {
   try {
     return Decode(Data, FallbackResolution);
+  } catch (const EImageTooLarge&) {
+    throw;
   } catch (const EInvalidGraphic&) {
     Unrecognized();
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -76,6 +77,7 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
   if (kerfa::Bitmap::TooLarge(Width, Height, PixelFormat::pf32bit))
     throw EInvalidGraphic("TGA image too large: " + std::to_string(Width) +
                           " x " + std::to_string(Height));
+  CheckPixelBudget("TGA", Width, Height);
 
   // From here on the end of the data only ends the decoding.
   size_t Pos = std::min(Data.size(), kHeaderSize + IdLength);

@@ -15,6 +15,7 @@
 #include "codecs/PackBits.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -202,8 +203,9 @@ std::vector<uint8_t> Decompress(const TLayout& L,
           : L.TwoDimensional                 ? CcittCoding::T4TwoDimensional
                                              : CcittCoding::T4OneDimensional;
       Out.assign(Size, 0xFF);
-      DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows, Out, RowBytes,
-                  kTiffError);
+      const int32_t Reached = DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows,
+                                          Out, RowBytes, kTiffError);
+      Out.resize(size_t(Reached) * RowBytes);
       break;
     }
   }
@@ -286,7 +288,8 @@ size_t StoredRowBytes(const TLayout& L) {
 
 class TReader {
  public:
-  explicit TReader(std::span<const uint8_t> Data) : FReader(Data, kTiffError) {}
+  explicit TReader(std::span<const uint8_t> Data)
+      : FData(Data), FReader(Data, kTiffError) {}
 
   TTiffPage Read(int32_t PageIndex) {
     const uint16_t Mark = FReader.U16LE();
@@ -298,10 +301,13 @@ class TReader {
     std::optional<uint16_t> EntryCount;
     TTiffPage Page;
     // NOTE: a chain that comes back to a directory already seen is refused
-    // rather than walked for ever.
+    // rather than walked for ever. Only the directories up to the requested
+    // page must be sound: damage after it (a next offset past the end, a
+    // loop) ends the count of pages there, as viewers show such a file.
     std::set<uint32_t> Visited;
     uint32_t Offset = FReader.U32(FBigEndian);
     while (Offset != 0) {
+      if (Page.PageCount > PageIndex && !SoundDirectory(Offset, Visited)) break;
       if (!Visited.insert(Offset).second) Fail();
       FReader.Seek(Offset);
       const uint16_t Count = FReader.U16(FBigEndian);
@@ -329,6 +335,18 @@ class TReader {
   }
 
  private:
+  // Whether a directory after the requested page can be counted: not seen
+  // before, and its entries and next offset inside the file.
+  bool SoundDirectory(uint32_t Offset,
+                      const std::set<uint32_t>& Visited) const {
+    if (Visited.count(Offset) || FData.size() < 2 || Offset > FData.size() - 2)
+      return false;
+    ByteReader Probe(FData, kTiffError);
+    Probe.Seek(Offset);
+    const uint64_t Count = Probe.U16(FBigEndian);
+    return Count * 12 + 4 <= Probe.Remaining();
+  }
+
   void Decode(const TDirectory& D, TTiffPage& Page) {
     const uint32_t Unit = D.Value(ResolutionUnit, 2);
     Page.XResolution = Dpi(D.Rational(XResolution), Unit);
@@ -360,6 +378,7 @@ class TReader {
                                    ? PixelFormat::pf1bit
                                    : PixelFormat::pf24bit;
     if (Bitmap::TooLarge(Width, Height, Format)) Fail();
+    CheckPixelBudget("TIFF", Width, Height);
     L.Width = int32_t(Width);
     L.Height = int32_t(Height);
     Page.Picture = Bitmap(L.Width, L.Height, Format);
@@ -460,6 +479,7 @@ class TReader {
     }
   }
 
+  std::span<const uint8_t> FData;
   ByteReader FReader;
   bool FBigEndian = false;
 };
@@ -469,6 +489,8 @@ class TReader {
 TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
   try {
     return TReader(Data).Read(PageIndex);
+  } catch (const EImageTooLarge&) {
+    throw;
   } catch (const EInvalidGraphic& E) {
     if (std::string(E.what()) == kTiffStreamError) throw;
     throw EInvalidGraphic(kTiffError);

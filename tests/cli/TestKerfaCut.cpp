@@ -21,11 +21,7 @@ namespace {
 
 constexpr const char* kConvert = "/usr/bin/convert";
 
-struct TRun {
-  int Status = -1;
-  std::string Out;
-  std::string Err;
-};
+using TRun = TCommandResult;
 
 std::string Quote(const std::string& S) {
   std::string Q = "'";
@@ -78,14 +74,7 @@ struct KerfaCutTest : ::testing::Test {
            const std::string& Shell = "") {
     std::string Command = Shell + Quote(KERFA_CUT);
     for (const std::string& A : Args) Command += " " + Quote(A);
-    const std::string ErrFile = Dir.File("stderr.txt");
-    TRun R;
-    R.Status = RunCommand(Command + " 2>" + Quote(ErrFile), &R.Out);
-    std::ifstream In(ErrFile);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    R.Err = Text.str();
-    return R;
+    return RunCapturing(Command);
   }
 
   std::vector<std::string> Written() const {

@@ -391,6 +391,12 @@ std::vector<uint8_t> Truncated(std::vector<uint8_t> Bytes, size_t Drop) {
   return Bytes;
 }
 
+std::vector<uint8_t> Joined(std::vector<uint8_t> Bytes,
+                            const std::vector<uint8_t>& More) {
+  Bytes.insert(Bytes.end(), More.begin(), More.end());
+  return Bytes;
+}
+
 TEST(GifReader, MalformedFilesFail) {
   const std::vector<uint8_t> Good =
       GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Trailer().Bytes;
@@ -408,8 +414,6 @@ TEST(GifReader, MalformedFilesFail) {
       {"sub-block cut short", Truncated(Good, 3)},
       {"minimum code size 12",
        GifBuilder(kFour).Image(2, 1, 12, {0, 0, 0, 0}).Trailer().Bytes},
-      {"minimum code size 0",
-       GifBuilder(kFour).Image(2, 1, 0, {0x21}).Trailer().Bytes},
       // Index 6 of a four-entry table (code size 3: clear 8, end 9).
       {"index beyond the table",
        GifBuilder(kFour)
@@ -506,6 +510,36 @@ TEST(GifReader, SoundFilesOfEveryShape) {
            .Bytes,
        0,
        {kWhite, kRed},
+       1},
+      // Code size 0: clear 1, end 2, 1-bit codes at first; the only literal
+      // is index 0 (as ImageMagick and Pillow decode it).
+      {"minimum code size 0",
+       GifBuilder(kFour).Image(2, 1, 0, {0x12, 0x34, 0x56}).Trailer().Bytes,
+       0,
+       {kRed, kRed},
+       1},
+      // Damage after the requested image ends the walk: the image stands,
+      // the count stops before the damaged block.
+      {"later frame cut short",
+       Truncated(GifBuilder(kFour)
+                     .Image(2, 1, 2, kTwoPixels)
+                     .Image(2, 1, 2, kTwoPixels)
+                     .Bytes,
+                 2),
+       0,
+       {kGreen, kBlue},
+       1},
+      {"later colour table cut short",
+       Joined(GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Bytes,
+              {0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0x81, 1, 2}),
+       0,
+       {kGreen, kBlue},
+       1},
+      {"garbage after the image",
+       Joined(GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Bytes,
+              {0x21, 0xF9, 0xFF, 'j', 'u', 'n', 'k'}),
+       0,
+       {kGreen, kBlue},
        1},
   };
   for (const auto& C : Cases) {

@@ -398,15 +398,6 @@ TEST(Tiff, MalformedFiles) {
     }
     return Page;
   };
-  auto Looping = [&](size_t Back) {
-    auto File = TiffBuilder(false).Build({GreyPage(1, 1), GreyPage(1, 1)});
-    // Point the last directory's next offset back at a directory.
-    const uint32_t First = File[4] | File[5] << 8;
-    const uint32_t Target =
-        Back == 0 ? First : uint32_t(File.size() - 4 - 2 - 12 * 6);
-    std::memcpy(File.data() + File.size() - 4, &Target, 4);
-    return File;
-  };
   auto NoStrips = GreyPage(2, 2);
   NoStrips.Strips.clear();
   const TPageSpec NoCounts = With(NoStrips, {{273, 4, {8}}});
@@ -421,8 +412,6 @@ TEST(Tiff, MalformedFiles) {
       {"empty directory",
        {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        kTiffError},
-      {"chain back to the first", Looping(0), kTiffError},
-      {"chain to itself", Looping(1), kTiffError},
       {"bits 8, 8, 16",
        LE.Build({With(GreyPage(2, 1),
                       {{258, 3, {8, 8, 16}}, {277, 3, {3}}, {262, 3, {2}}})}),
@@ -456,6 +445,35 @@ TEST(Tiff, MalformedFiles) {
        LE.Build({With(GreyPage(2, 1), {{259, 3, {4}}})}), kTiffError},
   };
   for (const auto& C : Cases) EXPECT_EQ(ReadError(C.File), C.Error) << C.Name;
+}
+
+TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {
+  // Two sound pages whose last directory's next offset is then damaged.
+  TiffBuilder LE(false);
+  const auto Sound = LE.Build({GreyPage(3, 2), GreyPage(1, 1)});
+  const uint32_t First = Sound[4] | Sound[5] << 8;
+  const uint32_t Second = uint32_t(Sound.size() - 4 - 2 - 12 * 6);
+  const struct {
+    const char* Name;
+    uint32_t Next;
+  } Cases[] = {
+      {"chain back to the first", First},
+      {"chain to itself", Second},
+      {"next directory past the end", 0xFFFFFF00u},
+      {"next directory cut short", uint32_t(Sound.size() - 3)},
+  };
+  const TTiffPage Expected = ReadTiff(Sound, 0);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto File = Sound;
+    std::memcpy(File.data() + File.size() - 4, &C.Next, 4);
+    const TTiffPage Page = ReadTiff(File, 0);
+    EXPECT_EQ(Page.PageCount, 2);
+    EXPECT_EQ(Page.Picture, Expected.Picture);
+    EXPECT_EQ(ReadTiff(File, 1).Picture.Width(), 1);
+    // A page beyond the damage is not there to be read.
+    EXPECT_EQ(ReadError(File, 2), kTiffError);
+  }
 }
 
 TEST(Tiff, ShortStripsLeaveRowsWhite) {

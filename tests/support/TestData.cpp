@@ -135,6 +135,12 @@ void UseGuiApplication() {
   (void)Application;
 }
 
+std::string ShellQuote(const std::string& S) {
+  std::string Q = "'";
+  for (char C : S) Q += C == '\'' ? std::string("'\\''") : std::string(1, C);
+  return Q + "'";
+}
+
 int RunCommand(const std::string& Command, std::string* Output) {
   FILE* Pipe = popen(Command.c_str(), "r");
   if (!Pipe) return -1;
@@ -145,6 +151,18 @@ int RunCommand(const std::string& Command, std::string* Output) {
   const int Status = pclose(Pipe);
   if (Output) *Output = Text;
   return WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+}
+
+TCommandResult RunCapturing(const std::string& Command) {
+  const TempDir Dir;
+  const std::string ErrFile = Dir.File("stderr.txt");
+  TCommandResult R;
+  R.Status = RunCommand(Command + " 2>" + ShellQuote(ErrFile), &R.Out);
+  std::ifstream In(ErrFile);
+  std::stringstream Text;
+  Text << In.rdbuf();
+  R.Err = Text.str();
+  return R;
 }
 
 bool HaveProgram(const std::string& Name) {

@@ -77,9 +77,18 @@ class TempDir {
 // draws text only while one does.
 void UseGuiApplication();
 
+// S quoted for the shell.
+std::string ShellQuote(const std::string& S);
 // Runs a shell command; returns its exit status and fills Output with what
 // it printed on stdout.
 int RunCommand(const std::string& Command, std::string* Output = nullptr);
+// Runs a shell command and collects its exit status and both outputs.
+struct TCommandResult {
+  int Status = -1;
+  std::string Out;
+  std::string Err;
+};
+TCommandResult RunCapturing(const std::string& Command);
 // True when an external program is on PATH.
 bool HaveProgram(const std::string& Name);
 
