@@ -1,14 +1,19 @@
 #include "Bitmap.h"
 
+#include <cstring>
+
 #include "Exceptions.h"
 
 namespace kerfa {
 
 int BitsPerPixel(PixelFormat Format) {
   switch (Format) {
-    case PixelFormat::pf1bit: return 1;
-    case PixelFormat::pf24bit: return 24;
-    case PixelFormat::pf32bit: return 32;
+    case PixelFormat::pf1bit:
+      return 1;
+    case PixelFormat::pf24bit:
+      return 24;
+    case PixelFormat::pf32bit:
+      return 32;
   }
   return 24;
 }
@@ -87,14 +92,50 @@ void Bitmap::SetPixelFormat(PixelFormat Format) {
     for (int32_t X = 0; X < FWidth; ++X) {
       const TColor C = Pixel(X, Y);
       if (Format == PixelFormat::pf1bit) {
-        const int Grey = (GetRValue(C) * 30 + GetGValue(C) * 59 +
-                          GetBValue(C) * 11) / 100;
+        const int Grey =
+            (GetRValue(C) * 30 + GetGValue(C) * 59 + GetBValue(C) * 11) / 100;
         Converted.SetPixel(X, Y, Grey >= 128 ? clWhite : clBlack);
       } else {
         Converted.SetPixel(X, Y, C);
       }
     }
   *this = std::move(Converted);
+}
+
+void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
+                 int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                 int32_t DestX, int32_t DestY, int32_t DestWidth,
+                 int32_t DestHeight, const TRect& Clip) {
+  if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
+    return;
+  const TRect T = Intersect(
+      Intersect(TRect{DestX, DestY, DestX + DestWidth, DestY + DestHeight},
+                Clip),
+      TRect{0, 0, Target.Width(), Target.Height()});
+  if (T.Empty()) return;
+  // The source column of every destination column, -1 outside the source.
+  std::vector<int32_t> Columns(size_t(T.Width()));
+  for (int32_t X = T.Left; X < T.Right; ++X) {
+    const int64_t Sx = SrcX + int64_t(X - DestX) * SrcWidth / DestWidth;
+    Columns[size_t(X - T.Left)] =
+        Sx >= 0 && Sx < Source.Width() ? int32_t(Sx) : -1;
+  }
+  const bool Bytes24 = Source.Format() == PixelFormat::pf24bit &&
+                       Target.Format() == PixelFormat::pf24bit;
+  for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
+    const int64_t Sy = SrcY + int64_t(Y - DestY) * SrcHeight / DestHeight;
+    if (Sy < 0 || Sy >= Source.Height()) continue;
+    const uint8_t* From = Source.ScanLine(int32_t(Sy));
+    uint8_t* To = Target.ScanLine(Y);
+    for (int32_t X = T.Left; X < T.Right; ++X) {
+      const int32_t Sx = Columns[size_t(X - T.Left)];
+      if (Sx < 0) continue;
+      if (Bytes24)
+        std::memcpy(To + size_t(X) * 3, From + size_t(Sx) * 3, 3);
+      else
+        Target.SetPixel(X, Y, Source.Pixel(Sx, int32_t(Sy)));
+    }
+  }
 }
 
 }  // namespace kerfa

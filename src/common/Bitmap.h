@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Color.h"
+#include "Geometry.h"
 
 namespace kerfa {
 
@@ -39,7 +40,9 @@ class Bitmap {
   // mid-grey become bit 1.
   void SetPixelFormat(PixelFormat Format);
 
-  uint8_t* ScanLine(int32_t Y) { return FData.data() + std::size_t(Y) * FRowBytes; }
+  uint8_t* ScanLine(int32_t Y) {
+    return FData.data() + std::size_t(Y) * FRowBytes;
+  }
   const uint8_t* ScanLine(int32_t Y) const {
     return FData.data() + std::size_t(Y) * FRowBytes;
   }
@@ -70,5 +73,16 @@ class Bitmap {
 };
 
 int BitsPerPixel(PixelFormat Format);
+
+// Nearest-pixel scaling of the SrcWidth x SrcHeight rectangle of Source at
+// (SrcX, SrcY) onto the DestWidth x DestHeight rectangle of Target at
+// (DestX, DestY): destination pixel d (from the rectangle's edge) takes
+// source pixel floor(d * SrcWidth / DestWidth). Only destination pixels
+// inside Clip change; a source pixel outside Source leaves its destination
+// pixel as it was.
+void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
+                 int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                 int32_t DestX, int32_t DestY, int32_t DestWidth,
+                 int32_t DestHeight, const TRect& Clip);
 
 }  // namespace kerfa

@@ -1,9 +1,5 @@
 #include "Canvas.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,15 +10,17 @@ namespace {
 // Windows' cosmetic dash: 18 pixels on, 6 off.
 bool DashOn(int32_t Step) { return (Step % 24) < 18; }
 
-// The installed face that stands in for a font name of the program.
-QString FaceFor(const std::string& Name) {
-  if (Name == "Courier New") return QStringLiteral("Liberation Mono");
-  if (Name == "Arial" || Name == "MS Sans Serif")
-    return QStringLiteral("Liberation Sans");
-  return QString::fromStdString(Name);
-}
+ITextRenderer* GTextRenderer = nullptr;
 
 }  // namespace
+
+ITextRenderer* TextRenderer() { return GTextRenderer; }
+
+ITextRenderer* SetTextRenderer(ITextRenderer* Renderer) {
+  ITextRenderer* Old = GTextRenderer;
+  GTextRenderer = Renderer;
+  return Old;
+}
 
 TCanvas::TCanvas(Bitmap* Target) : FTarget(Target) {
   FClip = TRect{0, 0, Target->Width(), Target->Height()};
@@ -204,34 +202,18 @@ void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
                          int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight) {
   if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
     return;
-  const TRect T = Intersect(
-      TRect{DestX + FOrigin.X, DestY + FOrigin.Y, DestX + FOrigin.X + DestWidth,
-            DestY + FOrigin.Y + DestHeight},
-      FClip);
-  if (T.Empty()) return;
-  for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
-    const int64_t Dy = Y - DestY - FOrigin.Y;
-    const int32_t Sy = SrcY + int32_t(Dy * SrcHeight / DestHeight);
-    if (Sy < 0 || Sy >= Source.Height()) continue;
-    for (int32_t X = T.Left; X < T.Right; ++X) {
-      const int64_t Dx = X - DestX - FOrigin.X;
-      const int32_t Sx = SrcX + int32_t(Dx * SrcWidth / DestWidth);
-      if (Sx < 0 || Sx >= Source.Width()) continue;
-      FTarget->SetPixel(X, Y, Source.Pixel(Sx, Sy));
-    }
-  }
-  Changed(T);
+  const int32_t X = DestX + FOrigin.X;
+  const int32_t Y = DestY + FOrigin.Y;
+  StretchCopy(Source, SrcX, SrcY, SrcWidth, SrcHeight, *FTarget, X, Y,
+              DestWidth, DestHeight, FClip);
+  Changed(TRect{X, Y, X + DestWidth, Y + DestHeight});
 }
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
-  QFont QtFont(FaceFor(Font.Name));
-  QtFont.setPixelSize(Font.Height < 0 ? -Font.Height
-                                      : std::max(1, Font.Height));
-  QtFont.setBold(Font.Bold);
-  const QString S = QString::fromStdString(Text);
-  const QFontMetrics Metrics(QtFont);
-  const int W = Metrics.horizontalAdvance(S);
-  const int H = Metrics.height();
+  if (!GTextRenderer) return;
+  const TPoint Size = GTextRenderer->TextExtent(Font, Text);
+  const int32_t W = Size.X;
+  const int32_t H = Size.Y;
   if (W <= 0 || H <= 0) return;
   const TRect T = Intersect(
       TRect{X + FOrigin.X, Y + FOrigin.Y, X + FOrigin.X + W, Y + FOrigin.Y + H},
@@ -239,7 +221,7 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   if (T.Empty()) return;
   // Render onto a copy of the pixels underneath, then copy back the part
   // inside the clip.
-  QImage Image(W, H, QImage::Format_RGB32);
+  Bitmap Cell(W, H);
   for (int32_t Ty = 0; Ty < H; ++Ty)
     for (int32_t Tx = 0; Tx < W; ++Tx) {
       const int32_t Px = X + FOrigin.X + Tx;
@@ -250,20 +232,13 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
              Py < FTarget->Height())
                 ? FTarget->Pixel(Px, Py)
                 : clWhite;
-      Image.setPixel(Tx, Ty, qRgb(GetRValue(C), GetGValue(C), GetBValue(C)));
+      Cell.SetPixel(Tx, Ty, C);
     }
-  {
-    QPainter Painter(&Image);
-    Painter.setFont(QtFont);
-    Painter.setPen(QColor(GetRValue(Font.Color), GetGValue(Font.Color),
-                          GetBValue(Font.Color)));
-    Painter.drawText(0, Metrics.ascent(), S);
-  }
+  GTextRenderer->DrawText(Font, Text, Cell);
   for (int32_t Py = T.Top; Py < T.Bottom; ++Py)
-    for (int32_t Px = T.Left; Px < T.Right; ++Px) {
-      const QRgb P = Image.pixel(Px - X - FOrigin.X, Py - Y - FOrigin.Y);
-      FTarget->SetPixel(Px, Py, RGB(qRed(P), qGreen(P), qBlue(P)));
-    }
+    for (int32_t Px = T.Left; Px < T.Right; ++Px)
+      FTarget->SetPixel(Px, Py,
+                        Cell.Pixel(Px - X - FOrigin.X, Py - Y - FOrigin.Y));
   FPenPos = {X + W, Y};
   Changed(T);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Drawing onto a bitmap (a form's framebuffer or an off-screen picture) with
 // an origin and a clip rectangle. Lines and blits are exact pixel code;
-// only text goes through the font rasteriser.
+// only text goes through the platform's font rasteriser (ITextRenderer).
 #include <string>
 
 #include "common/Bitmap.h"
@@ -31,6 +31,23 @@ struct TFont {
   TColor Color = clBlack;
   bool Bold = false;
 };
+
+// Rasterises text for TextOut: the platform's fonts sit behind this.
+class ITextRenderer {
+ public:
+  virtual ~ITextRenderer() = default;
+  // The size of Text's cell in Font: its advance and the font's height.
+  virtual TPoint TextExtent(const TFont& Font, const std::string& Text) = 0;
+  // Draws Text in Font.Color onto Cell, a 24-bit bitmap of TextExtent's
+  // size holding what lies under the text, the cell's top-left at (0, 0).
+  virtual void DrawText(const TFont& Font, const std::string& Text,
+                        Bitmap& Cell) = 0;
+};
+
+// The renderer TextOut uses; without one, text draws nothing.
+ITextRenderer* TextRenderer();
+// Installs a renderer (not owned); returns the previous one.
+ITextRenderer* SetTextRenderer(ITextRenderer* Renderer);
 
 class TCanvas {
  public:

@@ -1,7 +1,6 @@
 // The workspace as a control: creation, the loaded image, zoom, the
 // viewport's scroll origin and the control's size.
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "common/ByteStream.h"
@@ -10,29 +9,6 @@
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
-
-namespace {
-
-// Nearest-pixel scaling of the whole of Source onto the whole of Target
-// (both 24 bits): target pixel d takes source pixel d * source / target.
-void ScaleBitmap(const Bitmap& Source, Bitmap& Target) {
-  const int32_t SW = Source.Width();
-  const int32_t SH = Source.Height();
-  const int32_t TW = Target.Width();
-  const int32_t TH = Target.Height();
-  if (SW == 0 || SH == 0 || TW == 0 || TH == 0) return;
-  std::vector<int32_t> Columns(TW);
-  for (int32_t X = 0; X < TW; ++X)
-    Columns[X] = int32_t(int64_t(X) * SW / TW) * 3;
-  for (int32_t Y = 0; Y < TH; ++Y) {
-    const uint8_t* From = Source.ScanLine(int32_t(int64_t(Y) * SH / TH));
-    uint8_t* To = Target.ScanLine(Y);
-    for (int32_t X = 0; X < TW; ++X)
-      std::memcpy(To + X * 3, From + Columns[X], 3);
-  }
-}
-
-}  // namespace
 
 TKerfaBox::TKerfaBox(TForm* Owner) : TGraphicControl(Owner) {
   FGrid.SetView(this);
@@ -84,9 +60,12 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
 }
 
 void TKerfaBox::RescaleView() {
-  FViewBitmap =
-      Bitmap(ToScreen(FSourceBitmap.Width()), ToScreen(FSourceBitmap.Height()));
-  ScaleBitmap(FSourceBitmap, FViewBitmap);
+  const int32_t W = ToScreen(FSourceBitmap.Width());
+  const int32_t H = ToScreen(FSourceBitmap.Height());
+  FViewBitmap = Bitmap(W, H);
+  StretchCopy(FSourceBitmap, 0, 0, FSourceBitmap.Width(),
+              FSourceBitmap.Height(), FViewBitmap, 0, 0, W, H,
+              TRect{0, 0, W, H});
 }
 
 void TKerfaBox::FireResize() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/TestServices.h"
+#include "support/TestData.h"
 
 namespace kerfa {
 namespace {
@@ -82,6 +84,28 @@ TEST(Canvas, LongLinesDrawOnlyTheirVisiblePartKeepingTheDashes) {
   }
 }
 
+TEST(Canvas, TextGoesThroughTheInstalledRenderer) {
+  Bitmap B(40, 20);
+  TCanvas C(&B);
+  C.Font.Height = -14;
+  test::UseGuiApplication();
+  {
+    TTestServices Host(true);  // with Qt's renderer
+    C.TextOut(2, 2, "W");
+    int Inked = 0;
+    for (int Y = 0; Y < 20; ++Y)
+      for (int X = 0; X < 40; ++X) Inked += B.Pixel(X, Y) != clWhite;
+    EXPECT_GT(Inked, 20);
+    EXPECT_GT(C.PenPos().X, 2);
+  }
+  // No renderer: text draws nothing.
+  ASSERT_EQ(TextRenderer(), nullptr);
+  Bitmap Blank(40, 20);
+  TCanvas D(&Blank);
+  D.TextOut(2, 2, "W");
+  EXPECT_EQ(Blank, Bitmap(40, 20));
+}
+
 TEST(Canvas, StretchBltTakesTheNearestLowerSourcePixel) {
   Bitmap Src(3, 1);
   Src.SetPixel(0, 0, RGB(1, 0, 0));
@@ -92,7 +116,8 @@ TEST(Canvas, StretchBltTakesTheNearestLowerSourcePixel) {
   C.StretchBlt(0, 0, 7, 1, Src, 0, 0, 3, 1);
   // d * 3 / 7: 0 0 0 1 1 2 2
   const int Expected[7] = {1, 1, 1, 2, 2, 3, 3};
-  for (int X = 0; X < 7; ++X) EXPECT_EQ(GetRValue(Dst.Pixel(X, 0)), Expected[X]);
+  for (int X = 0; X < 7; ++X)
+    EXPECT_EQ(GetRValue(Dst.Pixel(X, 0)), Expected[X]);
 }
 
 // Records every message it receives, tagged with its name.
@@ -136,7 +161,7 @@ TEST_F(Routing, PressAndReleaseGoToTheControlUnderThePointer) {
   Form.MouseUp(TMouseButton::mbLeft, 150, 10, 0);
   Form.MouseUp(TMouseButton::mbLeft, 190, 10, 0);  // outside both: nobody
   const std::vector<std::string> Expected = {
-      M("A", CM_MOUSEENTER, 10, 10), M("A", WM_MOUSEMOVE, 10, 10),
+      M("A", CM_MOUSEENTER, 10, 10),  M("A", WM_MOUSEMOVE, 10, 10),
       M("A", WM_LBUTTONDOWN, 10, 10), M("A", CM_MOUSELEAVE, 90, 10),
       M("B", CM_MOUSEENTER, 10, 10),  M("B", WM_MOUSEMOVE, 10, 10),
       M("B", WM_LBUTTONUP, 70, 10),   M("B", CM_MOUSELEAVE, 110, 10)};

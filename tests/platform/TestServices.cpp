@@ -7,11 +7,15 @@
 namespace kerfa {
 
 TTestServices::TTestServices(bool Install) : FInstalled(Install) {
-  if (Install) FPrevious = SetServices(this);
+  if (!Install) return;
+  FPrevious = SetServices(this);
+  FPreviousRenderer = SetTextRenderer(&FTextRenderer);
 }
 
 TTestServices::~TTestServices() {
-  if (FInstalled) SetServices(FPrevious);
+  if (!FInstalled) return;
+  SetTextRenderer(FPreviousRenderer);
+  SetServices(FPrevious);
 }
 
 void TTestServices::ShowMessage(const std::string& Text) {
@@ -77,7 +81,8 @@ HRESULT TTestServices::DoDragDrop(IDataObject* DataObject,
     const TDragStep Step = DragSteps.front();
     DragSteps.pop_front();
     DropSource->GiveFeedback(Step.Effect & OkEffects);
-    const HRESULT Answer = DropSource->QueryContinueDrag(Step.Escape, Step.Keys);
+    const HRESULT Answer =
+        DropSource->QueryContinueDrag(Step.Escape, Step.Keys);
     if (Answer == S_OK) continue;
     if (Answer == DRAGDROP_S_DROP) {
       *Effect = Step.Effect & OkEffects;

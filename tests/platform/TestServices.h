@@ -1,19 +1,22 @@
 #pragma once
 // Scripted services for tests: answers are queued in advance, messages are
-// recorded, timers run on a manual clock. Like the real ones, every dialog,
-// message box and popup menu first sends the forms' cancel mode.
+// recorded, timers run on a manual clock; text is drawn by Qt's renderer
+// (on the offscreen platform). Like the real ones, every dialog, message box
+// and popup menu first sends the forms' cancel mode.
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Services.h"
+#include "platform/qt/QtTextRenderer.h"
 
 namespace kerfa {
 
 class TTestServices : public IServices {
  public:
-  // Installs itself for its lifetime when Install is true.
+  // Installs itself and Qt's text renderer for its lifetime when Install is
+  // true.
   explicit TTestServices(bool Install = false);
   ~TTestServices() override;
 
@@ -78,6 +81,8 @@ class TTestServices : public IServices {
  private:
   bool FInstalled = false;
   IServices* FPrevious = nullptr;
+  TQtTextRenderer FTextRenderer;
+  ITextRenderer* FPreviousRenderer = nullptr;
   int64_t FNow = 0;
   std::map<TTimer*, int64_t> FDue;
 };

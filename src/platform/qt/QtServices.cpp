@@ -72,9 +72,13 @@ QString QtFilter(const std::string& Filter) {
   return FilterList(Filter).join(";;");
 }
 
-TQtServices::TQtServices() { qApp->installEventFilter(this); }
+TQtServices::TQtServices() {
+  qApp->installEventFilter(this);
+  FPreviousRenderer = SetTextRenderer(&FTextRenderer);
+}
 
 TQtServices::~TQtServices() {
+  SetTextRenderer(FPreviousRenderer);
   for (auto& [Timer, QtTimer] : FTimers) delete QtTimer;
 }
 

@@ -7,11 +7,13 @@
 #include <set>
 
 #include "platform/Services.h"
+#include "platform/qt/QtTextRenderer.h"
 
 class QTimer;
 
 namespace kerfa {
 
+// Also installs Qt's text renderer for its lifetime.
 class TQtServices : public QObject, public IServices {
  public:
   TQtServices();
@@ -44,6 +46,8 @@ class TQtServices : public QObject, public IServices {
 
  private:
   QPointer<QWidget> FMainWidget;
+  TQtTextRenderer FTextRenderer;
+  ITextRenderer* FPreviousRenderer = nullptr;
   std::map<TTimer*, QTimer*> FTimers;
   std::set<int> FKeysDown;
 };

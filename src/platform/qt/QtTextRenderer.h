@@ -1,0 +1,16 @@
+#pragma once
+// Text through Qt's font rasteriser. The program's font names map to the
+// installed faces: "MS Sans Serif" and "Arial" to Liberation Sans, "Courier
+// New" to Liberation Mono; a negative height is a pixel size.
+#include "platform/Canvas.h"
+
+namespace kerfa {
+
+class TQtTextRenderer : public ITextRenderer {
+ public:
+  TPoint TextExtent(const TFont& Font, const std::string& Text) override;
+  void DrawText(const TFont& Font, const std::string& Text,
+                Bitmap& Cell) override;
+};
+
+}  // namespace kerfa
