@@ -12,7 +12,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev
   libgtest-dev libbenchmark-dev
   imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil
-  xvfb xauth xdotool x11-utils fonts-liberation2
+  xvfb xauth xdotool x11-utils fonts-liberation2 libx11-dev
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
 )
