@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,9 +45,41 @@ static void RunFile(const fs::path& Path) {
   setitimer(ITIMER_PROF, &Limit, nullptr);
 }
 
+// The files of Folder whose extension is one of Extensions.
+static int ReplayFindings(const fs::path& Folder,
+                          const std::vector<std::string>& Extensions) {
+  int Count = 0;
+  for (const auto& Entry : fs::directory_iterator(Folder)) {
+    if (!Entry.is_regular_file()) continue;
+    for (const std::string& Ext : Extensions)
+      if (Entry.path().extension() == Ext) {
+        RunFile(Entry.path());
+        ++Count;
+      }
+  }
+  return Count;
+}
+
+// Arguments: folders or files to replay; or --findings FOLDER EXT...: the
+// files of the fuzzers' findings folder (in $KERFA_TESTDATA/findings when
+// that variable is set) with these extensions. Without that folder the run
+// is skipped (status 77).
 int main(int argc, char** argv) {
   std::signal(SIGPROF, OnTimeout);
   int Count = 0;
+  if (argc >= 3 && std::string(argv[1]) == "--findings") {
+    const char* TestData = std::getenv("KERFA_TESTDATA");
+    const fs::path Folder =
+        TestData ? fs::path(TestData) / "findings" : fs::path(argv[2]);
+    if (!fs::is_directory(Folder)) {
+      std::printf("skipped: no findings folder at %s\n", Folder.c_str());
+      return 77;
+    }
+    Count =
+        ReplayFindings(Folder, std::vector<std::string>(argv + 3, argv + argc));
+    std::printf("replayed %d findings\n", Count);
+    return 0;
+  }
   for (int I = 1; I < argc; ++I) {
     const fs::path Arg(argv[I]);
     if (fs::is_directory(Arg)) {

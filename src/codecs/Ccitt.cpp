@@ -500,6 +500,7 @@ namespace {
 void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
                 std::span<uint8_t> Output, size_t RowBytes, int32_t& Reached) {
   for (int32_t Y = 0; Y < Rows; ++Y) {
+    if (D.Bits().AtEnd()) return;
     Reached = Y + 1;
     uint8_t* Row = Output.data() + size_t(Y) * RowBytes;
     std::fill(Row, Row + (Width + 7) / 8, 0xFF);

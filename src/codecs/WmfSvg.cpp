@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace kerfa {
 namespace {
@@ -88,19 +89,26 @@ void AppendText(std::string& Out, std::string_view Text, bool IsSymbol) {
   }
 }
 
-bool IsSymbolFont(std::string_view Tag) {
-  constexpr std::string_view kFamily = "font-family:";
+constexpr std::string_view kFamily = "font-family:";
+
+// Where the family name of a text's style lies in Tag: its offset and
+// length, without quotes and spaces; length 0 when there is none.
+std::pair<size_t, size_t> FamilyName(std::string_view Tag) {
   const size_t At = Tag.find(kFamily);
-  if (At == std::string_view::npos) return false;
-  std::string_view Name = Tag.substr(At + kFamily.size());
-  Name = Name.substr(0, Name.find_first_of(";\""));
-  while (!Name.empty() && (Name.front() == ' ' || Name.front() == '\''))
-    Name.remove_prefix(1);
-  while (!Name.empty() && (Name.back() == ' ' || Name.back() == '\''))
-    Name.remove_suffix(1);
-  if (Name.size() != 6) return false;
-  for (size_t I = 0; I < 6; ++I)
-    if ((Name[I] | 0x20) != "symbol"[I]) return false;
+  if (At == std::string_view::npos) return {0, 0};
+  size_t Begin = At + kFamily.size();
+  size_t End = Tag.find_first_of(";\"", Begin);
+  if (End == std::string_view::npos) End = Tag.size();
+  while (Begin < End && (Tag[Begin] == ' ' || Tag[Begin] == '\'')) ++Begin;
+  while (End > Begin && (Tag[End - 1] == ' ' || Tag[End - 1] == '\'')) --End;
+  return {Begin, End - Begin};
+}
+
+bool IsSymbol(std::string_view Name) {
+  constexpr std::string_view kSymbol = "symbol";
+  if (Name.size() != kSymbol.size()) return false;
+  for (size_t I = 0; I < Name.size(); ++I)
+    if ((Name[I] | 0x20) != kSymbol[I]) return false;
   return true;
 }
 
@@ -130,9 +138,22 @@ std::string RepairWmfSvg(std::string_view Svg) {
                (Rest.size() == kText.size() || Rest[kText.size()] == ' ')) {
       const size_t End = Svg.find(kTextEnd, Close);
       if (End != std::string_view::npos) {
-        Out.append(Svg.substr(Pos, Close + 1 - Pos));
-        AppendText(Out, Svg.substr(Close + 1, End - Close - 1),
-                   IsSymbolFont(Svg.substr(Tag, Close - Tag)));
+        const auto [NameAt, NameLength] =
+            FamilyName(Svg.substr(Tag, Close - Tag));
+        const bool Symbol = IsSymbol(Svg.substr(Tag + NameAt, NameLength));
+        Out.append(Svg.substr(Pos, Tag - Pos));
+        if (Symbol) {
+          // NOTE: the Symbol face is a font of its own encoding, from
+          // which the SVG renderer draws no Unicode letters; its letters
+          // are those of a serif face.
+          Out.append(Svg.substr(Tag, NameAt));
+          Out += "serif";
+          Out.append(Svg.substr(Tag + NameAt + NameLength,
+                                Close + 1 - (Tag + NameAt + NameLength)));
+        } else {
+          Out.append(Svg.substr(Tag, Close + 1 - Tag));
+        }
+        AppendText(Out, Svg.substr(Close + 1, End - Close - 1), Symbol);
         Pos = End;
         continue;
       }

@@ -6,8 +6,9 @@
 //   were, unescaped: in a Symbol font they stand for Greek letters and
 //   mathematical signs, in other fonts for the characters of Windows code
 //   page 1252. They become UTF-8 (Symbol bytes as the Unicode characters
-//   they show where there is one), with the XML special characters escaped
-//   and control bytes dropped, so that the SVG is well-formed.
+//   they show where there is one, drawn in a serif face), with the XML
+//   special characters escaped and control bytes dropped, so that the SVG
+//   is well-formed.
 #include <string>
 #include <string_view>
 

@@ -343,6 +343,17 @@ TEST_F(HostileTest, BoxesAreCutAtTheEdgesOfThePicture) {
   EXPECT_EQ(Area, 127 * 64);
 }
 
+// Drawing a metafile starts Qt; what Qt says about the session it finds
+// (no XDG_RUNTIME_DIR, ...) is not the tool's to print.
+TEST_F(HostileTest, MetafilesPrintNothingOfQtsOwn) {
+  const std::string File = Write("text.wmf", MakeWmfWithSymbolText());
+  const TRun R =
+      Cut({"--list", File}, "unset XDG_RUNTIME_DIR QT_QPA_PLATFORM;");
+  EXPECT_EQ(R.Status, 0);
+  EXPECT_EQ(R.Out, "0 0 0 99 49 Box0000\n");
+  EXPECT_EQ(R.Err, "");
+}
+
 // The inputs the fuzzers found (../shared/testdata/findings): each ends in a
 // picture or the format's message, within the same limit.
 TEST_F(HostileTest, FuzzerFindingsEndCleanly) {

@@ -67,7 +67,8 @@ constexpr uint16_t kWmfSetWindowOrg = 0x020B, kWmfSetWindowExt = 0x020C,
                    kWmfCreateBrush = 0x02FC, kWmfCreatePen = 0x02FA,
                    kWmfCreateFont = 0x02FB, kWmfSelectObject = 0x012D,
                    kWmfDeleteObject = 0x01F0, kWmfRectangle = 0x041B,
-                   kWmfTextOut = 0x0521, kWmfEof = 0x0000;
+                   kWmfTextOut = 0x0521, kWmfSetMapMode = 0x0103,
+                   kWmfPolyline = 0x0325, kWmfEof = 0x0000;
 
 // The two rectangles; one logical unit per pixel at Inch = 96.
 inline std::vector<uint8_t> MakeWmf(int16_t Width = 100, int16_t Height = 50,
@@ -91,19 +92,74 @@ inline std::vector<uint8_t> MakeWmf(int16_t Width = 100, int16_t Height = 50,
   return PlaceableWmf(Body, Width, Height, Inch);
 }
 
-// "Hi" in black, 30 units high, at (10, 10) of a 100 x 50 WMF.
-inline std::vector<uint8_t> MakeWmfWithText() {
+// A 100 x 50 WMF, one unit per pixel, of the given records.
+inline std::vector<uint8_t> SmallWmf(const ByteWriter& Records) {
   ByteWriter Body;
   WmfRecord(Body, kWmfSetWindowOrg, {0, 0});
   WmfRecord(Body, kWmfSetWindowExt, {50, 100});
-  // LOGFONT: height -30, bold, face "Arial".
-  WmfRecord(Body, kWmfCreateFont,
-            {uint16_t(-30), 0, 0, 0, 700, 0, 0, 0, 0, 'A' | 'r' << 8,
-             'i' | 'a' << 8, 'l', 0});
-  WmfRecord(Body, kWmfSelectObject, {0});
-  WmfRecord(Body, kWmfTextOut, {2, 'H' | 'i' << 8, 10, 10});
+  Body.Bytes(Records.Data());
   WmfRecord(Body, kWmfEof, {});
   return PlaceableWmf(Body, 100, 50, 96);
+}
+
+// "Hi" in black, 30 units high, at (10, 10) of a 100 x 50 WMF.
+inline std::vector<uint8_t> MakeWmfWithText() {
+  ByteWriter Records;
+  // LOGFONT: height -30, bold, face "Arial".
+  WmfRecord(Records, kWmfCreateFont,
+            {uint16_t(-30), 0, 0, 0, 700, 0, 0, 0, 0, 'A' | 'r' << 8,
+             'i' | 'a' << 8, 'l', 0});
+  WmfRecord(Records, kWmfSelectObject, {0});
+  WmfRecord(Records, kWmfTextOut, {2, 'H' | 'i' << 8, 10, 10});
+  return SmallWmf(Records);
+}
+
+// A WMF in the anisotropic mapping mode whose own window is 1000 x 500
+// units, a red rectangle over all of it and a blue one over its lower right
+// quarter; the placeable frame is the window at 1000 units to the inch
+// (96 x 48 pixels).
+inline std::vector<uint8_t> MakeWmfWithWindow() {
+  ByteWriter Body;
+  WmfRecord(Body, kWmfSetMapMode, {8 /* MM_ANISOTROPIC */});
+  WmfRecord(Body, kWmfSetWindowOrg, {0, 0});
+  WmfRecord(Body, kWmfSetWindowExt, {500, 1000});
+  WmfRecord(Body, kWmfCreatePen, {5 /* PS_NULL */, 0, 0, 0, 0});
+  WmfRecord(Body, kWmfSelectObject, {0});
+  const TTestRect Rects[] = {{0, 0, 1000, 500, RGB(255, 0, 0)},
+                             {500, 250, 1000, 500, RGB(0, 0, 255)}};
+  for (const TTestRect& R : Rects) {
+    WmfRecord(Body, kWmfCreateBrush,
+              {0, uint16_t(R.Color & 0xFFFF), uint16_t(R.Color >> 16), 0});
+    WmfRecord(Body, kWmfSelectObject, {1});
+    WmfRecord(Body, kWmfRectangle,
+              {uint16_t(R.Bottom), uint16_t(R.Right), uint16_t(R.Top),
+               uint16_t(R.Left)});
+    WmfRecord(Body, kWmfDeleteObject, {1});
+  }
+  WmfRecord(Body, kWmfEof, {});
+  return PlaceableWmf(Body, 1000, 500, 1000);
+}
+
+// An open black polyline around (10, 10)-(90, 40) of a 100 x 50 WMF.
+inline std::vector<uint8_t> MakeWmfWithPolyline() {
+  ByteWriter Records;
+  WmfRecord(Records, kWmfCreatePen, {0 /* PS_SOLID */, 1, 0, 0, 0});
+  WmfRecord(Records, kWmfSelectObject, {0});
+  WmfRecord(Records, kWmfPolyline, {4, 10, 10, 90, 10, 90, 40, 10, 40});
+  return SmallWmf(Records);
+}
+
+// Text in the Symbol font, 8-bit bytes that are not UTF-8 ("abg" and 0xA5,
+// alpha, beta, gamma and infinity), 30 units high at (10, 10).
+inline std::vector<uint8_t> MakeWmfWithSymbolText() {
+  ByteWriter Records;
+  // LOGFONT: height -30, SYMBOL_CHARSET, face "Symbol".
+  WmfRecord(Records, kWmfCreateFont,
+            {uint16_t(-30), 0, 0, 0, 400, 0, 2 << 8, 0, 0, 'S' | 'y' << 8,
+             'm' | 'b' << 8, 'o' | 'l' << 8, 0});
+  WmfRecord(Records, kWmfSelectObject, {0});
+  WmfRecord(Records, kWmfTextOut, {4, 'a' | 'b' << 8, 'g' | 0xA5 << 8, 10, 10});
+  return SmallWmf(Records);
 }
 
 inline void EmfRecord(ByteWriter& W, uint32_t Type,

@@ -80,6 +80,32 @@ TEST(Ccitt, HandCodedRows) {
   }
 }
 
+// The rows reached are what the caller may use: rows after the end of the
+// data are not decoded, whatever the buffer held.
+TEST(Ccitt, ReportsTheRowsItReached) {
+  const struct {
+    const char* Name;
+    CcittCoding Coding;
+    std::string Code;
+    int32_t Reached;
+  } Cases[] = {
+      {"no data", CcittCoding::T6, "", 0},
+      // One white run of 16, the row ends on a byte boundary.
+      {"one row", CcittCoding::ModifiedHuffman, "101010", 1},
+      {"one row and a part", CcittCoding::ModifiedHuffman,
+       "1011 10 10100 00000 1011", 2},
+      // Three V0 codes against white rows.
+      {"every row", CcittCoding::T6, "1 1 1", 3},
+  };
+  for (const auto& C : Cases) {
+    Bytes Out(6, 0x55);
+    EXPECT_EQ(DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 3,
+                          Out, 2, "bad"),
+              C.Reached)
+        << C.Name;
+  }
+}
+
 TEST(Ccitt, BrokenData) {
   const struct {
     const char* Name;

@@ -2,6 +2,7 @@
 // and an EMF written record by record, and inputs that must fail.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,37 @@ TEST(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
   EXPECT_EQ(Picture.Pixel(90, 5), clWhite);
 }
 
+// libwmf scales a window of the metafile's own to device units unrelated
+// to the placeable frame; the drawing must still fill the picture.
+TEST(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
+  const Bitmap Picture = LoadMetafile(test::MakeWmfWithWindow());
+  ASSERT_EQ(Picture.Width(), 95);
+  ASSERT_EQ(Picture.Height(), 47);
+  for (const auto [X, Y] :
+       {std::pair{2, 2}, std::pair{45, 20}, std::pair{90, 5}, std::pair{5, 44}})
+    EXPECT_EQ(Picture.Pixel(X, Y), RGB(255, 0, 0)) << X << "," << Y;
+  for (const auto [X, Y] :
+       {std::pair{50, 26}, std::pair{70, 35}, std::pair{93, 45}})
+    EXPECT_EQ(Picture.Pixel(X, Y), RGB(0, 0, 255)) << X << "," << Y;
+}
+
+TEST(Metafile, PolylinesAreNotFilled) {
+  const Bitmap Picture = LoadMetafile(test::MakeWmfWithPolyline());
+  EXPECT_EQ(Picture.Pixel(50, 25), clWhite);
+  EXPECT_EQ(Picture.Pixel(88, 25), clWhite);
+  EXPECT_LT(GetRValue(Picture.Pixel(50, 10)), 128);
+  EXPECT_LT(GetRValue(Picture.Pixel(90, 25)), 128);
+}
+
+TEST(Metafile, SymbolTextIsDrawn) {
+  const Bitmap Picture = LoadMetafile(test::MakeWmfWithSymbolText());
+  int Dark = 0;
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X)
+      Dark += GetRValue(Picture.Pixel(X, Y)) < 128;
+  EXPECT_GT(Dark, 50);
+}
+
 TEST(Metafile, PlaceableSizeFollowsUnitsPerInch) {
   // 1440 units to the inch (twips): 1440 x 720 units are 96 x 48 pixels.
   const TMetafileSize Size = MetafileSize(test::MakeWmf(1440, 720, 1440));
@@ -82,6 +114,15 @@ TEST(Metafile, BrokenInputFails) {
   LargestRecord[22 + 14] = 1;
   // A placeable header claiming 32767 x 32767 units at one unit per inch.
   const std::vector<uint8_t> Huge = test::MakeWmf(32767, 32767, 1);
+  // The EMF description: libemf2svg reads it where the header says, an
+  // empty one up to a zero character.
+  auto Description = [&](uint32_t Length, uint32_t Offset) {
+    std::vector<uint8_t> Data = Emf;
+    std::memcpy(Data.data() + 60, &Length, 4);
+    std::memcpy(Data.data() + 64, &Offset, 4);
+    return Data;
+  };
+  const uint32_t End = uint32_t(Emf.size());
   struct Case {
     const char* Name;
     std::vector<uint8_t> Data;
@@ -95,6 +136,9 @@ TEST(Metafile, BrokenInputFails) {
       {"EMF header cut", {Emf.begin(), Emf.begin() + 30}},
       {"too large", Huge},
       {"largest record beyond the file", LargestRecord},
+      {"empty description at the end of the file", Description(0, End)},
+      {"description past the header record", Description(4, 84)},
+      {"description inside the fixed header", Description(1, 40)},
   };
   for (const Case& C : Cases) {
     try {

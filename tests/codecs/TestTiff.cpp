@@ -494,6 +494,19 @@ TEST(Tiff, ShortStripsLeaveRowsWhite) {
     EXPECT_EQ(Result.Picture.Pixel(0, 1), clWhite);
     EXPECT_EQ(Result.Picture.Pixel(1, 2), clWhite);
   }
+  // Modified Huffman under BlackIsZero, data for one row of four: that row
+  // is black (its white run is a run of zero samples), the rows the data
+  // never reaches stay white rather than being read as decoded.
+  const TPageSpec Bilevel{{{256, 3, {16}},
+                           {257, 3, {4}},
+                           {258, 3, {1}},
+                           {259, 3, {2}},
+                           {262, 3, {1}}},
+                          {{0xA8}}};  // white run 16: 101010
+  const Bitmap Picture =
+      ReadTiff(TiffBuilder(false).Build({Bilevel}), 0).Picture;
+  for (int32_t Y = 0; Y < 4; ++Y)
+    EXPECT_EQ(Picture.Pixel(5, Y), Y == 0 ? clBlack : clWhite) << Y;
 }
 
 }  // namespace
