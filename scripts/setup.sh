@@ -13,6 +13,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil
   xvfb xauth xdotool x11-utils fonts-liberation2 libx11-dev
+  # The file-association tests check the desktop entry and the MIME defaults.
+  desktop-file-utils xdg-utils
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
 )

@@ -171,6 +171,14 @@ void TForm1::CreateControls() {
               true);
   SetUpButton(KerfaButton9, "KerfaButton9", 456, 4, 46, 21, nullptr, daNone,
               true);
+  KerfaButton8.OnClick = [this](TGraphicControl* Sender, int32_t X, int32_t Y,
+                                int32_t X1, int32_t Y1) {
+    KerfaButton8Click(Sender, X, Y, X1, Y1);
+  };
+  KerfaButton9.OnClick = [this](TGraphicControl* Sender, int32_t X, int32_t Y,
+                                int32_t X1, int32_t Y1) {
+    KerfaButton9Click(Sender, X, Y, X1, Y1);
+  };
 }
 
 TForm1::~TForm1() = default;
@@ -181,10 +189,11 @@ void TForm1::FormCreate(const std::vector<std::string>& Parameters) {
   SetColor(RGB(192, 192, 192));
   FEdit1.Bounds.Bottom = FEdit1.Bounds.Top + 15;
   Resize();
+  LoadSettings();
   if (FParameterCount >= 1) FKerfaBox1.LoadImage(Parameters[1]);
 }
 
-void TForm1::FormDestroy() {}
+void TForm1::FormDestroy() { SaveSettings(); }
 
 void TForm1::Resize() {
   if (FResizing) return;
@@ -205,6 +214,20 @@ void TForm1::WMDropFiles(const std::vector<std::string>& Files) {
   // cut short.
   if (Files.empty()) return;
   FKerfaBox1.LoadImage(Files[0]);
+}
+
+void TForm1::KerfaButton8Click(TGraphicControl*, int32_t, int32_t, int32_t,
+                               int32_t) {
+  if (!frmOptions) return;
+  CancelModes();
+  frmOptions->ShowModal();
+}
+
+void TForm1::KerfaButton9Click(TGraphicControl*, int32_t, int32_t, int32_t,
+                               int32_t) {
+  if (!frmHelp) return;
+  CancelModes();
+  frmHelp->ShowModal();
 }
 
 void TForm1::Edit1KeyDown() {

@@ -45,6 +45,13 @@ class TEditBox : public IKerfaEdit {
   bool FVisible = false;
 };
 
+// A dialog the main window shows modally and keeps for the program's life.
+class IModalForm {
+ public:
+  virtual ~IModalForm() = default;
+  virtual void ShowModal() = 0;
+};
+
 class TForm1 : public TForm {
  public:
   // Designed outer bounds of the window.
@@ -69,6 +76,11 @@ class TForm1 : public TForm {
   // the banks.
   void dbClearGridClick(TGraphicControl* Sender, int32_t X, int32_t Y,
                         int32_t X1, int32_t Y1);
+  // The options dialog and the help window, shown modally.
+  void KerfaButton8Click(TGraphicControl* Sender, int32_t X, int32_t Y,
+                         int32_t X1, int32_t Y1);
+  void KerfaButton9Click(TGraphicControl* Sender, int32_t X, int32_t Y,
+                         int32_t X1, int32_t Y1);
   // A key went down in the name editor.
   void Edit1KeyDown();
 
@@ -78,6 +90,13 @@ class TForm1 : public TForm {
   TImageHolder& ImageHolder1() { return FImageHolder1; }
   TEditBox& Edit1() { return FEdit1; }
   const std::string& ProgramPath() const { return FProgramPath; }
+  // Whether the image types are offered in the file manager at start-up.
+  bool RegisterToPopup() const { return FRegisterToPopup; }
+  void SetRegisterToPopup(bool Value) { FRegisterToPopup = Value; }
+
+  // The options dialog and the help window, created after this form.
+  IModalForm* frmOptions = nullptr;
+  IModalForm* frmHelp = nullptr;
   int32_t ParameterCount() const { return FParameterCount; }
 
  protected:
@@ -85,6 +104,11 @@ class TForm1 : public TForm {
   void Resize() override;
 
  private:
+  // The settings of the previous run and their writing back
+  // (KerfaNewSettings.cpp).
+  void LoadSettings();
+  void SaveSettings();
+
   TImageHolder FImageHolder1;
   TEditBox FEdit1;
   // Boxes dragged out of the workspace leave through it.
@@ -130,6 +154,7 @@ class TForm1 : public TForm {
   void CreateControls();
   std::string FProgramPath;
   int32_t FParameterCount = 0;
+  bool FRegisterToPopup = false;
   bool FResizing = false;
 };
 

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QPixmap>
 
+#include "app/KerfaHelp.h"
 #include "app/KerfaNew.h"
+#include "app/KerfaOptions.h"
 #include "app/Skins.h"
 #include "platform/qt/QtFormWidget.h"
 #include "platform/qt/QtServices.h"
@@ -24,6 +26,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> Parameters;
   for (const QString& Arg : QApplication::arguments())
     Parameters.push_back(Arg.toStdString());
+  // The program's own full path, for the file manager's "Open in kerfa".
+  if (!Parameters.empty())
+    Parameters[0] = QCoreApplication::applicationFilePath().toStdString();
 
   kerfa::TForm1 Form1;
   kerfa::TQtFormWidget Window(&Form1);
@@ -70,9 +75,15 @@ int main(int argc, char** argv) {
   } Filter;
   Filter.Form = &Form1;
   Edit1.installEventFilter(&Filter);
-  Window.show();
-  // Errors while opening the command-line image are shown like any other.
+  // The settings place the window before it is first shown. Errors while
+  // reading them or opening the command-line image are shown like any
+  // other.
   Form1.Guard([&] { Form1.FormCreate(Parameters); });
+  kerfa::TfrmOptions frmOptions(Form1, &Window);
+  kerfa::TfrmHelp frmHelp(&Window);
+  Form1.frmOptions = &frmOptions;
+  Form1.frmHelp = &frmHelp;
+  Window.show();
   const int Result = App.exec();
   kerfa::SetServices(nullptr);
   return Result;

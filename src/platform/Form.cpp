@@ -63,6 +63,12 @@ void TForm::SetBounds(int32_t Left, int32_t Top, int32_t Width,
   SetClientSize(Width - kFrameWidth, Height - kFrameHeight);
 }
 
+void TForm::SetWindowState(TWindowState Value) {
+  if (Value == FWindowState) return;
+  FWindowState = Value;
+  if (OnBoundsChanged) OnBoundsChanged();
+}
+
 void TForm::AddControl(TGraphicControl* Control) {
   FControls.push_back(Control);
 }

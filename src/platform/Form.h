@@ -23,6 +23,8 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 // or a drag loop takes the mouse.
 void CancelModes();
 
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+
 class TForm {
  public:
   // Width and Height are the outer size: client plus this frame.
@@ -52,6 +54,10 @@ class TForm {
   void SetHeight(int32_t Value);
   void SetBounds(int32_t Left, int32_t Top, int32_t Width, int32_t Height);
   void SetClientSize(int32_t Width, int32_t Height);
+  // While minimised or maximised, the bounds are those the host gives the
+  // window; the host follows a change and reports the user's changes.
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState Value);
 
   Bitmap& Framebuffer() { return FFramebuffer; }
   const std::vector<TGraphicControl*>& Controls() const { return FControls; }
@@ -80,8 +86,8 @@ class TForm {
   std::function<void()> OnPresent;
   // Called when a repaint was requested.
   std::function<void()> OnInvalidate;
-  // Called when the program changed the form's size or position, so that
-  // the host can follow.
+  // Called when the program changed the form's size, position or window
+  // state, so that the host can follow.
   std::function<void()> OnBoundsChanged;
 
   // For controls.
@@ -106,6 +112,7 @@ class TForm {
   int32_t FTop = 0;
   int32_t FClientWidth = 0;
   int32_t FClientHeight = 0;
+  TWindowState FWindowState = TWindowState::wsNormal;
   Bitmap FFramebuffer;
   std::vector<TGraphicControl*> FControls;
   TGraphicControl* FMouseControl = nullptr;

@@ -32,7 +32,7 @@ using TMouseMoveEvent =
 
 // Copies the Width x Height rectangle of Source at (SourceX, SourceY) to
 // Target at (TargetX, TargetY) with byte Channel (0 blue, 1 green, 2 red) of
-// every pixel set to 250.
+// every pixel set to 250; any other Channel counts as 0.
 void TintRect(int32_t SourceX, int32_t SourceY, int32_t Width, int32_t Height,
               int32_t Channel, TCanvas& Target, const Bitmap& Source,
               int32_t TargetX, int32_t TargetY);

@@ -11,6 +11,9 @@ void TintRect(int32_t SourceX, int32_t SourceY, int32_t Width, int32_t Height,
               int32_t Channel, TCanvas& Target, const Bitmap& Source,
               int32_t TargetX, int32_t TargetY) {
   if (Width <= 0 || Height <= 0) return;
+  // NOTE: the filter colour comes from the settings file and may be any
+  // number; one that names no colour channel tints blue, the default.
+  if (Channel < 0 || Channel > 2) Channel = 0;
   Bitmap Tinted(Width, Height, PixelFormat::pf32bit);
   TCanvas Copy(&Tinted);
   Copy.BitBlt(0, 0, Width, Height, &Source, SourceX, SourceY);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "XdgHome.h"
 #include "app/KerfaNew.h"
 #include "codecs/Bmp.h"
 #include "common/ByteStream.h"
@@ -13,6 +14,7 @@ namespace kerfa {
 namespace {
 
 struct MainWindow : ::testing::Test {
+  test::XdgHome Home;
   TTestServices Host{true};
   TForm1 Form;
   test::TempDir Dir;
@@ -28,13 +30,15 @@ struct MainWindow : ::testing::Test {
   }
 };
 
-TEST_F(MainWindow, StartsAtItsDesignedSizeWithTheCommandLineImage) {
+TEST_F(MainWindow, StartsWithTheFirstRunSizeAndTheCommandLineImage) {
   const std::string First = WritePicture("first.bmp", 30, 20, RGB(9, 9, 9));
   const std::string Second = WritePicture("second.bmp", 50, 40, RGB(1, 1, 1));
-  Form.FormCreate({"/usr/bin/kerfa", First, Second});
-  EXPECT_EQ(Form.Caption, "Kerfa");
   EXPECT_EQ(Form.Width(), 696);
   EXPECT_EQ(Form.Height(), 456);
+  Form.FormCreate({"/usr/bin/kerfa", First, Second});
+  EXPECT_EQ(Form.Caption, "Kerfa");
+  EXPECT_EQ(Form.Width(), 694);
+  EXPECT_EQ(Form.Height(), 480);
   EXPECT_EQ(Form.Color(), RGB(192, 192, 192));
   EXPECT_EQ(Form.ParameterCount(), 2);
   EXPECT_EQ(Form.KerfaBox1()->SourceFileName(), First);

@@ -83,7 +83,12 @@ TEST_F(Painting, SelectedBoxesAreTintedOnlyWhileLocked) {
     TColor OnWhite, OnBlack;
   } Cases[] = {{0, RGB(255, 255, 250), RGB(0, 0, 250)},
                {1, RGB(255, 250, 255), RGB(0, 250, 0)},
-               {2, RGB(250, 255, 255), RGB(250, 0, 0)}};
+               {2, RGB(250, 255, 255), RGB(250, 0, 0)},
+               // A filter colour from a hand-edited settings file names no
+               // channel: blue, never a byte past the pixel.
+               {3, RGB(255, 255, 250), RGB(0, 0, 250)},
+               {7, RGB(255, 255, 250), RGB(0, 0, 250)},
+               {255, RGB(255, 255, 250), RGB(0, 0, 250)}};
   for (const auto& C : Cases) {
     Box.SetFilterColor(C.Channel);
     Form.ProcessPaint();

@@ -32,6 +32,14 @@ bool ButtonOf(Qt::MouseButton Button, TMouseButton& Result) {
   }
 }
 
+Qt::WindowStates StateOf(TWindowState State) {
+  switch (State) {
+    case TWindowState::wsMinimized: return Qt::WindowMinimized;
+    case TWindowState::wsMaximized: return Qt::WindowMaximized;
+    default: return Qt::WindowNoState;
+  }
+}
+
 }  // namespace
 
 TQtFormWidget::TQtFormWidget(TForm* Form, QWidget* Parent)
@@ -53,6 +61,26 @@ void TQtFormWidget::FollowForm() {
   if (width() != FForm->ClientWidth() || height() != FForm->ClientHeight())
     resize(FForm->ClientWidth(), FForm->ClientHeight());
   if (!isVisible()) move(FForm->Left(), FForm->Top());
+  // Only a state the program set is pushed to the window; the window's own
+  // changes come in through changeEvent.
+  if (FForm->WindowState() != FShownState) {
+    FShownState = FForm->WindowState();
+    setWindowState(
+        (windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
+        StateOf(FShownState));
+  }
+  FFollowing = false;
+}
+
+void TQtFormWidget::changeEvent(QEvent* Event) {
+  QWidget::changeEvent(Event);
+  if (Event->type() != QEvent::WindowStateChange || FFollowing) return;
+  FFollowing = true;
+  const Qt::WindowStates State = windowState();
+  FShownState = State & Qt::WindowMinimized   ? TWindowState::wsMinimized
+                : State & Qt::WindowMaximized ? TWindowState::wsMaximized
+                                              : TWindowState::wsNormal;
+  FForm->SetWindowState(FShownState);
   FFollowing = false;
 }
 

@@ -41,6 +41,7 @@ class TQtFormWidget : public QWidget {
 
   TForm* FForm;
   bool FFollowing = false;
+  TWindowState FShownState = TWindowState::wsNormal;
 };
 
 }  // namespace kerfa

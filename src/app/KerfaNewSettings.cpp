@@ -1,0 +1,89 @@
+// The main window's settings: read once when it is created, before a file
+// named on the command line is opened, and written back when it is
+// destroyed.
+#include "KerfaNew.h"
+#include "RegIniFile.h"
+#include "ShellRegistration.h"
+
+namespace kerfa {
+
+namespace {
+
+constexpr const char* kMainForm = "MainForm";
+constexpr const char* kOptions = "Options";
+
+}  // namespace
+
+void TForm1::LoadSettings() {
+  TRegIniFile Reg(SettingsFileName());
+  const int32_t NewTop = Reg.ReadInteger(kMainForm, "Top", 20);
+  const int32_t NewLeft = Reg.ReadInteger(kMainForm, "Left", 20);
+  const int32_t NewWidth = Reg.ReadInteger(kMainForm, "Width", 640);
+  const int32_t NewHeight = Reg.ReadInteger(kMainForm, "Height", 480);
+  SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
+  // Any other number leaves the state as designed.
+  switch (Reg.ReadInteger(kMainForm, "WindowState", 0)) {
+    case 0:
+      SetWindowState(TWindowState::wsNormal);
+      break;
+    case 1:
+      SetWindowState(TWindowState::wsMinimized);
+      break;
+    case 2:
+      SetWindowState(TWindowState::wsMaximized);
+      break;
+    default:
+      break;
+  }
+
+  const bool Interlaced = Reg.ReadBool(kOptions, "GIFInterlaced", false);
+  const bool Transparent = Reg.ReadBool(kOptions, "GIFTransparent", false);
+  const int32_t TransX = Reg.ReadInteger(kOptions, "GIFTransX", 0);
+  const int32_t TransY = Reg.ReadInteger(kOptions, "GIFTransY", 0);
+  const int32_t Quality = Reg.ReadInteger(kOptions, "JPGQuality", 50);
+  // NOTE: the filter colour is kept as a byte; a number other than 0, 1
+  // or 2 reaches the workspace as it is, which tints such boxes blue.
+  const int32_t Filter = Reg.ReadInteger(kOptions, "FilterColor", 0);
+  FKerfaBox1.SetOptions(uint8_t(Filter), Quality, Interlaced, Transparent,
+                         TransX, TransY);
+  FKerfaBox1.DropExt = Reg.ReadString(kOptions, "DropExt", ".bmp");
+  FRegisterToPopup = Reg.ReadBool(kOptions, "RegisterToPopup", false);
+
+  if (FRegisterToPopup) RegisterFileTypes(FProgramPath);
+}
+
+void TForm1::SaveSettings() {
+  TRegIniFile Reg(SettingsFileName());
+  // A minimised or maximised window keeps the bounds it had when normal.
+  switch (WindowState()) {
+    case TWindowState::wsNormal:
+      Reg.WriteInteger(kMainForm, "WindowState", 0);
+      Reg.WriteInteger(kMainForm, "Top", Top());
+      Reg.WriteInteger(kMainForm, "Left", Left());
+      Reg.WriteInteger(kMainForm, "Width", Width());
+      Reg.WriteInteger(kMainForm, "Height", Height());
+      break;
+    case TWindowState::wsMinimized:
+      Reg.WriteInteger(kMainForm, "WindowState", 1);
+      break;
+    case TWindowState::wsMaximized:
+      Reg.WriteInteger(kMainForm, "WindowState", 2);
+      break;
+  }
+
+  uint8_t Filter;
+  int32_t Quality, TransX, TransY;
+  bool Interlaced, Transparent;
+  FKerfaBox1.GetOptions(Filter, Quality, Interlaced, Transparent, TransX,
+                         TransY);
+  Reg.WriteInteger(kOptions, "FilterColor", Filter);
+  Reg.WriteInteger(kOptions, "JPGQuality", Quality);
+  Reg.WriteInteger(kOptions, "GIFTransX", TransX);
+  Reg.WriteInteger(kOptions, "GIFTransY", TransY);
+  Reg.WriteBool(kOptions, "GIFInterlaced", Interlaced);
+  Reg.WriteBool(kOptions, "GIFTransparent", Transparent);
+  Reg.WriteString(kOptions, "DropExt", FKerfaBox1.DropExt);
+  Reg.WriteBool(kOptions, "RegisterToPopup", FRegisterToPopup);
+}
+
+}  // namespace kerfa

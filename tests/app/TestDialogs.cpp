@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <filesystem>
+
+#include "XdgHome.h"
+#include "app/KerfaHelp.h"
+#include "app/KerfaOptions.h"
+#include "platform/TestServices.h"
+
+namespace kerfa {
+namespace {
+
+QApplication& Application() {
+  static int Argc = 1;
+  static char Name[] = "dialogs";
+  static char* Argv[] = {Name, nullptr};
+  static QApplication App(Argc, Argv);
+  return App;
+}
+
+struct Dialogs : ::testing::Test {
+  Dialogs() {
+    Application();
+    Form.FormCreate({"kerfa"});
+  }
+  test::XdgHome Home;
+  TTestServices Host{true};
+  TForm1 Form;
+
+  struct Options {
+    uint8_t Filter;
+    int32_t Quality, TransX, TransY;
+    bool Interlaced, Transparent;
+  };
+  Options Applied() {
+    Options O{};
+    Form.KerfaBox1()->GetOptions(O.Filter, O.Quality, O.Interlaced,
+                                 O.Transparent, O.TransX, O.TransY);
+    return O;
+  }
+  static std::string Checked(std::initializer_list<QRadioButton*> Buttons) {
+    std::string Names;
+    for (QRadioButton* B : Buttons)
+      if (B->isChecked()) Names += B->objectName().toStdString() + " ";
+    return Names;
+  }
+  static std::string Colours(TfrmOptions& D) {
+    return Checked({D.rbBlue, D.rbGreen, D.rbRed});
+  }
+  static std::string DropTypes(TfrmOptions& D) {
+    return Checked({D.rbBMP, D.rbGIF, D.rbJPG, D.rbPCX, D.rbTIF, D.rbTGA});
+  }
+};
+
+TEST_F(Dialogs, OptionsAreFilledFromTheWorkspaceWhenTheDialogIsCreated) {
+  Form.KerfaBox1()->SetOptions(1, 75, true, true, -5, 9);
+  Form.KerfaBox1()->DropExt = ".gif";
+  Form.SetRegisterToPopup(true);
+  TfrmOptions D(Form);
+  EXPECT_EQ(Colours(D), "rbGreen ");
+  EXPECT_EQ(DropTypes(D), "rbGIF ");
+  EXPECT_TRUE(D.cbInterlaced->isChecked());
+  EXPECT_TRUE(D.cbTransparent->isChecked());
+  EXPECT_TRUE(D.seX->isEnabled());
+  EXPECT_EQ(D.seX->value(), -5);
+  EXPECT_EQ(D.seY->value(), 9);
+  EXPECT_EQ(D.tbQuality->value(), 75);
+  EXPECT_EQ(D.Label5->text(), "75%");
+  EXPECT_TRUE(D.cbRegister->isChecked());
+
+  // OK hands the same back.
+  D.BitBtn1->click();
+  const Options O = Applied();
+  EXPECT_EQ(O.Filter, 1);
+  EXPECT_EQ(O.Quality, 75);
+  EXPECT_EQ(O.TransX, -5);
+  EXPECT_EQ(O.TransY, 9);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".gif");
+  EXPECT_TRUE(Form.RegisterToPopup());
+}
+
+TEST_F(Dialogs, AColourOrDropTypeNotOnTheDialogChecksNoneOrTheDesignedOne) {
+  Form.KerfaBox1()->SetOptions(7, 50, false, false, 0, 0);
+  Form.KerfaBox1()->DropExt = ".GIF";
+  TfrmOptions D(Form);
+  EXPECT_EQ(Colours(D), "");
+  EXPECT_EQ(DropTypes(D), "rbBMP ");
+  EXPECT_FALSE(D.seX->isEnabled());
+  EXPECT_FALSE(D.seY->isEnabled());
+  D.BitBtn1->click();
+  EXPECT_EQ(Applied().Filter, 0);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".bmp");
+}
+
+TEST_F(Dialogs, CancelAppliesNothingButTheDialogKeepsWhatWasSet) {
+  TfrmOptions D(Form);
+  ASSERT_EQ(Colours(D), "rbBlue ");
+  D.rbGreen->click();
+  D.rbTGA->click();
+  D.tbQuality->setValue(90);
+  EXPECT_EQ(Colours(D), "rbGreen ");
+  EXPECT_EQ(DropTypes(D), "rbTGA ");
+  D.BitBtn2->click();
+  EXPECT_EQ(Applied().Filter, 0);
+  EXPECT_EQ(Applied().Quality, 50);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".bmp");
+
+  // Opened again: as the user left it; a click on a checked button keeps it.
+  D.rbGreen->click();
+  EXPECT_EQ(Colours(D), "rbGreen ");
+  D.BitBtn1->click();
+  EXPECT_EQ(Applied().Filter, 1);
+  EXPECT_EQ(Applied().Quality, 90);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".tga");
+}
+
+TEST_F(Dialogs, TransparencyEnablesXAndYWhichTakeAnyIntegerAndApplyEitherWay) {
+  TfrmOptions D(Form);
+  D.cbTransparent->click();
+  EXPECT_TRUE(D.seX->isEnabled());
+  EXPECT_TRUE(D.seY->isEnabled());
+  for (const auto& [Edit, Text] :
+       {std::pair{D.seX, "-2000000000"}, std::pair{D.seY, "123456789"}}) {
+    // Typed into the edit line.
+    Edit->findChild<QLineEdit*>()->setText(Text);
+    Edit->interpretText();
+  }
+  D.cbTransparent->click();
+  EXPECT_FALSE(D.seX->isEnabled());
+  EXPECT_FALSE(D.seY->isEnabled());
+  D.tbQuality->setValue(75);
+  EXPECT_EQ(D.Label5->text(), "75%");
+  D.cbRegister->click();
+  D.BitBtn1->click();
+  const Options O = Applied();
+  EXPECT_FALSE(O.Transparent);
+  EXPECT_EQ(O.TransX, -2000000000);
+  EXPECT_EQ(O.TransY, 123456789);
+  // The offer to the file manager is only noted; it is made at the next
+  // start.
+  EXPECT_TRUE(Form.RegisterToPopup());
+  EXPECT_FALSE(std::filesystem::exists(Home.Data() + "/applications"));
+}
+
+TEST_F(Dialogs, OptionsDialogLayout) {
+  TfrmOptions D(Form);
+  EXPECT_EQ(D.windowTitle(), "Kerfa options");
+  EXPECT_EQ(D.size(), QSize(270, 321));
+  EXPECT_EQ(D.cbInterlaced->text(), "Interlaced ");
+  EXPECT_EQ(D.cbTransparent->text(), "Transparent ");
+  EXPECT_EQ(D.GroupBox4->title(), "Drag and drop options");
+  const struct {
+    QWidget* Control;
+    QRect Bounds;
+  } Cases[] = {
+      {D.GroupBox3, {0, 0, 269, 57}},    {D.rbRed, {168, 15, 45, 17}},
+      {D.GroupBox1, {0, 60, 269, 61}},   {D.seY, {196, 32, 50, 22}},
+      {D.GroupBox2, {0, 124, 269, 41}},  {D.tbQuality, {48, 16, 189, 17}},
+      {D.GroupBox4, {0, 168, 269, 125}}, {D.rbTGA, {84, 100, 60, 17}},
+      {D.BitBtn1, {52, 296, 75, 24}},    {D.BitBtn2, {144, 296, 75, 24}},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(C.Control->geometry(), C.Bounds)
+        << C.Control->objectName().toStdString();
+  EXPECT_EQ(D.tbQuality->maximum(), 100);
+  EXPECT_EQ(D.tbQuality->pageStep(), 5);
+  EXPECT_EQ(D.tbQuality->tickInterval(), 5);
+}
+
+TEST_F(Dialogs, HelpTextLines) {
+  const std::vector<std::string> Lines = TfrmHelp::HelpLines();
+  ASSERT_EQ(Lines.size(), 61u);
+  const std::string Rule(45, '-');
+  const std::string Ten(10, ' ');
+  const std::string Eight(8, ' ');
+  const std::pair<size_t, std::string> Cases[] = {
+      {0, ""},
+      {3, ""},
+      {4, Rule},
+      {6, Rule},
+      {7, "Kerfa help"},
+      {8, Rule},
+      {9, "Buttons -"},
+      {10, Ten + "Cut (LM) - cut no selectet box"},
+      {13, Ten + "Clear selected - clear all selected box"},
+      {15, Ten + "Help - view this help"},
+      {16, Ten + "0 (LM) - save current grid to bank 0"},
+      {25, Ten + "9 (LM) - save current grid to bank 9"},
+      {29, Ten + "3 (LMS) - view grid from bank 3"},
+      {45, Ten + "9 (RMS) - clear grid from bank 9"},
+      {46, Ten + "Clear - clear all grid from bank"},
+      {47, Ten + "Lock - lock all grid for select"},
+      {48, "Mouse - no lock"},
+      {49, Eight + "mouse left  - horizontal line"},
+      {54, Eight + "shift + mouse left - move picture in kerfa"},
+      {55, "Mouse - lock"},
+      {59, Eight + "ctrl + mouse left - drag and drop"},
+      {60, Eight + "shift + mouse left - move picture in kerfa"},
+  };
+  for (const auto& [Index, Text] : Cases)
+    EXPECT_EQ(Lines[Index], Text) << "line " << Index + 1;
+  EXPECT_FALSE(Lines[5].empty());
+
+  TfrmHelp Help;
+  EXPECT_EQ(Help.Memo1->document()->blockCount(), 61);
+  EXPECT_EQ(Help.Memo1->document()->findBlockByNumber(16).text().toStdString(),
+            Lines[16]);
+}
+
+TEST_F(Dialogs, HelpScrollsAPixelEvery50msAndWrapsWhileHidden) {
+  Host.Screen = {1920, 1080};
+  TfrmHelp Help;
+  // Centred by its outer size, 389 x 320.
+  EXPECT_EQ(Help.pos(), QPoint(960 - 194, 540 - 160));
+  EXPECT_EQ(Help.size(), QSize(381, 293));
+  EXPECT_EQ(Help.Memo1->geometry(), QRect(0, -1, 381, 1146));
+  ASSERT_FALSE(Help.isVisible());
+
+  Host.Advance(49);
+  EXPECT_EQ(Help.Memo1->y(), -1);
+  Host.Advance(1);
+  EXPECT_EQ(Help.Memo1->y(), -2);
+  int Lowest = 0;
+  for (int Tick = 2; Tick < 949; ++Tick) {
+    Host.Advance(50);
+    Lowest = std::min(Lowest, Help.Memo1->y());
+  }
+  EXPECT_EQ(Lowest, -949);
+  Host.Advance(50);  // the 949th tick reaches -950 and wraps
+  EXPECT_EQ(Help.Memo1->y(), 300);
+  Host.Advance(1250 * 50);  // one whole cycle
+  EXPECT_EQ(Help.Memo1->y(), 300);
+}
+
+}  // namespace
+}  // namespace kerfa

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "XdgHome.h"
+#include "app/KerfaNew.h"
+#include "app/RegIniFile.h"
+#include "common/Exceptions.h"
+#include "platform/TestServices.h"
+
+namespace kerfa {
+namespace {
+
+using test::ReadText;
+using test::WriteText;
+
+std::string ErrorOf(const std::function<void()>& Action) {
+  try {
+    Action();
+  } catch (const ERegistryException& E) {
+    return E.what();
+  }
+  return "(no error)";
+}
+
+TEST(SettingsNumbers, DecimalAndHexadecimalTextElseTheDefault) {
+  const struct {
+    const char* Text;
+    int32_t Expected;
+  } Cases[] = {
+      {"75", 75},
+      {"-3", -3},
+      {"+8", 8},
+      {"0x20", 32},
+      {"0X1f", 31},
+      {"0xFFFFFFFF", -1},
+      {"-0x10", -16},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      // Not numbers: the default.
+      {"junk", 50},
+      {"", 50},
+      {"12abc", 50},
+      {"0x", 50},
+      {"0x1G", 50},
+      {"1.5", 50},
+      {"2147483648", 50},
+      {"0x100000000", 50},
+      {"$20", 50},
+      {"- 3", 50},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(StrToIntDef(C.Text, 50), C.Expected) << '"' << C.Text << '"';
+}
+
+TEST(SettingsStore, ReadsTextAsWrittenByHandAndKeepsWhatItDoesNotKnow) {
+  test::XdgHome Home;
+  const std::string File = Home.SettingsFile();
+  WriteText(File,
+            "; kept\n"
+            "[mainform]\r\n"
+            "  TOP = 0x20 \n"
+            "Caption=a=b\n"
+            "\n"
+            "[Other]\n"
+            "# a comment\n"
+            "Key=Value\n");
+  TRegIniFile Reg(File);
+  EXPECT_EQ(Reg.ReadInteger("MainForm", "Top", 0), 32);
+  EXPECT_EQ(Reg.ReadString("MainForm", "Caption", ""), "a=b");
+  EXPECT_EQ(Reg.ReadString("Options", "Caption", "none"), "none");
+  EXPECT_TRUE(Reg.ReadBool("Other", "Missing", true));
+
+  Reg.WriteInteger("MainForm", "Top", 5);
+  Reg.WriteBool("Options", "GIFInterlaced", true);
+  EXPECT_EQ(ReadText(File),
+            "; kept\n"
+            "[mainform]\n"
+            "Top=5\n"
+            "Caption=a=b\n"
+            "\n"
+            "[Other]\n"
+            "# a comment\n"
+            "Key=Value\n"
+            "\n"
+            "[Options]\n"
+            "GIFInterlaced=1\n");
+  TRegIniFile Again(File);
+  EXPECT_EQ(Again.ReadInteger("MainForm", "Top", 0), 5);
+  EXPECT_TRUE(Again.ReadBool("Options", "GIFInterlaced", false));
+}
+
+TEST(SettingsStore, RefusesTextThatWouldNotReadBackTheSame) {
+  test::XdgHome Home;
+  TRegIniFile Reg(Home.SettingsFile());
+  for (const std::string Value : {" .gif", ".gif ", "a\nb"})
+    EXPECT_EQ(ErrorOf([&] { Reg.WriteString("Options", "DropExt", Value); }),
+              "Failed to set data for 'DropExt'");
+  EXPECT_EQ(ErrorOf([&] { Reg.WriteString("Options", "[X", "Y]"); }),
+            "Failed to set data for '[X'");
+  EXPECT_FALSE(std::filesystem::exists(Home.SettingsFile()));
+}
+
+TEST(SettingsStore, AWriteFailingHalfWayLeavesTheOldFileIntact) {
+  test::XdgHome Home;
+  const std::string File = Home.SettingsFile();
+  TRegIniFile Reg(File);
+  Reg.WriteString("Options", "DropExt", ".gif");
+  const std::string Before = ReadText(File);
+
+  // The next write runs out of room after a few bytes, as on a full disk.
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit Small = Old;
+  Small.rlim_cur = Before.size() + 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+  const std::string Error = ErrorOf(
+      [&] { Reg.WriteString("MainForm", "Top", std::string(40, '7')); });
+  setrlimit(RLIMIT_FSIZE, &Old);
+  std::signal(SIGXFSZ, OldHandler);
+
+  EXPECT_EQ(Error, "Failed to set data for 'Top'");
+  EXPECT_EQ(ReadText(File), Before);
+  EXPECT_EQ(Reg.ReadString("MainForm", "Top", "none"), "none");
+  // No temporary file is left beside it.
+  std::vector<std::string> Files;
+  for (const auto& E :
+       std::filesystem::directory_iterator(Home.Config() + "/Nolvik"))
+    Files.push_back(E.path().string());
+  EXPECT_EQ(Files, std::vector<std::string>{File});
+}
+
+TEST(SettingsStore, AFolderThatCannotBeMadeIsReported) {
+  test::XdgHome Home;
+  WriteText(Home.Config(), "a file where the folder should be");
+  EXPECT_EQ(ErrorOf([&] { TRegIniFile Reg(SettingsFileName()); }),
+            "Failed to create key " + Home.SettingsFile());
+}
+
+struct MainWindowSettings : ::testing::Test {
+  test::XdgHome Home;
+  TTestServices Host{true};
+
+  struct Options {
+    uint8_t Filter;
+    int32_t Quality, TransX, TransY;
+    bool Interlaced, Transparent;
+  };
+  static Options OptionsOf(TForm1& Form) {
+    Options O{};
+    Form.KerfaBox1()->GetOptions(O.Filter, O.Quality, O.Interlaced,
+                                 O.Transparent, O.TransX, O.TransY);
+    return O;
+  }
+};
+
+TEST_F(MainWindowSettings, FirstRunTakesTheDefaults) {
+  TForm1 Form;
+  Form.FormCreate({"kerfa"});
+  EXPECT_EQ(Form.Left(), 20);
+  EXPECT_EQ(Form.Top(), 20);
+  EXPECT_EQ(Form.Width(), 694);  // 640 widened to the minimum
+  EXPECT_EQ(Form.Height(), 480);
+  EXPECT_EQ(Form.WindowState(), TWindowState::wsNormal);
+  const Options O = OptionsOf(Form);
+  EXPECT_EQ(O.Filter, 0);
+  EXPECT_EQ(O.Quality, 50);
+  EXPECT_FALSE(O.Interlaced);
+  EXPECT_FALSE(O.Transparent);
+  EXPECT_EQ(O.TransX, 0);
+  EXPECT_EQ(O.TransY, 0);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".bmp");
+  EXPECT_FALSE(Form.RegisterToPopup());
+  EXPECT_FALSE(std::filesystem::exists(Home.Data() + "/applications"));
+}
+
+TEST_F(MainWindowSettings, EverythingComesBackAfterARestart) {
+  {
+    TForm1 Form;
+    Form.FormCreate({"kerfa"});
+    Form.SetBounds(31, 47, 800, 600);
+    Form.KerfaBox1()->SetOptions(2, 77, true, true, -7, 12);
+    Form.KerfaBox1()->DropExt = ".gif";
+    Form.FormDestroy();
+  }
+  const std::string Text = ReadText(Home.SettingsFile());
+  for (const char* Line :
+       {"WindowState=0\n", "Top=47\n", "Left=31\n", "Width=800\n",
+        "Height=600\n", "FilterColor=2\n", "JPGQuality=77\n", "GIFTransX=-7\n",
+        "GIFTransY=12\n", "GIFInterlaced=1\n", "GIFTransparent=1\n",
+        "DropExt=.gif\n", "RegisterToPopup=0\n"})
+    EXPECT_NE(Text.find(Line), std::string::npos) << Line;
+
+  TForm1 Form;
+  Form.FormCreate({"kerfa"});
+  EXPECT_EQ(Form.Left(), 31);
+  EXPECT_EQ(Form.Top(), 47);
+  EXPECT_EQ(Form.Width(), 800);
+  EXPECT_EQ(Form.Height(), 600);
+  const Options O = OptionsOf(Form);
+  EXPECT_EQ(O.Filter, 2);
+  EXPECT_EQ(O.Quality, 77);
+  EXPECT_TRUE(O.Interlaced);
+  EXPECT_TRUE(O.Transparent);
+  EXPECT_EQ(O.TransX, -7);
+  EXPECT_EQ(O.TransY, 12);
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".gif");
+}
+
+TEST_F(MainWindowSettings, MinimisedOrMaximisedAtExitKeepsTheNormalBounds) {
+  const struct {
+    TWindowState State;
+    const char* Stored;
+  } Cases[] = {{TWindowState::wsMinimized, "WindowState=1\n"},
+               {TWindowState::wsMaximized, "WindowState=2\n"}};
+  for (const auto& C : Cases) {
+    {
+      TForm1 Form;
+      Form.FormCreate({"kerfa"});
+      Form.SetBounds(100, 90, 700, 500);
+      Form.SetWindowState(TWindowState::wsNormal);
+      Form.FormDestroy();
+    }
+    {
+      TForm1 Form;
+      Form.FormCreate({"kerfa"});
+      // The bounds the window has while minimised or maximised.
+      Form.SetBounds(0, 0, 1280, 1000);
+      Form.SetWindowState(C.State);
+      Form.FormDestroy();
+    }
+    const std::string Text = ReadText(Home.SettingsFile());
+    EXPECT_NE(Text.find(C.Stored), std::string::npos) << Text;
+    TForm1 Form;
+    Form.FormCreate({"kerfa"});
+    EXPECT_EQ(Form.WindowState(), C.State);
+    EXPECT_EQ(Form.Left(), 100);
+    EXPECT_EQ(Form.Top(), 90);
+    EXPECT_EQ(Form.Width(), 700);
+    EXPECT_EQ(Form.Height(), 500);
+  }
+}
+
+TEST_F(MainWindowSettings, StoredTextIsReadByTheNumberRules) {
+  const struct {
+    const char* Quality;
+    int32_t Expected;
+  } Cases[] = {{"0x20", 32}, {"junk", 50}, {"", 50}, {"90", 90}};
+  for (const auto& C : Cases) {
+    WriteText(Home.SettingsFile(),
+              std::string("[MainForm]\nWindowState=7\n[Options]\nJPGQuality=") +
+                  C.Quality + "\nFilterColor=7\nDropExt=.xyz\n");
+    TForm1 Form;
+    Form.FormCreate({"kerfa"});
+    EXPECT_EQ(OptionsOf(Form).Quality, C.Expected) << C.Quality;
+    // An unknown state leaves the window normal; the rest is kept as read.
+    EXPECT_EQ(Form.WindowState(), TWindowState::wsNormal);
+    EXPECT_EQ(OptionsOf(Form).Filter, 7);
+    EXPECT_EQ(Form.KerfaBox1()->DropExt, ".xyz");
+  }
+}
+
+TEST_F(MainWindowSettings, AFailureWhileLoadingStopsThereAndOpensNoFile) {
+  WriteText(Home.SettingsFile(),
+            "[Options]\nJPGQuality=66\nRegisterToPopup=1\n");
+  // The data folder is a file: the desktop entry cannot be written.
+  WriteText(Home.Data(), "");
+  const std::string Picture = Home.Dir().File("p.bmp");
+  WriteText(Picture, "not read");
+  TForm1 Form;
+  EXPECT_EQ(
+      ErrorOf([&] {
+        Form.FormCreate({"/opt/kerfa/kerfa", Picture});
+      }),
+      "Failed to create key " + Home.Data() + "/applications/kerfa.desktop");
+  EXPECT_EQ(OptionsOf(Form).Quality, 66);
+  EXPECT_TRUE(Form.KerfaBox1()->SourceFileName().empty());
+  EXPECT_TRUE(Host.Messages.empty());
+}
+
+}  // namespace
+}  // namespace kerfa
