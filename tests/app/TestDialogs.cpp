@@ -244,5 +244,28 @@ TEST_F(Dialogs, HelpScrollsAPixelEvery50msAndWrapsWhileHidden) {
   EXPECT_EQ(Help.Memo1->y(), 300);
 }
 
+TEST_F(Dialogs, TheOptionsAndHelpButtonsShowTheirDialogs) {
+  struct Counting : IModalForm {
+    int Shown = 0;
+    void ShowModal() override { ++Shown; }
+  } Options, Help;
+  Form.frmOptions = &Options;
+  Form.frmHelp = &Help;
+  const auto Click = [this](TGraphicControl& Button) {
+    const int32_t X = Button.Left() + Button.Width() / 2;
+    const int32_t Y = Button.Top() + Button.Height() / 2;
+    Form.MouseMove(X, Y, 0);
+    Form.MouseDown(TMouseButton::mbLeft, X, Y, MK_LBUTTON);
+    Form.MouseUp(TMouseButton::mbLeft, X, Y, 0);
+  };
+  Click(Form.KerfaButton8);
+  EXPECT_EQ(Options.Shown, 1);
+  EXPECT_EQ(Help.Shown, 0);
+  Click(Form.KerfaButton9);
+  Click(Form.KerfaButton9);
+  EXPECT_EQ(Options.Shown, 1);
+  EXPECT_EQ(Help.Shown, 2);
+}
+
 }  // namespace
 }  // namespace kerfa

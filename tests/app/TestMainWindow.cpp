@@ -281,9 +281,12 @@ TEST_F(MainWindowJob, BarsScrollAndTheSliderZooms) {
   Form.KerfaBar2.SetScrollBitmap(Bitmap(16, 10));
   Form.KerfaZoomer1.SetArrowsPicture(Bitmap(30, 12));
   Form.KerfaZoomer1.SetScrollPicture(Bitmap(9, 12));
+  // At its designed size (not the first run's), the window leaves the
+  // workspace 696 - 141 by 456 - 162.
+  Form.SetBounds(TForm1::kDesignLeft, TForm1::kDesignTop, TForm1::kDesignWidth,
+                 TForm1::kDesignHeight);
   Form.WMDropFiles({WritePicture("big.bmp", 800, 500, RGB(7, 7, 7))});
   Form.ProcessPaint();
-  // The designed window leaves the workspace 696 - 141 by 456 - 162.
   ASSERT_EQ(Form.KerfaBar1.Range(), 800 - 555);
   ASSERT_EQ(Form.KerfaBar2.Range(), 500 - 294);
   EXPECT_EQ(Form.KerfaBar1.Top(), 113 + 294);

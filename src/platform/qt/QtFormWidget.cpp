@@ -73,6 +73,8 @@ void TQtFormWidget::FollowForm() {
 }
 
 void TQtFormWidget::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::ActivationChange && !isActiveWindow())
+    FForm->CancelMode();
   QWidget::changeEvent(Event);
   if (Event->type() != QEvent::WindowStateChange || FFollowing) return;
   FFollowing = true;
@@ -155,12 +157,6 @@ void TQtFormWidget::dropEvent(QDropEvent* Event) {
 void TQtFormWidget::closeEvent(QCloseEvent* Event) {
   if (OnClose) FForm->Guard([this] { OnClose(); });
   Event->accept();
-}
-
-void TQtFormWidget::changeEvent(QEvent* Event) {
-  if (Event->type() == QEvent::ActivationChange && !isActiveWindow())
-    FForm->CancelMode();
-  QWidget::changeEvent(Event);
 }
 
 }  // namespace kerfa
