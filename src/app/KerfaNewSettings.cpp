@@ -45,7 +45,7 @@ void TForm1::LoadSettings() {
   // or 2 reaches the workspace as it is, which tints such boxes blue.
   const int32_t Filter = Reg.ReadInteger(kOptions, "FilterColor", 0);
   FKerfaBox1.SetOptions(uint8_t(Filter), Quality, Interlaced, Transparent,
-                         TransX, TransY);
+                        TransX, TransY);
   FKerfaBox1.DropExt = Reg.ReadString(kOptions, "DropExt", ".bmp");
   FRegisterToPopup = Reg.ReadBool(kOptions, "RegisterToPopup", false);
 
@@ -75,7 +75,7 @@ void TForm1::SaveSettings() {
   int32_t Quality, TransX, TransY;
   bool Interlaced, Transparent;
   FKerfaBox1.GetOptions(Filter, Quality, Interlaced, Transparent, TransX,
-                         TransY);
+                        TransY);
   Reg.WriteInteger(kOptions, "FilterColor", Filter);
   Reg.WriteInteger(kOptions, "JPGQuality", Quality);
   Reg.WriteInteger(kOptions, "GIFTransX", TransX);
