@@ -37,6 +37,20 @@ stop_all() {
   [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR"
 }
 
+# Writes a W x H 24-bit BMP in which every pixel differs from its
+# neighbours, so that a picture shown one pixel off cannot pass.
+noisy_picture() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import sys
+from PIL import Image
+w, h = int(sys.argv[2]), int(sys.argv[3])
+img = Image.new("RGB", (w, h))
+img.putdata([((x * 5) % 256, (y * 7) % 256, (x * 3 + y * 11) % 256)
+             for y in range(h) for x in range(w)])
+img.save(sys.argv[1])
+PY
+}
+
 # Waits for the program's visible window; prints its id.
 wait_window() {
   local name=$1
