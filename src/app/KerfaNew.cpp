@@ -1,5 +1,6 @@
 #include "KerfaNew.h"
 
+#include "app/Skins.h"
 #include "platform/Services.h"
 
 namespace kerfa {
@@ -64,6 +65,27 @@ constexpr TKerfaBoxAction kRecall[10] = {daLGFM0, daLGFM1, daLGFM2, daLGFM3,
                                          daLGFM4, daLGFM5, daLGFM6, daLGFM7,
                                          daLGFM8, daLGFM9};
 
+// The settings both info panels share; the skin, by the panel's name, comes
+// last, once the strip height is known.
+void SetUpPanel(TKerfaInfoPanel& Panel, const char* Name, int32_t Left,
+                int32_t DownY) {
+  Panel.Name = Name;
+  Panel.SetLeft(Left);
+  Panel.SetTop(54);
+  Panel.SetIsPanelUp(false);
+  Panel.SetLineVisible(true);
+  Panel.SetUpHeight(13);
+  Panel.SetUpX(151);
+  Panel.SetUpY(0);
+  Panel.SetUpW(12);
+  Panel.SetUpH(12);
+  Panel.SetDownX(151);
+  Panel.SetDownY(DownY);
+  Panel.SetDownW(12);
+  Panel.SetDownH(12);
+  Panel.SetPicture(LoadSkin(std::string(Name) + ".Picture"));
+}
+
 }  // namespace
 
 TForm1::TForm1() {
@@ -93,6 +115,24 @@ void TForm1::CreateControls() {
               daSaveCurrentGrid, true);
   SetUpButton(KerfaButton4, "KerfaButton4", 56, 56, 56, 58, Box,
               daLoadCurrentGrid, true);
+  KerfaLookUp1.Name = "KerfaLookUp1";
+  KerfaLookUp1.SetBitmap(LoadSkin("KerfaLookUp1.Bitmap"));
+  KerfaLookUp1.SetBounds(582, 0, 102, 113);
+  KerfaLookUp1.SetKerfaBox(Box);
+  KerfaLookUp1.SetZoom(4);
+  KerfaLookUp1.SetViewLeft(10);
+  KerfaLookUp1.SetViewTop(11);
+  KerfaLookUp1.SetViewWidth(83);
+  KerfaLookUp1.SetViewHeight(83);
+  KerfaLookUp1.PlusLeft = 22;
+  KerfaLookUp1.PlusTop = 100;
+  KerfaLookUp1.PlusRight = 34;
+  KerfaLookUp1.PlusBottom = 112;
+  KerfaLookUp1.MinusLeft = 72;
+  KerfaLookUp1.MinusTop = 100;
+  KerfaLookUp1.MinusRight = 84;
+  KerfaLookUp1.MinusBottom = 112;
+  KerfaLookUp1.SetCoordinate(true);
   Image2.Name = "Image2";
   Image2.SetBounds(-1, 113, 82, 312);
   for (int32_t N = 0; N < 10; ++N) {
@@ -141,6 +181,46 @@ void TForm1::CreateControls() {
               false);
   SetUpButton(KerfaButton11, "KerfaButton11", 128, 28, 0, 0, Box, daZoomDown,
               false);
+
+  SetUpPanel(KerfaInfoPanel1, "KerfaInfoPanel1", 324, 45);
+  TFont InfoFont;
+  InfoFont.Name = "Arial";
+  InfoFont.Height = -9;
+  InfoFont.Color = clWhite;
+  KerfaInfoPanel1.SetFont(InfoFont);
+  KerfaInfoPanel1.SetXPosX(46);
+  KerfaInfoPanel1.SetXPosY(0);
+  KerfaInfoPanel1.SetYPosX(122);
+  KerfaInfoPanel1.SetYPosY(0);
+  KerfaInfoPanel1.SetBoxXPosX(46);
+  KerfaInfoPanel1.SetBoxXPosY(18);
+  KerfaInfoPanel1.SetBoxYPosX(122);
+  KerfaInfoPanel1.SetBoxYPosY(18);
+  KerfaInfoPanel1.SetBoxHPosX(122);
+  KerfaInfoPanel1.SetBoxHPosY(30);
+  KerfaInfoPanel1.SetBoxWPosX(46);
+  KerfaInfoPanel1.SetBoxWPosY(30);
+  KerfaInfoPanel1.SetBoxNamePosX(46);
+  KerfaInfoPanel1.SetBoxNamePosY(42);
+  KerfaInfoPanel1.OnInfoBoxChange = [this](TGraphicControl* Sender, bool IsUp) {
+    KerfaInfoPanel1InfoBoxChange(Sender, IsUp);
+  };
+  FKerfaBox1.SetKerfaInfoPanel(&KerfaInfoPanel1);
+
+  SetUpPanel(KerfaInfoPanel2, "KerfaInfoPanel2", 153, 28);
+  // The zoom panel writes no texts: its positions are all 0.
+  for (auto Set :
+       {&TKerfaInfoPanel::SetXPosX, &TKerfaInfoPanel::SetXPosY,
+        &TKerfaInfoPanel::SetYPosX, &TKerfaInfoPanel::SetYPosY,
+        &TKerfaInfoPanel::SetBoxXPosX, &TKerfaInfoPanel::SetBoxXPosY,
+        &TKerfaInfoPanel::SetBoxYPosX, &TKerfaInfoPanel::SetBoxYPosY,
+        &TKerfaInfoPanel::SetBoxHPosX, &TKerfaInfoPanel::SetBoxHPosY,
+        &TKerfaInfoPanel::SetBoxWPosX, &TKerfaInfoPanel::SetBoxWPosY,
+        &TKerfaInfoPanel::SetBoxNamePosX, &TKerfaInfoPanel::SetBoxNamePosY})
+    (KerfaInfoPanel2.*Set)(0);
+  KerfaInfoPanel2.OnInfoBoxChange = [this](TGraphicControl* Sender, bool IsUp) {
+    KerfaInfoPanel2InfoBoxChange(Sender, IsUp);
+  };
 
   KerfaZoomer1.Name = "KerfaZoomer1";
   KerfaZoomer1.SetBounds(171, 74, 130, 12);
@@ -200,6 +280,8 @@ void TForm1::Resize() {
   FResizing = true;
   if (Height() < kMinHeight) SetHeight(kMinHeight);
   if (Width() < kMinWidth) SetWidth(kMinWidth);
+  KerfaLookUp1.SetTop(0);
+  KerfaLookUp1.SetLeft(ClientWidth() - KerfaLookUp1.Width());
   FKerfaBox1.SetMaxWidth(Width() - 141);
   FKerfaBox1.SetMaxHeight(Height() - 162);
   if (FKerfaBox1.IsEmpty()) {
@@ -235,6 +317,15 @@ void TForm1::Edit1KeyDown() {
   if (!IsKeyDown(VK_TAB) && !IsKeyDown(VK_RETURN)) return;
   FKerfaBox1.RenameBox(FEdit1.Tag(), FEdit1.Text());
   FEdit1.SetVisible(false);
+}
+
+void TForm1::KerfaInfoPanel1InfoBoxChange(TGraphicControl*, bool IsUp) {
+  if (IsUp) FEdit1.SetVisible(false);
+}
+
+void TForm1::KerfaInfoPanel2InfoBoxChange(TGraphicControl*, bool IsUp) {
+  KerfaZoomer1.SetVisible(!IsUp);
+  KerfaCounter1.SetVisible(!IsUp);
 }
 
 void TForm1::KerfaBox1Resize(TKerfaBox*, int32_t, int32_t) {

@@ -12,6 +12,8 @@
 #include "controls/KerfaBar.h"
 #include "controls/KerfaButton.h"
 #include "controls/KerfaCounter.h"
+#include "controls/KerfaInfoPanel.h"
+#include "controls/KerfaLookUp.h"
 #include "controls/KerfaZoomer.h"
 #include "dragdrop/DropFiles.h"
 #include "platform/Form.h"
@@ -83,6 +85,12 @@ class TForm1 : public TForm {
                          int32_t X1, int32_t Y1);
   // A key went down in the name editor.
   void Edit1KeyDown();
+  // The box information panel rolled up or down: up, it takes the name
+  // editor with it.
+  void KerfaInfoPanel1InfoBoxChange(TGraphicControl* Sender, bool IsUp);
+  // The zoom panel rolled up or down: the zoom slider and counter on it
+  // go and come with it.
+  void KerfaInfoPanel2InfoBoxChange(TGraphicControl* Sender, bool IsUp);
 
   TKerfaBox* KerfaBox1() { return &FKerfaBox1; }
   // The ten bank buttons by bank number.
@@ -120,6 +128,7 @@ class TForm1 : public TForm {
   TKerfaButton KerfaButton2{this};
   TKerfaButton KerfaButton3{this};
   TKerfaButton KerfaButton4{this};
+  TKerfaLookUp KerfaLookUp1{this};
   TImage Image2{this};
   TKerfaButton dbMemory0{this};
   TKerfaButton dbMemory9{this};
@@ -142,6 +151,8 @@ class TForm1 : public TForm {
   TKerfaBar KerfaBar2{this};
   TKerfaButton KerfaButton10{this};
   TKerfaButton KerfaButton11{this};
+  TKerfaInfoPanel KerfaInfoPanel1{this};
+  TKerfaInfoPanel KerfaInfoPanel2{this};
   TKerfaZoomer KerfaZoomer1{this};
   TKerfaCounter KerfaCounter1{this};
   TKerfaButton KerfaButton5{this};

@@ -75,7 +75,6 @@ void TKerfaInfoPanel::ShowBoxInfo(int32_t X, int32_t Y, int32_t BoxLeft,
 
 void TKerfaInfoPanel::DrawPanel() {
   if (!Visible()) return;
-  FPicture.SetPixelFormat(PixelFormat::pf24bit);
   TCanvas& C = Canvas();
   const int32_t SourceRow = FIsPanelUp ? FPicture.Height() - FUpHeight : 0;
   C.BitBlt(0, 0, Width(), Height(), &FPicture, 0, SourceRow);

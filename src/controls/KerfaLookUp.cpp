@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/PressState.h"
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -99,8 +100,9 @@ void TKerfaLookUp::Paint() {
 
 void TKerfaLookUp::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
   if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
-  FLeftPressed = true;
-  FLeftPress = {X, Y};
+  TPressState& S = SharedPress();
+  S.LeftPressed = true;
+  S.Left = {X, Y};
   if (PlusLeft <= X && X <= PlusRight && PlusTop <= Y && Y <= PlusBottom)
     SetZoom(FZoom + 1);
   if (MinusLeft <= X && X <= MinusRight && MinusTop <= Y && Y <= MinusBottom)
@@ -116,6 +118,8 @@ void TKerfaLookUp::Release(bool& Pressed, TPoint Press, int32_t X, int32_t Y,
 }
 
 void TKerfaLookUp::WndProc(const TMessage& M) {
+  // A click needs a press and a release without leaving the control.
+  TPressState& S = SharedPress();
   const int32_t X = int16_t(M.X);
   const int32_t Y = int16_t(M.Y);
   switch (M.Msg) {
@@ -124,14 +128,14 @@ void TKerfaLookUp::WndProc(const TMessage& M) {
       break;
     case WM_RBUTTONDOWN:
       if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(M.Keys) | ssRight);
-      FRightPressed = true;
-      FRightPress = {X, Y};
+      S.RightPressed = true;
+      S.Right = {X, Y};
       break;
     case WM_LBUTTONUP:
-      Release(FLeftPressed, FLeftPress, X, Y, ssLeft, M.Keys);
+      Release(S.LeftPressed, S.Left, X, Y, ssLeft, M.Keys);
       break;
     case WM_RBUTTONUP:
-      Release(FRightPressed, FRightPress, X, Y, ssRight, M.Keys);
+      Release(S.RightPressed, S.Right, X, Y, ssRight, M.Keys);
       break;
     case WM_MOUSEMOVE:
       if (OnMouseMove) OnMouseMove(this, X, Y);
@@ -141,8 +145,8 @@ void TKerfaLookUp::WndProc(const TMessage& M) {
       break;
     case CM_MOUSELEAVE:
       if (OnMouseLeave) OnMouseLeave(this);
-      FLeftPressed = false;
-      FRightPressed = false;
+      S.LeftPressed = false;
+      S.RightPressed = false;
       break;
     default:
       // Double clicks are ignored.

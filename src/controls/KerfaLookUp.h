@@ -81,11 +81,6 @@ class TKerfaLookUp : public TGraphicControl, public IKerfaLookUp {
   int32_t FViewWidth = 20;
   int32_t FViewHeight = 20;
   bool FCoordinate = true;
-  // Press state: a click needs a press and a release without leaving.
-  bool FLeftPressed = false;
-  bool FRightPressed = false;
-  TPoint FLeftPress;
-  TPoint FRightPress;
 };
 
 }  // namespace kerfa

@@ -14,6 +14,9 @@ namespace kerfa {
 namespace {
 
 struct MainWindow : ::testing::Test {
+  // The info panel writes its texts through Qt's fonts.
+  static void SetUpTestSuite() { test::UseGuiApplication(); }
+
   test::XdgHome Home;
   TTestServices Host{true};
   TForm1 Form;
@@ -142,13 +145,15 @@ TEST_F(MainWindow, ControlsLieInDeclarationOrderAtTheirPlaces) {
     TRect Bounds;
     bool Fixed = true;
   };
-  // Bars, counter and lock button are placed by rules of their own.
+  // Magnifier, bars, counter and lock button are placed by rules of their
+  // own.
   const std::vector<Place> Table = {
       {"Image1", {112, 0, 565, 107}},
       {"KerfaButton1", {0, 0, 56, 56}},
       {"KerfaButton2", {56, 0, 112, 56}},
       {"KerfaButton3", {0, 56, 56, 114}},
       {"KerfaButton4", {56, 56, 112, 114}},
+      {"KerfaLookUp1", {}, false},
       {"Image2", {-1, 113, 81, 425}},
       {"dbMemory0", {3, 333, 31, 343}},
       {"dbMemory9", {3, 309, 31, 318}},
@@ -167,6 +172,8 @@ TEST_F(MainWindow, ControlsLieInDeclarationOrderAtTheirPlaces) {
       {"KerfaBar2", {}, false},
       {"KerfaButton10", {128, 12, 128, 12}},
       {"KerfaButton11", {128, 28, 128, 28}},
+      {"KerfaInfoPanel1", {324, 54, 490, 112}},
+      {"KerfaInfoPanel2", {153, 54, 320, 96}},
       {"KerfaZoomer1", {171, 74, 301, 86}},
       {"KerfaCounter1", {}, false},
       {"KerfaButton5", {161, 4, 207, 25}},
@@ -349,6 +356,79 @@ TEST_F(MainWindowJob, GridDialogsAskNothingAndOpenAcceptsAMissingName) {
   EXPECT_FALSE(Host.OpenRequests[0].FileMustExist);
   ASSERT_EQ(Host.Errors.size(), 1u);
   EXPECT_EQ(Host.Errors[0], "Cannot open file " + Dir.File("missing.grd"));
+}
+
+TEST_F(MainWindow,
+       CtrlRightPressOpensTheNameEditorAndFoldingThePanelCancelsIt) {
+  test::UseGuiApplication();
+  Form.FormCreate({"kerfa", WritePicture("p.bmp", 40, 30, RGB(5, 5, 5))});
+  TKerfaBox& Box = *Form.KerfaBox1();
+  Box.SetLockGrid(true);
+  TKerfaInfoPanel& Panel = Form.KerfaInfoPanel1;
+  const int32_t PanelX = Panel.Left(), PanelY = Panel.Top();
+  auto Press = [&](TMouseButton Button, int32_t X, int32_t Y, uint32_t Keys) {
+    Form.MouseDown(Button, X, Y, Keys);
+    Form.MouseUp(Button, X, Y, 0);
+  };
+  Form.MouseMove(117 + 10, 113 + 10, 0);
+  EXPECT_EQ(Panel.Text(TKerfaInfoPanel::txName), "Box0000");
+  Press(TMouseButton::mbRight, 117 + 10, 113 + 10, MK_RBUTTON | MK_CONTROL);
+  TEditBox& Edit = Form.Edit1();
+  ASSERT_TRUE(Edit.Visible());
+  EXPECT_EQ(Edit.Tag(), 0);
+  EXPECT_EQ(Edit.Text(), "Box0000");
+  Edit.TypedText("logo");
+
+  // The panel's roll-up glyph: the editor goes, the box keeps its name.
+  Press(TMouseButton::mbLeft, PanelX + 151, PanelY + 45, MK_LBUTTON);
+  ASSERT_TRUE(Panel.IsPanelUp());
+  EXPECT_FALSE(Edit.Visible());
+  EXPECT_EQ(Box.Box(0).Name, "Box0000");
+  // Folded up, the panel opens no editor; unfolding shows none either.
+  Press(TMouseButton::mbRight, 117 + 10, 113 + 10, MK_RBUTTON | MK_CONTROL);
+  EXPECT_FALSE(Edit.Visible());
+  Press(TMouseButton::mbLeft, PanelX + 151, PanelY, MK_LBUTTON);
+  ASSERT_FALSE(Panel.IsPanelUp());
+  EXPECT_FALSE(Edit.Visible());
+
+  Press(TMouseButton::mbRight, 117 + 10, 113 + 10, MK_RBUTTON | MK_CONTROL);
+  ASSERT_TRUE(Edit.Visible());
+  Edit.TypedText("logo");
+  Host.KeysDown[VK_RETURN] = true;
+  Form.Edit1KeyDown();
+  EXPECT_EQ(Box.Box(0).Name, "logo");
+  Form.MouseMove(117 + 11, 113 + 10, 0);
+  EXPECT_EQ(Panel.Text(TKerfaInfoPanel::txName), "logo");
+}
+
+TEST_F(MainWindow, FoldingTheZoomPanelTakesTheSliderAndCounterAlong) {
+  Form.FormCreate({"kerfa"});
+  const TKerfaInfoPanel& Panel = Form.KerfaInfoPanel2;
+  auto Press = [&](int32_t X, int32_t Y) {
+    Form.MouseDown(TMouseButton::mbLeft, Panel.Left() + X, Panel.Top() + Y,
+                   MK_LBUTTON);
+    Form.MouseUp(TMouseButton::mbLeft, Panel.Left() + X, Panel.Top() + Y, 0);
+  };
+  Press(151, 28);
+  ASSERT_TRUE(Panel.IsPanelUp());
+  EXPECT_EQ(Panel.Height(), 13);
+  EXPECT_FALSE(Form.KerfaZoomer1.Visible());
+  EXPECT_FALSE(Form.KerfaCounter1.Visible());
+  Press(151, 0);
+  ASSERT_FALSE(Panel.IsPanelUp());
+  EXPECT_EQ(Panel.Height(), 42);
+  EXPECT_TRUE(Form.KerfaZoomer1.Visible());
+  EXPECT_TRUE(Form.KerfaCounter1.Visible());
+}
+
+TEST_F(MainWindow, TheMagnifierKeepsToTheTopRightCorner) {
+  Form.FormCreate({"kerfa"});
+  for (const int32_t Width : {696, 900, 694}) {
+    Form.SetBounds(0, 0, Width, 500);
+    EXPECT_EQ(Form.KerfaLookUp1.Top(), 0);
+    EXPECT_EQ(Form.KerfaLookUp1.Left() + Form.KerfaLookUp1.Width(),
+              Form.ClientWidth());
+  }
 }
 
 }  // namespace
