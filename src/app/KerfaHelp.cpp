@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include "platform/qt/QtTextRenderer.h"
+
 namespace kerfa {
 
 namespace {
@@ -52,9 +54,7 @@ TfrmHelp::TfrmHelp(QWidget* Parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName(QStringLiteral("frmHelp"));
   setWindowTitle(QStringLiteral("Help"));
-  QFont Font(QStringLiteral("MS Sans Serif"));
-  Font.setPixelSize(11);
-  setFont(Font);
+  setFont(QtFont(TFont{"MS Sans Serif", -11}));
   setFixedSize(381, 293);
 
   Memo1 = new QPlainTextEdit(this);
@@ -64,10 +64,7 @@ TfrmHelp::TfrmHelp(QWidget* Parent)
   Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  QFont MemoFont(QStringLiteral("Courier New"));
-  MemoFont.setStyleHint(QFont::Monospace);
-  MemoFont.setPixelSize(11);
-  Memo1->setFont(MemoFont);
+  Memo1->setFont(QtFont(TFont{"Courier New", -11}));
   QPalette Colors = Memo1->palette();
   Colors.setColor(QPalette::Base, palette().color(QPalette::Button));
   Memo1->setPalette(Colors);

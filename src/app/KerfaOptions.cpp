@@ -9,6 +9,8 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "platform/qt/QtTextRenderer.h"
+
 namespace kerfa {
 
 namespace {
@@ -67,9 +69,7 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
       FForm1(Form1) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Kerfa options"));
-  QFont Font(QStringLiteral("MS Sans Serif"));
-  Font.setPixelSize(11);
-  setFont(Font);
+  setFont(QtFont(TFont{"MS Sans Serif", -11}));
   QPalette Colors = palette();
   Colors.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(Colors);

@@ -18,6 +18,8 @@ QString FaceFor(const std::string& Name) {
   return QString::fromStdString(Name);
 }
 
+}  // namespace
+
 QFont QtFont(const TFont& Font) {
   QFont Result(FaceFor(Font.Name));
   Result.setPixelSize(Font.Height < 0 ? -Font.Height
@@ -25,8 +27,6 @@ QFont QtFont(const TFont& Font) {
   Result.setBold(Font.Bold);
   return Result;
 }
-
-}  // namespace
 
 TPoint TQtTextRenderer::TextExtent(const TFont& Font, const std::string& Text) {
   const QFontMetrics Metrics(QtFont(Font));

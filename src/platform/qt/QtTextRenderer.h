@@ -2,9 +2,14 @@
 // Text through Qt's font rasteriser. The program's font names map to the
 // installed faces: "MS Sans Serif" and "Arial" to Liberation Sans, "Courier
 // New" to Liberation Mono; a negative height is a pixel size.
+#include <QFont>
+
 #include "platform/Canvas.h"
 
 namespace kerfa {
+
+// The Qt font for a font of the program; also used by the dialogs.
+QFont QtFont(const TFont& Font);
 
 class TQtTextRenderer : public ITextRenderer {
  public:
