@@ -9,9 +9,9 @@ BUILD="${KERFA_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev
+  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev libspng-dev libwebp-dev
   libgtest-dev libbenchmark-dev
-  imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil
+  imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil webp
   xvfb xauth xdotool x11-utils fonts-liberation2 libx11-dev
   # The file-association tests check the desktop entry and the MIME defaults.
   desktop-file-utils xdg-utils

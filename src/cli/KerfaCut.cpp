@@ -26,8 +26,9 @@ constexpr const char* kHelp =
 Cuts IMAGE along the lines of a grid file and writes every box as an image
 file of its own, numbered after TARGET: pic.bmp gives pic0000.bmp,
 pic0001.bmp, ... The extension of TARGET chooses the format: .bmp, .gif,
-.jpg, .pcx, .tga, or .tif (which receives BMP data). Existing files are
-overwritten.
+.jpg, .pcx, .png, .tga, .webp, or .tif (which receives BMP data). Existing
+files are overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF,
+WebP, WMF or EMF, told by its extension.
 
 Options:
   --grid FILE         cut along the grid of a Kerfa grid file (.grd); without
@@ -35,7 +36,9 @@ Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
                       height, name) and write nothing
-  --jpeg-quality N    JPEG quality, 0 to 100 (default 50)
+  --jpeg-quality N    JPEG quality, 0 to 100 (default 50); also the quality
+                      of lossy WebP files
+  --webp-lossy        write lossy WebP files (lossless by default)
   --gif-interlaced    write interlaced GIF files
   --gif-transparent   mark palette entry 0 of GIF files transparent
   --gif-left N        GIF image left position (default 0)
@@ -54,6 +57,7 @@ struct TCutOptions {
   bool HaveBoxes = false;
   bool List = false;
   int32_t JpegQuality = 50;
+  bool WebPLossy = false;
   bool GifInterlaced = false;
   bool GifTransparent = false;
   int32_t GifLeft = 0;
@@ -133,6 +137,8 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       O.List = true;
     } else if (Arg == "--jpeg-quality") {
       O.JpegQuality = IntArgument(Arg, Value(), 0, 100);
+    } else if (Arg == "--webp-lossy") {
+      O.WebPLossy = true;
     } else if (Arg == "--gif-interlaced") {
       O.GifInterlaced = true;
     } else if (Arg == "--gif-transparent") {
@@ -172,7 +178,7 @@ void Cut(const TCutOptions& O) {
   if (!O.List && DropType == dtNone)
     throw TCutError{"cannot write " + O.Target +
                     ": its extension names no format kerfa-cut writes "
-                    "(.bmp, .gif, .jpg, .pcx, .tga, .tif)"};
+                    "(.bmp, .gif, .jpg, .pcx, .png, .tga, .tif, .webp)"};
 
   if (!FileExists(O.Image))
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
@@ -216,7 +222,7 @@ void Cut(const TCutOptions& O) {
   // As the cut button does: the unselected boxes, or with --boxes the
   // selected ones.
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
-                               O.GifLeft, O.GifTop};
+                               O.GifLeft,     O.GifTop,        O.WebPLossy};
   Attempt("cannot write " + O.Target, [&] {
     CutBoxes(Grid, O.HaveBoxes, O.Target,
              TSliceWriter{Picture, &Holder, DropType, Options});

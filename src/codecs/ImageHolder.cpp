@@ -8,6 +8,7 @@
 #include "Jpeg.h"
 #include "Metafile.h"
 #include "Pcx.h"
+#include "Png.h"
 #include "Tiff.h"
 #include "TwoColour.h"
 #include "common/ByteStream.h"
@@ -150,6 +151,29 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     *Target = Gif.Image ? std::move(*Gif.Image) : Bitmap();
   } else if (Ext == ".wmf" || Ext == ".emf") {
     *Target = LoadMetafileFile(FileName);
+  } else if (Ext == ".png") {
+    TPngImage Png;
+    try {
+      Png = DecodePng(ReadFileBytes(FileName), Holder.CompositionBackground());
+    } catch (const EImageTooLarge&) {
+      throw;
+    } catch (const EInvalidGraphic&) {
+      throw EInvalidGraphic(kPngError);
+    }
+    Holder.SetHorizontalResolution(Png.HorizontalResolution);
+    Holder.SetVerticalResolution(Png.VerticalResolution);
+    *Target = std::move(Png.Picture);
+  } else if (Ext == ".webp") {
+    Bitmap WebP;
+    try {
+      WebP =
+          DecodeWebP(ReadFileBytes(FileName), Holder.CompositionBackground());
+    } catch (const EImageTooLarge&) {
+      throw;
+    } catch (const EInvalidGraphic&) {
+      throw EInvalidGraphic(kWebPError);
+    }
+    *Target = std::move(WebP);
   } else {
     Bitmap Loaded;
     try {
@@ -180,6 +204,10 @@ void TImageIO::SaveImageFile(const std::string& FileName) {
                 FAttachedHolder->VerticalResolution());
   } else if (Ext == ".gif") {
     SaveGifFile(FileName, false, 0, false, 0, 0);
+  } else if (Ext == ".png") {
+    SavePngFile(FileName);
+  } else if (Ext == ".webp") {
+    SaveWebPFile(FileName, TWebPCompression::Lossless, 0);
   } else {
     SaveBmpFile(FileName);
   }
@@ -223,6 +251,23 @@ void TImageIO::SaveGifFile(const std::string& FileName, bool Interlaced,
   Options.Top = Top;
   Options.UseLZW = FUseLZW;
   WriteGif(FileName, *Source, Options);
+}
+
+void TImageIO::SavePngFile(const std::string& FileName) {
+  Bitmap* Source = AttachedBitmap();
+  if (!Source) return;
+  Source->SetPixelFormat(PixelFormat::pf24bit);
+  WriteFileBytes(FileName,
+                 EncodePng(*Source, FAttachedHolder->HorizontalResolution(),
+                           FAttachedHolder->VerticalResolution()));
+}
+
+void TImageIO::SaveWebPFile(const std::string& FileName,
+                            TWebPCompression Compression, int32_t Quality) {
+  Bitmap* Source = AttachedBitmap();
+  if (!Source) return;
+  Source->SetPixelFormat(PixelFormat::pf24bit);
+  WriteFileBytes(FileName, EncodeWebP(*Source, Compression, Quality));
 }
 
 }  // namespace kerfa

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "WebP.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
@@ -38,7 +39,7 @@ class TImageIO {
   // picture over the pixel budget is EImageTooLarge with its own message.
   void LoadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension (BMP for any name that is
-  // not .jpg, .jpeg, .pcx or .gif).
+  // not .jpg, .jpeg, .pcx, .gif, .png or .webp; WebP lossless).
   void SaveImageFile(const std::string& FileName);
   // A BMP; a picture of exactly two colours at 1 bit, the darker black.
   void SaveBmpFile(const std::string& FileName);
@@ -47,6 +48,11 @@ class TImageIO {
   // A GIF89a file with Background as palette entry 0.
   void SaveGifFile(const std::string& FileName, bool Interlaced, uint16_t Delay,
                    bool Transparent, int32_t Left, int32_t Top);
+  // A PNG file carrying the holder's resolution.
+  void SavePngFile(const std::string& FileName);
+  // A WebP file; Quality serves lossy coding only.
+  void SaveWebPFile(const std::string& FileName, TWebPCompression Compression,
+                    int32_t Quality);
 
  private:
   Bitmap* AttachedBitmap() const;
@@ -68,8 +74,16 @@ class TImageHolder {
   const Bitmap& GetBitmap() const { return FBitmap; }
 
   TColor Background() const { return FBackground; }
-  void SetBackground(TColor Value) { FBackground = Value; }
-  // Dots per inch; 0 until a JPEG, TIFF or PCX file sets them.
+  void SetBackground(TColor Value) {
+    FBackground = Value;
+    FBackgroundSet = true;
+  }
+  // What transparent pixels of a PNG or WebP file are composed over: the
+  // background once something has set it, else white.
+  TColor CompositionBackground() const {
+    return FBackgroundSet ? FBackground : clWhite;
+  }
+  // Dots per inch; 0 until a JPEG, TIFF, PCX or PNG file sets them.
   int32_t HorizontalResolution() const { return FHorizontalResolution; }
   void SetHorizontalResolution(int32_t Value) { FHorizontalResolution = Value; }
   int32_t VerticalResolution() const { return FVerticalResolution; }
@@ -93,10 +107,18 @@ class TImageHolder {
                    bool Transparent, int32_t Left, int32_t Top) {
     FImageIO.SaveGifFile(FileName, Interlaced, Delay, Transparent, Left, Top);
   }
+  void SavePngFile(const std::string& FileName) {
+    FImageIO.SavePngFile(FileName);
+  }
+  void SaveWebPFile(const std::string& FileName, TWebPCompression Compression,
+                    int32_t Quality) {
+    FImageIO.SaveWebPFile(FileName, Compression, Quality);
+  }
 
  private:
   Bitmap FBitmap;
   TColor FBackground = clBlack;
+  bool FBackgroundSet = false;
   int32_t FHorizontalResolution = 0;
   int32_t FVerticalResolution = 0;
   TImageIO FImageIO;

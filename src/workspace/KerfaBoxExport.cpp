@@ -10,11 +10,12 @@ namespace {
 
 constexpr const char* kTargetFilter =
     "Bitmap (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.JPG|"
-    "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga";
+    "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|"
+    "PNG (*.png)|*.png|WebP (*.webp)|*.webp";
 
 // The extension appended to a dot-less answer, by filter index (from 1).
-constexpr const char* kFilterExtensions[] = {".bmp", ".tif", ".jpg",
-                                             ".gif", ".pcx", ".tga"};
+constexpr const char* kFilterExtensions[] = {".bmp", ".tif", ".jpg", ".gif",
+                                             ".pcx", ".tga", ".png", ".webp"};
 
 }  // namespace
 

@@ -220,7 +220,8 @@ void TKerfaBox::ChooseImageFile() {
   Request.Filter =
       "All Formats |*.bmp;*.jpg;*.pcx;*.gif;*.tif;*.tga|Bitmap "
       "(*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.JPG)|*.JPG|GIF "
-      "(*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga";
+      "(*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|PNG "
+      "(*.png)|*.png|WebP (*.webp)|*.webp";
   const TFileDialogAnswer Answer = Services().OpenDialog(Request);
   if (Answer.Confirmed) LoadImage(Answer.FileName);
 }

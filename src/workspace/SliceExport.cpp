@@ -12,6 +12,12 @@ namespace kerfa {
 
 namespace {
 
+constexpr const char* kWebPExtension = ".webp";
+
+bool IsWebPName(const std::string& FileName) {
+  return LowerCaseAscii(RightChars(FileName, 5)) == kWebPExtension;
+}
+
 bool IsTgaName(const std::string& FileName) {
   return RightChars(LowerCaseAscii(Trim(FileName)), 4) == ".tga";
 }
@@ -26,13 +32,17 @@ uint8_t DropTypeOf(const std::string& FileName) {
   if (Ext == ".gif") return dtGif;
   if (Ext == ".pcx") return dtPcx;
   if (Ext == ".tga") return dtTga;
+  if (Ext == ".png") return dtPng;
+  if (IsWebPName(FileName)) return dtWebP;
   return dtNone;
 }
 
 std::string NumberedFileName(const std::string& FileName, int32_t Index) {
-  // The name is assumed to end in a four-character extension with its dot.
-  return LeftChars(FileName, CharLength(FileName) - 4) +
-         PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, 4);
+  // The name is assumed to end in a four-character extension with its dot,
+  // or in the five characters of ".webp".
+  const int32_t Kept = IsWebPName(FileName) ? 5 : 4;
+  return LeftChars(FileName, CharLength(FileName) - Kept) +
+         PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, Kept);
 }
 
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
@@ -80,6 +90,15 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
     case dtGif:
       Holder.SaveGifFile(Target, O.GifInterlaced, 0, O.GifTransparent,
                          O.GifTransX, O.GifTransY);
+      break;
+    case dtPng:
+      Holder.SavePngFile(Target);
+      break;
+    case dtWebP:
+      Holder.SaveWebPFile(
+          Target,
+          O.WebPLossy ? TWebPCompression::Lossy : TWebPCompression::Lossless,
+          O.JpegQuality);
       break;
     default:
       break;

@@ -20,14 +20,18 @@ enum TDropType : uint8_t {
   dtGif = 3,
   dtPcx = 4,
   dtNone = 5,
-  dtTga = 6
+  dtTga = 6,
+  dtPng = 7,
+  dtWebP = 8
 };
 
-// The code of the last four characters of FileName, case ignored.
+// The code of the last four characters of FileName, case ignored (of the
+// last five for ".webp").
 uint8_t DropTypeOf(const std::string& FileName);
 
 // All of FileName but its last four characters, Index padded to four
-// digits, then those four characters: pic.bmp and 3 give pic0003.bmp.
+// digits, then those four characters: pic.bmp and 3 give pic0003.bmp. A
+// name ending in ".webp" keeps that extension whole: pic0003.webp.
 std::string NumberedFileName(const std::string& FileName, int32_t Index);
 
 struct TExportOptions {
@@ -36,6 +40,8 @@ struct TExportOptions {
   bool GifTransparent = false;
   int32_t GifTransX = 0;
   int32_t GifTransY = 0;
+  // WebP files lossy, at JpegQuality, instead of lossless.
+  bool WebPLossy = false;
 };
 
 // What boxes are cut from and written with.

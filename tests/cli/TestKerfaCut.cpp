@@ -138,8 +138,8 @@ TEST_F(KerfaCutTest, EveryBoxInTheTargetsFormat) {
     const char* Coder;  // ImageMagick reader forced for this content
   };
   // A .tif name receives BMP data.
-  const Case Cases[] = {
-      {"bmp", ""}, {"tif", "bmp:"}, {"pcx", ""}, {"tga", ""}, {"gif", ""}};
+  const Case Cases[] = {{"bmp", ""}, {"tif", "bmp:"}, {"pcx", ""}, {"tga", ""},
+                        {"gif", ""}, {"png", ""},     {"webp", ""}};
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Ext);
     const std::string Target = Out.File(std::string("pic.") + C.Ext);
@@ -152,7 +152,7 @@ TEST_F(KerfaCutTest, EveryBoxInTheTargetsFormat) {
       ExpectBox(Decode(File, C.Coder), I);
     }
   }
-  EXPECT_EQ(Written().size(), 20u);
+  EXPECT_EQ(Written().size(), 28u);
 }
 
 TEST_F(KerfaCutTest, JpegAndGifOptionsReachTheWriters) {
@@ -178,6 +178,21 @@ TEST_F(KerfaCutTest, JpegAndGifOptionsReachTheWriters) {
                  " -format %X%Y info:",
              &Page);
   EXPECT_EQ(Page, "+3+4");
+
+  // WebP: lossless unless asked, lossy at the JPEG quality.
+  TImageHolder Holder2;
+  Holder2.GetBitmap() = Tiles();
+  Holder2.SaveWebPFile(Dir.File("direct.webp"), TWebPCompression::Lossy, 90);
+  ASSERT_EQ(
+      Cut({"--webp-lossy", "--jpeg-quality", "90", Image, Out.File("w.webp")})
+          .Status,
+      0);
+  EXPECT_EQ(ReadFileBytes(Out.File("w0000.webp")),
+            ReadFileBytes(Dir.File("direct.webp")));
+  ASSERT_EQ(Cut({Image, Out.File("l.webp")}).Status, 0);
+  const std::vector<uint8_t> Lossless = ReadFileBytes(Out.File("l0000.webp"));
+  ASSERT_GE(Lossless.size(), 16u);
+  EXPECT_EQ(std::string(Lossless.begin() + 12, Lossless.begin() + 16), "VP8L");
 }
 
 TEST_F(KerfaCutTest, ChosenBoxesOnly) {
@@ -207,13 +222,16 @@ TEST_F(KerfaCutTest, HelpAndVersion) {
   EXPECT_EQ(Help.Status, 0);
   EXPECT_NE(Help.Out.find("Usage: kerfa-cut [options] IMAGE TARGET"),
             std::string::npos);
+  for (const char* Listed : {".png", ".webp", "--webp-lossy"})
+    EXPECT_NE(Help.Out.find(Listed), std::string::npos) << Listed;
   const TRun Version = Cut({"--version"});
   EXPECT_EQ(Version.Status, 0);
   EXPECT_EQ(Version.Out.rfind("kerfa-cut ", 0), 0u);
 }
 
 TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
-  WriteFileBytes(Dir.File("junk.bmp"), std::vector<uint8_t>(64, 0x55));
+  for (const char* Junk : {"junk.bmp", "junk.png", "junk.webp"})
+    WriteFileBytes(Dir.File(Junk), std::vector<uint8_t>(64, 0x55));
   // A line count beyond any grid.
   WriteFileBytes(Dir.File("bad.grd"),
                  std::vector<uint8_t>{0, 0xFF, 0xFF, 0xFF, 0x7F});
@@ -229,7 +247,9 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
       {{"--grid", Dir.File("bad.grd"), Image, Pic}, 1, "damaged"},
       {{"--grid", Dir.File("none.grd"), Image, Pic}, 1, "file does not exist"},
       {{Image, Out.File("no/such/folder/pic.bmp")}, 1, "Cannot create file"},
-      {{Image, Out.File("pic.png")}, 1, "no format"},
+      {{Dir.File("junk.png"), Pic}, 1, "unrecognized PNG"},
+      {{Dir.File("junk.webp"), Pic}, 1, "unrecognized WebP"},
+      {{Image, Out.File("pic.jfif")}, 1, "no format"},
       {{Image, Out.File("pic.jpeg")}, 1, "no format"},
       {{"--boxes", "1", Image, Pic}, 1, "there is no box 1"},
       {{Image}, 2, "expected IMAGE and TARGET"},

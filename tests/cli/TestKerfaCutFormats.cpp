@@ -1,5 +1,6 @@
 // Slicing across formats with the real kerfa-cut: sources made by
-// ImageMagick in every readable format, cut into every writable format,
+// ImageMagick in every readable format but the metafiles, cut into every
+// writable format,
 // each box decoded again by ImageMagick and compared with the same box of
 // ImageMagick's own decode of the source.
 #include <gtest/gtest.h>
@@ -34,8 +35,13 @@ const Source kSources[] = {{"jpg", "-quality 90", true},
                            {"gif", "", false},
                            {"tga", "", false},
                            {"pcx", "", false},
-                           {"tif", "-compress lzw", false}};
-const char* const kTargets[] = {"bmp", "gif", "jpg", "pcx", "tga"};
+                           {"tif", "-compress lzw", false},
+                           {"bmp", "", false},
+                           {"png", "", false},
+                           {"webp", "-define webp:lossless=true", false},
+                           {"webp", "-quality 80", true}};
+const char* const kTargets[] = {"bmp", "gif", "jpg", "pcx",
+                                "tga", "png", "webp"};
 
 class KerfaCutFormats : public ::testing::TestWithParam<Source> {
  protected:
@@ -127,7 +133,8 @@ TEST_P(KerfaCutFormats, EveryTargetHoldsTheSourcePixelsOfItsBox) {
 
 INSTANTIATE_TEST_SUITE_P(Sources, KerfaCutFormats,
                          ::testing::ValuesIn(kSources), [](const auto& Info) {
-                           return std::string(Info.param.Ext);
+                           return std::string(Info.param.Ext) +
+                                  (Info.param.Lossy ? "_lossy" : "");
                          });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Bitmap.h"
+#include "common/Exceptions.h"
 #include "support/TestData.h"
 
 namespace kerfa::test {
@@ -57,17 +58,49 @@ inline RgbaImage DecodeWithImageMagick(const TempDir& Dir,
   return LoadRgba(Png);
 }
 
-// The picture Pillow decodes from FileName (empty when it fails).
+// The picture Pillow decodes from FileName, converted to Mode ("RGB", or
+// "RGBA" to keep transparency); of an animation, its first frame. Empty
+// when Pillow fails.
 inline RgbaImage DecodeWithPillow(const TempDir& Dir,
-                                  const std::string& FileName) {
+                                  const std::string& FileName,
+                                  const std::string& Mode = "RGB") {
   const std::string Png = Dir.File("pillow.png");
   if (RunCommand(
           std::string(kPython) +
           " -c 'import sys; from PIL import Image; "
-          "Image.open(sys.argv[1]).convert(\"RGB\").save(sys.argv[2])' '" +
-          FileName + "' '" + Png + "' 2>&1") != 0)
+          "Image.open(sys.argv[1]).convert(sys.argv[3]).save(sys.argv[2])' '" +
+          FileName + "' '" + Png + "' " + Mode + " 2>&1") != 0)
     return {};
   return LoadRgba(Png);
+}
+
+// Step fails with an invalid-graphic error whose message begins with
+// Expected.
+template <typename F>
+::testing::AssertionResult FailsWith(F Step, const std::string& Expected) {
+  try {
+    Step();
+  } catch (const EInvalidGraphic& E) {
+    if (std::string(E.what()).rfind(Expected, 0) == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "failed with \"" << E.what() << '"';
+  }
+  return ::testing::AssertionFailure() << "did not fail";
+}
+
+// An RGBA picture composed over Background, rounded to the nearest value:
+// what a reader owes us for a picture with transparency.
+inline RgbaImage ComposedOver(RgbaImage Image, TColor Background) {
+  const uint8_t Back[3] = {GetRValue(Background), GetGValue(Background),
+                           GetBValue(Background)};
+  for (size_t I = 0; I < Image.Rgba.size(); I += 4) {
+    const int A = Image.Rgba[I + 3];
+    for (int C = 0; C < 3; ++C)
+      Image.Rgba[I + C] =
+          uint8_t((Image.Rgba[I + C] * A + Back[C] * (255 - A) + 127) / 255);
+    Image.Rgba[I + 3] = 255;
+  }
+  return Image;
 }
 
 }  // namespace kerfa::test

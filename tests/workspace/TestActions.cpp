@@ -12,13 +12,15 @@ namespace {
 
 constexpr const char* kTargetFilter =
     "Bitmap (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.JPG|"
-    "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga";
+    "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|"
+    "PNG (*.png)|*.png|WebP (*.webp)|*.webp";
 constexpr const char* kGridFilter =
     "Kerfa grid file (*.grd)|*.grd|All files (*.*)|*.*";
 constexpr const char* kImageFilter =
     "All Formats |*.bmp;*.jpg;*.pcx;*.gif;*.tif;*.tga|Bitmap (*.bmp)|*.bmp|"
     "TIFF (*.tif)|*.tif|JPEG (*.JPG)|*.JPG|GIF (*.gif)|*.gif|"
-    "PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga";
+    "PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|PNG (*.png)|*.png|"
+    "WebP (*.webp)|*.webp";
 
 // The actions of the four bank groups, in ordinal order, and the bank each
 // one names.

@@ -73,10 +73,11 @@ TEST(ExportNames, FormatCodeFollowsTheLastFourCharacters) {
   TKerfaBox Box(nullptr);
   EXPECT_EQ(Box.DropType(), 5);
   const std::pair<const char*, int> Cases[] = {
-      {"/out/pic.tif", 0},  {"/out/pic.bmp", 1}, {"c:\\out\\PIC.Jpg", 2},
-      {"/out/pic.GIF", 3},  {"/out/pic.pcx", 4}, {"/out/pic.jpeg", 5},
-      {"/out/pic.tiff", 5}, {"/out/pic", 5},     {"/out/pic.tga", 6},
-      {".gif", 3},          {"gif", 5},          {"", 5}};
+      {"/out/pic.tif", 0},  {"/out/pic.bmp", 1},  {"c:\\out\\PIC.Jpg", 2},
+      {"/out/pic.GIF", 3},  {"/out/pic.pcx", 4},  {"/out/pic.jpeg", 5},
+      {"/out/pic.tiff", 5}, {"/out/pic", 5},      {"/out/pic.tga", 6},
+      {".gif", 3},          {"gif", 5},           {"", 5},
+      {"/out/pic.PNG", 7},  {"/out/pic.webp", 8}, {"/out/picwebp", 5}};
   for (const auto& [Name, Code] : Cases) {
     Box.SetFileName(Name);
     EXPECT_EQ(Box.FileName(), Name);
@@ -88,6 +89,9 @@ TEST(ExportNames, FormatCodeFollowsTheLastFourCharacters) {
   // Characters are code points: the four-character tail is not split.
   Box.SetFileName("/out/büro.gif");
   EXPECT_EQ(Box.NumberedFileName(7), "/out/büro0007.gif");
+  // The one five-character extension stays whole.
+  Box.SetFileName("/out/pic.WebP");
+  EXPECT_EQ(Box.NumberedFileName(3), "/out/pic0003.WebP");
 }
 
 TEST_F(ExportTest, UnlockedCutWritesEveryBoxUnderNumberedNames) {
@@ -155,7 +159,7 @@ TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
   Direct.SaveJpegFile(Dir.File("direct.jpg"), 85);
   Direct.SaveGifFile(Dir.File("direct.gif"), true, 0, true, 3, 4);
   TempDir Out;
-  const char* Lossless[] = {"bmp", "tif", "gif", "pcx", "tga"};
+  const char* Lossless[] = {"bmp", "tif", "gif", "pcx", "tga", "png", "webp"};
   for (const char* Ext : Lossless) {
     Box.SetFileName(Out.File(std::string("pic.") + Ext));
     Box.CutUnselectedBoxes();
@@ -167,6 +171,8 @@ TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
     ExpectBoxPixels(Decoded, 0);
   }
   EXPECT_EQ(Magic(Out.File("pic0000.tif"), 2), "BM");
+  EXPECT_EQ(Magic(Out.File("pic0000.png"), 4), "\x89PNG");
+  EXPECT_EQ(Magic(Out.File("pic0000.webp"), 4), "RIFF");
   EXPECT_EQ(ReadFileBytes(Out.File("pic0000.gif")),
             ReadFileBytes(Dir.File("direct.gif")));
 
@@ -251,6 +257,8 @@ TEST_F(ExportTest, TargetDialogAnswers) {
       {{true, D + "/pic", 4}, D + "/pic.gif"},
       {{true, D + "/pic", 5}, D + "/pic.pcx"},
       {{true, D + "/pic", 6}, D + "/pic.tga"},
+      {{true, D + "/pic", 7}, D + "/pic.png"},
+      {{true, D + "/pic", 8}, D + "/pic.webp"},
       // A dot anywhere, also in a folder name, keeps the name as typed.
       {{true, D + "/my.folder/pic", 4}, D + "/my.folder/pic"},
       {{true, D + "/pic.gif", 1}, D + "/pic.gif"},
@@ -265,7 +273,8 @@ TEST_F(ExportTest, TargetDialogAnswers) {
   ASSERT_FALSE(Host.SaveRequests.empty());
   EXPECT_EQ(Host.SaveRequests[0].Filter,
             "Bitmap (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.JPG|"
-            "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga");
+            "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|"
+            "PNG (*.png)|*.png|WebP (*.webp)|*.webp");
 
   // The dot-less folder answer writes nothing.
   LoadThreeBoxes();

@@ -1,0 +1,16 @@
+// Decodes arbitrary bytes as a WebP; a small picture that decodes is
+// encoded again without loss and must decode to the same pixels.
+#include "codecs/WebP.h"
+#include "common/Exceptions.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  try {
+    const kerfa::Bitmap Image = kerfa::DecodeWebP({Data, Size}, kerfa::clWhite);
+    if (int64_t(Image.Width()) * Image.Height() > (1 << 18)) return 0;
+    const std::vector<uint8_t> Again =
+        kerfa::EncodeWebP(Image, kerfa::TWebPCompression::Lossless, 0);
+    if (!(kerfa::DecodeWebP(Again, kerfa::clBlack) == Image)) __builtin_trap();
+  } catch (const kerfa::EInvalidGraphic&) {
+  }
+  return 0;
+}

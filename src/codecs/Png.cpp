@@ -1,0 +1,205 @@
+#include "Png.h"
+
+#include <spng.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "AlphaCompose.h"
+#include "common/Exceptions.h"
+#include "common/PixelBudget.h"
+
+namespace kerfa {
+namespace {
+
+// Ancillary chunks (text, ICC profiles) are not used; this bounds what a
+// compressed one may inflate to.
+constexpr size_t kChunkLimit = size_t(16) << 20;
+
+constexpr double kInchesPerMetre = 10000.0 / 254.0;
+
+struct TContextFree {
+  void operator()(spng_ctx* Context) const { spng_ctx_free(Context); }
+};
+using TContext = std::unique_ptr<spng_ctx, TContextFree>;
+
+[[noreturn]] void Invalid() { throw EInvalidGraphic(kPngError); }
+
+void Check(int Status) {
+  if (Status != 0) Invalid();
+}
+
+int32_t DotsPerInch(uint32_t PixelsPerMetre) {
+  return int32_t(PixelsPerMetre / kInchesPerMetre + 0.5);
+}
+
+// A pHYs value is at most 2^31 - 1 (ISO/IEC 15948 section 7.1).
+uint32_t PixelsPerMetre(int32_t DotsPerInch) {
+  return uint32_t(std::min(DotsPerInch * kInchesPerMetre + 0.5, 2147483647.0));
+}
+
+// The palette of a picture of at most 256 colours, in the order first met,
+// and each pixel's index; nothing for more colours.
+struct TPaletted {
+  std::vector<TColor> Colours;
+  std::vector<uint8_t> Indexes;
+};
+
+std::optional<TPaletted> Palettize(const Bitmap& Picture) {
+  TPaletted Result;
+  std::unordered_map<TColor, uint8_t> Index;
+  Result.Indexes.reserve(size_t(Picture.Width()) * Picture.Height());
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Picture.Width(); ++X) {
+      const TColor C = Picture.Pixel(X, Y);
+      auto [It, Added] = Index.try_emplace(C, uint8_t(Result.Colours.size()));
+      if (Added) {
+        if (Result.Colours.size() == 256) return std::nullopt;
+        Result.Colours.push_back(C);
+      }
+      Result.Indexes.push_back(It->second);
+    }
+  return Result;
+}
+
+uint8_t PaletteDepth(size_t Colours) {
+  if (Colours <= 2) return 1;
+  if (Colours <= 4) return 2;
+  if (Colours <= 16) return 4;
+  return 8;
+}
+
+// Runs the encoder on rows already in the layout the header names.
+std::vector<uint8_t> Encode(spng_ihdr Header, const spng_plte* Palette,
+                            int32_t HorizontalResolution,
+                            int32_t VerticalResolution,
+                            std::vector<uint8_t>& Rows) {
+  TContext Context(spng_ctx_new(SPNG_CTX_ENCODER));
+  if (!Context) throw std::bad_alloc();
+  spng_ctx* Ctx = Context.get();
+  int Status = spng_set_option(Ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  if (Status == 0) Status = spng_set_ihdr(Ctx, &Header);
+  if (Status == 0 && Palette)
+    Status = spng_set_plte(Ctx, const_cast<spng_plte*>(Palette));
+  if (Status == 0 && HorizontalResolution > 0 && VerticalResolution > 0) {
+    spng_phys Phys{PixelsPerMetre(HorizontalResolution),
+                   PixelsPerMetre(VerticalResolution), 1};
+    Status = spng_set_phys(Ctx, &Phys);
+  }
+  if (Status == 0)
+    Status = spng_encode_image(Ctx, Rows.data(), Rows.size(), SPNG_FMT_PNG,
+                               SPNG_ENCODE_FINALIZE);
+  size_t Size = 0;
+  void* Buffer =
+      Status == 0 ? spng_get_png_buffer(Ctx, &Size, &Status) : nullptr;
+  if (!Buffer)
+    throw EInvalidGraphic(std::string("PNG encoder error: ") +
+                          spng_strerror(Status));
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
+  std::vector<uint8_t> File(Bytes, Bytes + Size);
+  std::free(Buffer);
+  return File;
+}
+
+std::vector<uint8_t> EncodeTruecolour(const Bitmap& Picture, int32_t HRes,
+                                      int32_t VRes) {
+  const size_t Width = size_t(Picture.Width());
+  std::vector<uint8_t> Rows(Width * 3 * size_t(Picture.Height()));
+  uint8_t* Dst = Rows.data();
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y) {
+    const uint8_t* Src = Picture.ScanLine(Y);
+    for (size_t X = 0; X < Width; ++X, Src += 3, Dst += 3) {
+      Dst[0] = Src[2];
+      Dst[1] = Src[1];
+      Dst[2] = Src[0];
+    }
+  }
+  spng_ihdr Header{};
+  Header.width = uint32_t(Picture.Width());
+  Header.height = uint32_t(Picture.Height());
+  Header.bit_depth = 8;
+  Header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  return Encode(Header, nullptr, HRes, VRes, Rows);
+}
+
+std::vector<uint8_t> EncodePaletted(const Bitmap& Picture,
+                                    const TPaletted& Paletted, int32_t HRes,
+                                    int32_t VRes) {
+  const uint8_t Depth = PaletteDepth(Paletted.Colours.size());
+  const size_t Width = size_t(Picture.Width());
+  const size_t RowBytes = (Width * Depth + 7) / 8;
+  std::vector<uint8_t> Rows(RowBytes * size_t(Picture.Height()), 0);
+  // Samples narrower than a byte are packed leftmost pixel in the high
+  // bits (ISO/IEC 15948 section 7.2).
+  const size_t PerByte = 8 / Depth;
+  for (int32_t Y = 0; Y < Picture.Height(); ++Y) {
+    uint8_t* Row = Rows.data() + size_t(Y) * RowBytes;
+    const uint8_t* Index = Paletted.Indexes.data() + size_t(Y) * Width;
+    for (size_t X = 0; X < Width; ++X)
+      Row[X / PerByte] |= uint8_t(Index[X] << (8 - Depth * (X % PerByte + 1)));
+  }
+  spng_plte Palette{};
+  Palette.n_entries = uint32_t(Paletted.Colours.size());
+  for (size_t I = 0; I < Paletted.Colours.size(); ++I)
+    Palette.entries[I] = {GetRValue(Paletted.Colours[I]),
+                          GetGValue(Paletted.Colours[I]),
+                          GetBValue(Paletted.Colours[I]), 0};
+  spng_ihdr Header{};
+  Header.width = uint32_t(Picture.Width());
+  Header.height = uint32_t(Picture.Height());
+  Header.bit_depth = Depth;
+  Header.color_type = SPNG_COLOR_TYPE_INDEXED;
+  return Encode(Header, &Palette, HRes, VRes, Rows);
+}
+
+}  // namespace
+
+TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
+  TContext Context(spng_ctx_new(0));
+  if (!Context) throw std::bad_alloc();
+  spng_ctx* Ctx = Context.get();
+  Check(spng_set_chunk_limits(Ctx, kChunkLimit, kChunkLimit));
+  Check(spng_set_png_buffer(Ctx, Data.data(), Data.size()));
+  spng_ihdr Header{};
+  Check(spng_get_ihdr(Ctx, &Header));
+  if (Bitmap::TooLarge(Header.width, Header.height, PixelFormat::pf24bit))
+    Invalid();
+  CheckPixelBudget("PNG", Header.width, Header.height);
+
+  size_t Size = 0;
+  Check(spng_decoded_image_size(Ctx, SPNG_FMT_RGBA8, &Size));
+  std::vector<uint8_t> Rgba(Size);
+  Check(spng_decode_image(Ctx, Rgba.data(), Rgba.size(), SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS));
+
+  TPngImage Result;
+  Result.Picture =
+      ComposeOver(Rgba, int32_t(Header.width), int32_t(Header.height),
+                  size_t(Header.width) * 4, Background);
+  spng_phys Phys{};
+  if (spng_get_phys(Ctx, &Phys) == 0 && Phys.unit_specifier == 1) {
+    Result.HorizontalResolution = DotsPerInch(Phys.ppu_x);
+    Result.VerticalResolution = DotsPerInch(Phys.ppu_y);
+  }
+  return Result;
+}
+
+std::vector<uint8_t> EncodePng(const Bitmap& Picture,
+                               int32_t HorizontalResolution,
+                               int32_t VerticalResolution, TPngLayout Layout) {
+  std::optional<std::vector<uint8_t>> Indexed;
+  if (Layout != TPngLayout::Truecolour)
+    if (const std::optional<TPaletted> Paletted = Palettize(Picture))
+      Indexed = EncodePaletted(Picture, *Paletted, HorizontalResolution,
+                               VerticalResolution);
+  if (Indexed && Layout == TPngLayout::Palette) return *Indexed;
+  std::vector<uint8_t> Truecolour =
+      EncodeTruecolour(Picture, HorizontalResolution, VerticalResolution);
+  if (Indexed && Indexed->size() < Truecolour.size()) return *Indexed;
+  return Truecolour;
+}
+
+}  // namespace kerfa

@@ -1,0 +1,44 @@
+#pragma once
+// PNG (ISO/IEC 15948) through libspng: every colour type, bit depth and
+// interlace method read into a 24-bit bitmap, alpha and transparency
+// composed over a background colour; 24-bit pictures written as truecolour
+// or palette PNG, whichever is smaller.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+
+namespace kerfa {
+
+inline constexpr const char* kPngError = "unrecognized PNG";
+
+struct TPngImage {
+  Bitmap Picture;                    // 24 bits per pixel
+  int32_t HorizontalResolution = 0;  // dots per inch; 0 without a pHYs in
+  int32_t VerticalResolution = 0;    // metres
+};
+
+// Decodes a whole PNG file. Sixteen-bit samples keep their high byte; alpha
+// channels, tRNS colour keys and palette transparency are composed over
+// Background. Any fault of the file, a cut-short one included, raises
+// EInvalidGraphic(kPngError); a picture over the pixel budget raises
+// EImageTooLarge.
+TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background);
+
+enum class TPngLayout {
+  Smallest,    // palette or truecolour, whichever file is smaller
+  Truecolour,  // 8-bit RGB
+  Palette,     // when the picture has at most 256 colours, else truecolour
+};
+
+// A PNG file of the 24-bit Picture: 8-bit truecolour, or a palette of 1, 2,
+// 4 or 8 bits (the fewest that hold the colours). Resolutions above 0 are
+// stored in a pHYs chunk.
+std::vector<uint8_t> EncodePng(const Bitmap& Picture,
+                               int32_t HorizontalResolution,
+                               int32_t VerticalResolution,
+                               TPngLayout Layout = TPngLayout::Smallest);
+
+}  // namespace kerfa
