@@ -132,7 +132,7 @@ TEST(ImageHolder, SavingByExtensionWritesBmpForEveryOtherName) {
   TImageHolder Holder;
   Holder.GetBitmap() = Pattern(5, 3, {kDarkBlue, kYellow, RGB(1, 2, 3)});
   for (const char* Name : {"slice.tif", "slice.tiff", "slice.bmp", "slice",
-                           "slice.tga", "slice.png"}) {
+                           "slice.tga", "slice.jpe"}) {
     Holder.SaveImageFile(Dir.File(Name));
     const std::vector<uint8_t> File = ReadFileBytes(Dir.File(Name));
     ASSERT_GE(File.size(), 30u) << Name;
