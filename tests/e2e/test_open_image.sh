@@ -15,11 +15,11 @@ start_display
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
-sleep 1
 read -r OX OY < <(window_origin "$WID")
-import -window root "$WORK/screen.png"
 
-/usr/bin/python3 - "$WORK/screen.png" "$WORK/picture.bmp" "$OX" "$OY" <<'PY'
+check_screen() {
+  import -window root "$WORK/screen.png"
+  /usr/bin/python3 - "$WORK/screen.png" "$WORK/picture.bmp" "$OX" "$OY" <<'PY'
 import sys
 from PIL import Image
 screen = Image.open(sys.argv[1]).convert("RGB")
@@ -38,3 +38,13 @@ if screen.getpixel((left + picture.width + 2, top + 5)) != (192, 192, 192):
     print("FAIL: no form colour beside the picture"); sys.exit(1)
 print("PASS: the window shows the picture at the workspace's place")
 PY
+}
+
+# A loaded machine may take a while to map and paint the window: look again
+# for a few seconds before calling it a failure.
+for _ in $(seq 20); do
+  check_screen >"$WORK/result" && break
+  sleep 0.5
+done
+cat "$WORK/result"
+grep -q '^PASS' "$WORK/result"
