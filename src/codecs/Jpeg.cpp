@@ -4,10 +4,11 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/Exceptions.h"
@@ -15,8 +16,6 @@
 
 namespace kerfa {
 namespace {
-
-constexpr size_t kBufferSize = 4096;
 
 // The library reports a fatal error by calling error_exit, which must not
 // return. We jump back to the codec's entry point, which is written so that
@@ -52,91 +51,24 @@ void InitErrorManager(TErrorManager& Err) {
                         std::to_string(Code));
 }
 
-// Source manager: hands the library the stream's bytes in pieces of at most
-// kBufferSize. At the end of data it supplies an end-of-image marker, so a
-// truncated file decodes as far as its data goes.
-struct TSourceManager {
-  jpeg_source_mgr Pub;
-  ByteReader* Stream;
-  bool StartOfFile;
-};
-
-const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
-
-void InitSource(j_decompress_ptr Info) {
-  reinterpret_cast<TSourceManager*>(Info->src)->StartOfFile = true;
-}
-
-boolean FillInputBuffer(j_decompress_ptr Info) {
-  auto* Src = reinterpret_cast<TSourceManager*>(Info->src);
-  const size_t Count = std::min(kBufferSize, Src->Stream->Remaining());
-  if (Count == 0) {
-    if (Src->StartOfFile) ERREXIT(Info, JERR_INPUT_EMPTY);
-    WARNMS(Info, JWRN_JPEG_EOF);
-    Src->Pub.next_input_byte = kEndOfImage;
-    Src->Pub.bytes_in_buffer = sizeof kEndOfImage;
-  } else {
-    Src->Pub.next_input_byte = Src->Stream->Take(Count).data();
-    Src->Pub.bytes_in_buffer = Count;
-  }
-  Src->StartOfFile = false;
-  return TRUE;
-}
-
-void SkipInputData(j_decompress_ptr Info, long Count) {
-  auto* Src = &Info->src[0];
-  if (Count <= 0) return;
-  while (Count > long(Src->bytes_in_buffer)) {
-    Count -= long(Src->bytes_in_buffer);
-    FillInputBuffer(Info);
-  }
-  Src->next_input_byte += Count;
-  Src->bytes_in_buffer -= size_t(Count);
-}
-
-void TermSource(j_decompress_ptr) {}
-
-// Destination manager: collects the output in a kBufferSize buffer and
-// appends it to the stream whenever it fills and when compression ends.
-struct TDestinationManager {
-  jpeg_destination_mgr Pub;
-  ByteWriter* Stream;
-  JOCTET Buffer[kBufferSize];
-};
-
-void InitDestination(j_compress_ptr Info) {
-  auto* Dest = reinterpret_cast<TDestinationManager*>(Info->dest);
-  Dest->Pub.next_output_byte = Dest->Buffer;
-  Dest->Pub.free_in_buffer = kBufferSize;
-}
-
-boolean EmptyOutputBuffer(j_compress_ptr Info) {
-  auto* Dest = reinterpret_cast<TDestinationManager*>(Info->dest);
-  Dest->Stream->Bytes(Dest->Buffer);
-  InitDestination(Info);
-  return TRUE;
-}
-
-void TermDestination(j_compress_ptr Info) {
-  auto* Dest = reinterpret_cast<TDestinationManager*>(Info->dest);
-  Dest->Stream->Bytes(
-      std::span(Dest->Buffer, kBufferSize - Dest->Pub.free_in_buffer));
-}
-
 // Heap-held library state: nothing the library changes before a jump is an
 // automatic variable of the function that called setjmp.
 struct TDecodeContext {
   jpeg_decompress_struct Info{};
   TErrorManager Err{};
-  TSourceManager Src{};
   ~TDecodeContext() { jpeg_destroy_decompress(&Info); }
 };
 
+// The library's memory destination grows its own buffer with malloc.
 struct TEncodeContext {
   jpeg_compress_struct Info{};
   TErrorManager Err{};
-  TDestinationManager Dest{};
-  ~TEncodeContext() { jpeg_destroy_compress(&Info); }
+  unsigned char* Output = nullptr;
+  unsigned long OutputSize = 0;
+  ~TEncodeContext() {
+    jpeg_destroy_compress(&Info);
+    std::free(Output);
+  }
 };
 
 int32_t DotsPerInch(int DensityUnit, UINT16 Density) {
@@ -172,13 +104,11 @@ TJpegImage DecodeJpeg(ByteReader& Stream) {
   if (setjmp(Ctx->Err.Jump)) RaiseJpegError(Ctx->Err.Pub.msg_code);
 
   jpeg_create_decompress(Info);
-  Ctx->Src.Stream = &Stream;
-  Ctx->Src.Pub.init_source = InitSource;
-  Ctx->Src.Pub.fill_input_buffer = FillInputBuffer;
-  Ctx->Src.Pub.skip_input_data = SkipInputData;
-  Ctx->Src.Pub.resync_to_restart = jpeg_resync_to_restart;
-  Ctx->Src.Pub.term_source = TermSource;
-  Info->src = &Ctx->Src.Pub;
+  // The library's memory source: at the end of the data it supplies an
+  // end-of-image marker, so a truncated file decodes as far as its data
+  // goes.
+  const std::span<const uint8_t> Data = Stream.Take(Stream.Remaining());
+  jpeg_mem_src(Info, Data.data(), static_cast<unsigned long>(Data.size()));
 
   jpeg_read_header(Info, TRUE);
   Result.HorizontalResolution =
@@ -223,11 +153,7 @@ void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
   if (setjmp(Ctx->Err.Jump)) RaiseJpegError(Ctx->Err.Pub.msg_code);
 
   jpeg_create_compress(Info);
-  Ctx->Dest.Stream = &Stream;
-  Ctx->Dest.Pub.init_destination = InitDestination;
-  Ctx->Dest.Pub.empty_output_buffer = EmptyOutputBuffer;
-  Ctx->Dest.Pub.term_destination = TermDestination;
-  Info->dest = &Ctx->Dest.Pub;
+  jpeg_mem_dest(Info, &Ctx->Output, &Ctx->OutputSize);
 
   Info->image_width = JDIMENSION(Picture.Width());
   Info->image_height = JDIMENSION(Picture.Height());
@@ -247,6 +173,7 @@ void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
     jpeg_write_scanlines(Info, &Row, 1);
   }
   jpeg_finish_compress(Info);
+  Stream.Bytes(std::span(Ctx->Output, Ctx->OutputSize));
 }
 
 }  // namespace kerfa

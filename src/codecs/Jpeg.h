@@ -14,7 +14,8 @@ struct TJpegImage {
   int32_t VerticalResolution = 0;
 };
 
-// Decodes the JPEG file that starts at the stream's position. Any error the
+// Decodes the JPEG file held from the stream's position to its end (the
+// stream is read to its end). Any error the
 // library reports raises EInvalidGraphic("unrecognized JPeg - JPEG error #N")
 // with the library's message code N; a file that ends early decodes as far
 // as its data goes.
