@@ -9,6 +9,7 @@
 #include "Metafile.h"
 #include "Pcx.h"
 #include "Png.h"
+#include "Targa.h"
 #include "Tiff.h"
 #include "TwoColour.h"
 #include "common/ByteStream.h"
@@ -17,8 +18,6 @@
 
 namespace kerfa {
 namespace {
-
-constexpr char kFolderSeparator = '/';
 
 // One source byte of a 1-bit row as eight 24-bit pixels, bit 7 leftmost.
 using TExpansionTable = std::array<std::array<uint8_t, 24>, 256>;
@@ -35,20 +34,7 @@ constexpr TExpansionTable MakeExpansionTable() {
 
 constexpr TExpansionTable kExpansionTable = MakeExpansionTable();
 
-bool IsJpeg(const std::string& Ext) { return Ext == ".jpg" || Ext == ".jpeg"; }
-
 }  // namespace
-
-std::string FileExtension(const std::string& FileName) {
-  const size_t Dot = FileName.rfind('.');
-  if (Dot == std::string::npos) return "";
-  const size_t Separator = FileName.rfind(kFolderSeparator);
-  if (Separator != std::string::npos && Separator > Dot) return "";
-  std::string Ext = FileName.substr(Dot);
-  for (char& C : Ext)
-    if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
-  return Ext;
-}
 
 void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target) {
   Target = Bitmap(Source.Width(), Source.Height(), PixelFormat::pf24bit);
@@ -72,7 +58,10 @@ TImageHolder::TImageHolder() {
 TImageHolder::~TImageHolder() { FImageIO.SetAttachedHolder(nullptr); }
 
 Bitmap* TImageIO::AttachedBitmap() const {
-  return FAttachedHolder ? &FAttachedHolder->GetBitmap() : nullptr;
+  if (!FAttachedHolder) return nullptr;
+  Bitmap& Picture = FAttachedHolder->GetBitmap();
+  Picture.SetPixelFormat(PixelFormat::pf24bit);
+  return &Picture;
 }
 
 TColor TImageIO::Background() const {
@@ -91,9 +80,14 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
   if (!Target) return;
   TImageHolder& Holder = *FAttachedHolder;
   Target->SetPixelFormat(PixelFormat::pf24bit);
-  const std::string Ext = FileExtension(FileName);
+  const TImageFormat Format = ImageFormatOf(FileName);
 
-  if (IsJpeg(Ext)) {
+  if (Format == TImageFormat::ifTga) {
+    // The TGA reader's own errors reach the caller as they are.
+    TTargaImage Targa;
+    Targa.LoadTgaFile(FileName);
+    *Target = Targa.ToBitmap();
+  } else if (Format == TImageFormat::ifJpeg) {
     const std::vector<uint8_t> Data = ReadFileBytes(FileName);
     ByteReader Stream(Data, "unrecognized JPEG");
     TJpegImage Image;
@@ -107,7 +101,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     Holder.SetHorizontalResolution(Image.HorizontalResolution);
     Holder.SetVerticalResolution(Image.VerticalResolution);
     *Target = std::move(Image.Picture);
-  } else if (Ext == ".tif" || Ext == ".tiff") {
+  } else if (Format == TImageFormat::ifTiff) {
     TTiffPage Page;
     try {
       Page = ReadTiff(ReadFileBytes(FileName), 0);
@@ -124,7 +118,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
       *Target = std::move(Page.Picture);
       Target->SetPixelFormat(PixelFormat::pf24bit);
     }
-  } else if (Ext == ".pcx") {
+  } else if (Format == TImageFormat::ifPcx) {
     TPcxImage Pcx;
     try {
       Pcx = ReadPcx(FileName);
@@ -136,7 +130,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     Holder.SetHorizontalResolution(Pcx.HorizontalResolution);
     Holder.SetVerticalResolution(Pcx.VerticalResolution);
     *Target = std::move(Pcx.Picture);
-  } else if (Ext == ".gif") {
+  } else if (Format == TImageFormat::ifGif) {
     TGifReadResult Gif;
     try {
       Gif = ReadGif(FileName, 0);
@@ -149,9 +143,9 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
                                  ? Gif.Control.TransparentColor
                                  : Gif.Screen.Background));
     *Target = Gif.Image ? std::move(*Gif.Image) : Bitmap();
-  } else if (Ext == ".wmf" || Ext == ".emf") {
+  } else if (Format == TImageFormat::ifMetafile) {
     *Target = LoadMetafileFile(FileName);
-  } else if (Ext == ".png") {
+  } else if (Format == TImageFormat::ifPng) {
     TPngImage Png;
     try {
       Png = DecodePng(ReadFileBytes(FileName), Holder.CompositionBackground());
@@ -163,7 +157,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     Holder.SetHorizontalResolution(Png.HorizontalResolution);
     Holder.SetVerticalResolution(Png.VerticalResolution);
     *Target = std::move(Png.Picture);
-  } else if (Ext == ".webp") {
+  } else if (Format == TImageFormat::ifWebP) {
     Bitmap WebP;
     try {
       WebP =
@@ -193,55 +187,86 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
 }
 
 void TImageIO::SaveImageFile(const std::string& FileName) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
-  const std::string Ext = FileExtension(FileName);
-  if (IsJpeg(Ext)) {
-    SaveJpegFile(FileName, 50);
-  } else if (Ext == ".pcx") {
-    SavePcxFile(FileName, *Source, FAttachedHolder->HorizontalResolution(),
-                FAttachedHolder->VerticalResolution());
-  } else if (Ext == ".gif") {
-    SaveGifFile(FileName, false, 0, false, 0, 0);
-  } else if (Ext == ".png") {
-    SavePngFile(FileName);
-  } else if (Ext == ".webp") {
-    SaveWebPFile(FileName, TWebPCompression::Lossless, 0);
-  } else {
-    SaveBmpFile(FileName);
-  }
+  if (const Bitmap* Source = AttachedBitmap()) SaveImage(*Source, FileName);
 }
 
 void TImageIO::SaveBmpFile(const std::string& FileName) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
-  if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(*Source))
-    kerfa::SaveBmpFile(*BlackAndWhite, FileName);
-  else
-    kerfa::SaveBmpFile(*Source, FileName);
+  if (const Bitmap* Source = AttachedBitmap()) SaveBmp(*Source, FileName);
 }
 
 void TImageIO::SaveJpegFile(const std::string& FileName, int32_t Quality) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
-  // The file is created before encoding, so that an encoder error leaves it
-  // on disk as a failed write would.
-  WriteFileBytes(FileName, {});
-  ByteWriter Stream;
-  EncodeJpeg(Stream, *Source, FAttachedHolder->HorizontalResolution(),
-             FAttachedHolder->VerticalResolution(), Quality);
-  WriteFileBytes(FileName, Stream.Data());
+  if (const Bitmap* Source = AttachedBitmap())
+    SaveJpeg(*Source, FileName, Quality);
 }
 
 void TImageIO::SaveGifFile(const std::string& FileName, bool Interlaced,
                            uint16_t Delay, bool Transparent, int32_t Left,
                            int32_t Top) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
+  if (const Bitmap* Source = AttachedBitmap())
+    SaveGif(*Source, FileName, Interlaced, Delay, Transparent, Left, Top);
+}
+
+void TImageIO::SavePngFile(const std::string& FileName) {
+  if (const Bitmap* Source = AttachedBitmap()) SavePng(*Source, FileName);
+}
+
+void TImageIO::SaveWebPFile(const std::string& FileName,
+                            TWebPCompression Compression, int32_t Quality) {
+  if (const Bitmap* Source = AttachedBitmap())
+    SaveWebP(*Source, FileName, Compression, Quality);
+}
+
+void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
+  if (!FAttachedHolder) return;
+  // NOTE: there is no TIFF or TGA writer on this road: such names, like any
+  // other without a writer, receive BMP data.
+  switch (ImageFormatOf(FileName)) {
+    case TImageFormat::ifJpeg:
+      SaveJpeg(Picture, FileName, 50);
+      break;
+    case TImageFormat::ifPcx:
+      SavePcxFile(FileName, Picture, FAttachedHolder->HorizontalResolution(),
+                  FAttachedHolder->VerticalResolution());
+      break;
+    case TImageFormat::ifGif:
+      SaveGif(Picture, FileName, false, 0, false, 0, 0);
+      break;
+    case TImageFormat::ifPng:
+      SavePng(Picture, FileName);
+      break;
+    case TImageFormat::ifWebP:
+      SaveWebP(Picture, FileName, TWebPCompression::Lossless, 0);
+      break;
+    default:
+      SaveBmp(Picture, FileName);
+      break;
+  }
+}
+
+void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
+  if (!FAttachedHolder) return;
+  if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(Picture))
+    kerfa::SaveBmpFile(*BlackAndWhite, FileName);
+  else
+    kerfa::SaveBmpFile(Picture, FileName);
+}
+
+void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
+                        int32_t Quality) {
+  if (!FAttachedHolder) return;
+  // The file is created before encoding, so that an encoder error leaves it
+  // on disk as a failed write would.
+  WriteFileBytes(FileName, {});
+  ByteWriter Stream;
+  EncodeJpeg(Stream, Picture, FAttachedHolder->HorizontalResolution(),
+             FAttachedHolder->VerticalResolution(), Quality);
+  WriteFileBytes(FileName, Stream.Data());
+}
+
+void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
+                       bool Interlaced, uint16_t Delay, bool Transparent,
+                       int32_t Left, int32_t Top) {
+  if (!FAttachedHolder) return;
   TGifWriteOptions Options;
   Options.Interlaced = Interlaced;
   Options.Delay = Delay;
@@ -250,24 +275,20 @@ void TImageIO::SaveGifFile(const std::string& FileName, bool Interlaced,
   Options.Left = Left;
   Options.Top = Top;
   Options.UseLZW = FUseLZW;
-  WriteGif(FileName, *Source, Options);
+  WriteGif(FileName, Picture, Options);
 }
 
-void TImageIO::SavePngFile(const std::string& FileName) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
+void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
+  if (!FAttachedHolder) return;
   WriteFileBytes(FileName,
-                 EncodePng(*Source, FAttachedHolder->HorizontalResolution(),
+                 EncodePng(Picture, FAttachedHolder->HorizontalResolution(),
                            FAttachedHolder->VerticalResolution()));
 }
 
-void TImageIO::SaveWebPFile(const std::string& FileName,
-                            TWebPCompression Compression, int32_t Quality) {
-  Bitmap* Source = AttachedBitmap();
-  if (!Source) return;
-  Source->SetPixelFormat(PixelFormat::pf24bit);
-  WriteFileBytes(FileName, EncodeWebP(*Source, Compression, Quality));
+void TImageIO::SaveWebP(const Bitmap& Picture, const std::string& FileName,
+                        TWebPCompression Compression, int32_t Quality) {
+  if (!FAttachedHolder) return;
+  WriteFileBytes(FileName, EncodeWebP(Picture, Compression, Quality));
 }
 
 }  // namespace kerfa

@@ -6,15 +6,12 @@
 #include <string>
 
 #include "WebP.h"
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
 
 class TImageHolder;
-
-// The extension of a file name: from the last "." after the last folder
-// separator, ASCII letters lowered; empty when there is no such dot.
-std::string FileExtension(const std::string& FileName);
 
 // Expands a 1-bit bitmap into a 24-bit one: a set bit becomes white, a clear
 // bit black, whatever the source's colour table says.
@@ -34,9 +31,10 @@ class TImageIO {
   bool UseLZW() const { return FUseLZW; }
   void SetUseLZW(bool Value) { FUseLZW = Value; }
 
-  // Reads the file into the bitmap, codec chosen by extension. Failures are
-  // EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...; a
-  // picture over the pixel budget is EImageTooLarge with its own message.
+  // Reads the file into the bitmap, codec chosen by ImageFormatOf. Failures
+  // are EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...; a
+  // picture over the pixel budget is EImageTooLarge with its own message;
+  // the TGA reader's errors are its own.
   void LoadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension (BMP for any name that is
   // not .jpg, .jpeg, .pcx, .gif, .png or .webp; WebP lossless).
@@ -54,7 +52,22 @@ class TImageIO {
   void SaveWebPFile(const std::string& FileName, TWebPCompression Compression,
                     int32_t Quality);
 
+  // The six save operations for a picture of the caller's (24 bits), such
+  // as a slice being cut: the holder's bitmap is left as it is, its
+  // background and resolution apply as above.
+  void SaveImage(const Bitmap& Picture, const std::string& FileName);
+  void SaveBmp(const Bitmap& Picture, const std::string& FileName);
+  void SaveJpeg(const Bitmap& Picture, const std::string& FileName,
+                int32_t Quality);
+  void SaveGif(const Bitmap& Picture, const std::string& FileName,
+               bool Interlaced, uint16_t Delay, bool Transparent, int32_t Left,
+               int32_t Top);
+  void SavePng(const Bitmap& Picture, const std::string& FileName);
+  void SaveWebP(const Bitmap& Picture, const std::string& FileName,
+                TWebPCompression Compression, int32_t Quality);
+
  private:
+  // The attached holder's bitmap at 24 bits; null when nothing is attached.
   Bitmap* AttachedBitmap() const;
 
   TImageHolder* FAttachedHolder = nullptr;

@@ -80,6 +80,7 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   int32_t ToScreen(int32_t V) const;
   int32_t ToImage(int32_t V) const;
   void LoadImage(const std::string& FileName);
+  // Installs a copy of Source (converted to 24 bits first).
   void AssignImage(Bitmap& Source);
   const Bitmap& SourceBitmap() const { return FSourceBitmap; }
   const Bitmap& ViewBitmap() const { return FViewBitmap; }
@@ -213,6 +214,8 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // Bar ranges from the current size; positions set to 0 when Reset.
   void UpdateBarRanges(bool ResetPositions);
   void RescaleView();
+  // AssignImage's work on a picture that becomes the workspace's own.
+  void InstallImage(Bitmap&& Picture);
   void FireResize();
   // Screen position of image coordinate V on axis A, from the control's
   // edge; 64 bits, as lines from a grid file may lie anywhere.

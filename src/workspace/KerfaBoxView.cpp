@@ -2,6 +2,7 @@
 // viewport's scroll origin and the control's size.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "common/ByteStream.h"
 #include "common/Rounding.h"
@@ -55,8 +56,7 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
     return;
   }
   FSourceFileName = Name;
-  Bitmap Loaded = LoadPicture(Name, ImageHolder);
-  AssignImage(Loaded);
+  InstallImage(LoadPicture(Name, ImageHolder));
 }
 
 void TKerfaBox::RescaleView() {
@@ -113,7 +113,12 @@ void TKerfaBox::UpdateBarRanges(bool ResetPositions) {
 
 void TKerfaBox::AssignImage(Bitmap& Source) {
   Source.SetPixelFormat(PixelFormat::pf24bit);
-  FSourceBitmap = Source;
+  InstallImage(Bitmap(Source));
+}
+
+void TKerfaBox::InstallImage(Bitmap&& Picture) {
+  FSourceBitmap = std::move(Picture);
+  FSourceBitmap.SetPixelFormat(PixelFormat::pf24bit);
   FGrid.SetImageSize(FSourceBitmap.Width(), FSourceBitmap.Height());
   FStartLeft = 0;
   FStartTop = 0;

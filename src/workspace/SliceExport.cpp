@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "codecs/Bmp.h"
+#include "codecs/ImageFormat.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Targa.h"
 #include "common/MyProc.h"
@@ -16,10 +18,6 @@ constexpr const char* kWebPExtension = ".webp";
 
 bool IsWebPName(const std::string& FileName) {
   return LowerCaseAscii(RightChars(FileName, 5)) == kWebPExtension;
-}
-
-bool IsTgaName(const std::string& FileName) {
-  return RightChars(LowerCaseAscii(Trim(FileName)), 4) == ".tga";
 }
 
 }  // namespace
@@ -62,7 +60,7 @@ Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
 
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target) {
-  if (IsTgaName(Target)) {
+  if (ImageFormatOf(Target) == TImageFormat::ifTga) {
     TTargaImage Targa;
     Targa.ImageType = 10;
     Targa.AssignFromBitmap(CopyBox(Writer.Source, Box));
@@ -73,30 +71,32 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
     SaveBmpFile(CopyBox(Writer.Source, Box), Target);
     return;
   }
-  TImageHolder& Holder = *Writer.Holder;
-  Holder.GetBitmap() = CopyBox(Writer.Source, Box);
+  // The slice goes to the holder's encoders directly: the holder's own
+  // bitmap is not used as scratch.
+  TImageIO& IO = Writer.Holder->ImageIO();
+  const Bitmap Slice = CopyBox(Writer.Source, Box);
   const TExportOptions& O = Writer.Options;
   switch (Writer.DropType) {
     case dtTif:
     case dtPcx:
-      Holder.SaveImageFile(Target);
+      IO.SaveImage(Slice, Target);
       break;
     case dtBmp:
-      Holder.SaveBmpFile(Target);
+      IO.SaveBmp(Slice, Target);
       break;
     case dtJpg:
-      Holder.SaveJpegFile(Target, O.JpegQuality);
+      IO.SaveJpeg(Slice, Target, O.JpegQuality);
       break;
     case dtGif:
-      Holder.SaveGifFile(Target, O.GifInterlaced, 0, O.GifTransparent,
-                         O.GifTransX, O.GifTransY);
+      IO.SaveGif(Slice, Target, O.GifInterlaced, 0, O.GifTransparent,
+                 O.GifTransX, O.GifTransY);
       break;
     case dtPng:
-      Holder.SavePngFile(Target);
+      IO.SavePng(Slice, Target);
       break;
     case dtWebP:
-      Holder.SaveWebPFile(
-          Target,
+      IO.SaveWebP(
+          Slice, Target,
           O.WebPLossy ? TWebPCompression::Lossy : TWebPCompression::Lossless,
           O.JpegQuality);
       break;
@@ -117,14 +117,15 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
 }
 
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {
-  if (IsTgaName(FileName)) {
+  if (Holder) {
+    // The picture moves out of the holder: it is not kept twice.
+    Holder->LoadImageFile(FileName);
+    return std::exchange(Holder->GetBitmap(), Bitmap());
+  }
+  if (ImageFormatOf(FileName) == TImageFormat::ifTga) {
     TTargaImage Targa;
     Targa.LoadTgaFile(FileName);
     return Targa.ToBitmap();
-  }
-  if (Holder) {
-    Holder->LoadImageFile(FileName);
-    return Holder->GetBitmap();
   }
   return LoadBmpFile(FileName);
 }

@@ -69,8 +69,9 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
 void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
               const TSliceWriter& Writer);
 
-// Reads a picture: ".tga" names through the TGA reader, others through the
-// holder by extension, or as BMP when there is no holder.
+// Reads a picture through the holder, which picks the codec by the name
+// (the picture then moves out of the holder); without a holder, a TGA name
+// through the TGA reader and any other as BMP.
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder);
 
 }  // namespace kerfa

@@ -11,6 +11,7 @@
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Jpeg.h"
+#include "codecs/Targa.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "support/TestData.h"
@@ -59,6 +60,31 @@ TEST(ImageHolder, ExtensionIsLoweredAndTakenAfterTheLastFolder) {
   };
   for (const auto& [Name, Ext] : Cases)
     EXPECT_EQ(FileExtension(Name), Ext) << Name;
+}
+
+TEST(ImageHolder, FormatOfAName) {
+  using enum TImageFormat;
+  const std::pair<const char*, TImageFormat> Cases[] = {
+      {"PICTURE.JPG", ifJpeg}, {"a.jpeg", ifJpeg},     {"a.jpe", ifBmp},
+      {"b.TIFF", ifTiff},      {"c.pcx", ifPcx},       {"d.Gif", ifGif},
+      {"e.wmf", ifMetafile},   {"f.EMF", ifMetafile},  {"g.TGA", ifTga},
+      {" g.tga\t", ifTga},     {"dir.tif/pic", ifBmp}, {"h.tga.bmp", ifBmp},
+      {"i.PNG", ifPng},        {"j.webp", ifWebP},     {"noext", ifBmp},
+  };
+  for (const auto& [Name, Format] : Cases)
+    EXPECT_EQ(ImageFormatOf(Name), Format) << Name;
+}
+
+TEST(ImageHolder, TgaTakesTheSameRoadAsTheOthers) {
+  TempDir Dir;
+  const Bitmap Picture = Pattern(5, 3, {kDarkBlue, kYellow, RGB(1, 2, 3)});
+  TTargaImage Targa;
+  Targa.ImageType = 10;
+  Targa.AssignFromBitmap(Picture);
+  Targa.SaveTgaFile(Dir.File("p.TGA"));
+  TImageHolder Holder;
+  Holder.LoadImageFile(Dir.File("p.TGA"));
+  EXPECT_EQ(Holder.GetBitmap(), Picture);
 }
 
 TEST(ImageHolder, JpegLoadsWhateverTheCaseOfItsExtension) {

@@ -182,6 +182,21 @@ TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
             ReadFileBytes(Dir.File("direct.jpg")));
 }
 
+TEST_F(ExportTest, CuttingLeavesTheHoldersBitmapAlone) {
+  LoadThreeBoxes();
+  Box.ImageHolder = &Holder;
+  const Bitmap Held = Plain(7, 5, RGB(200, 10, 10));
+  Holder.GetBitmap() = Held;
+  TempDir Out;
+  for (const char* Ext : {"bmp", "tif", "jpg", "gif", "pcx"}) {
+    SCOPED_TRACE(Ext);
+    Box.SetFileName(Out.File(std::string("pic.") + Ext));
+    Box.CutUnselectedBoxes();
+    ASSERT_TRUE(FileExists(Box.NumberedFileName(2)));
+    EXPECT_EQ(Holder.GetBitmap(), Held);
+  }
+}
+
 TEST_F(ExportTest, UnknownFormatWritesNothing) {
   LoadThreeBoxes();
   Box.ImageHolder = &Holder;
