@@ -119,6 +119,9 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
   rbPCX = Place(new TRadioButton("rbPCX", ".pcx", GroupBox4), 84, 68, 60, 17);
   rbTIF = Place(new TRadioButton("rbTIF", ".tif", GroupBox4), 84, 84, 60, 17);
   rbTGA = Place(new TRadioButton("rbTGA", ".tga", GroupBox4), 84, 100, 60, 17);
+  // Beyond the six classic types, in a second column that leaves them where
+  // they are.
+  rbPNG = Place(new TRadioButton("rbPNG", ".png", GroupBox4), 150, 20, 60, 17);
   rbBMP->setChecked(true);
 
   BitBtn1 = Place(new QPushButton(QStringLiteral("OK"), this), 52, 296, 75, 24);
@@ -135,7 +138,7 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
   OnCheck(rbBlue, &TfrmOptions::rbBlueClick);
   OnCheck(rbGreen, &TfrmOptions::rbGreenClick);
   OnCheck(rbRed, &TfrmOptions::rbRedClick);
-  for (QRadioButton* Button : {rbBMP, rbGIF, rbJPG, rbPCX, rbTIF, rbTGA})
+  for (QRadioButton* Button : DropTypeButtons())
     connect(Button, &QRadioButton::toggled, this, [this, Button](bool On) {
       if (On) rbBMPClick(Button);
     });
@@ -172,7 +175,7 @@ void TfrmOptions::FormCreate() {
   tbQuality->setValue(Quality);
   tbQualityChange();
   cbRegister->setChecked(FForm1.RegisterToPopup());
-  for (QRadioButton* Button : {rbBMP, rbGIF, rbJPG, rbPCX, rbTIF, rbTGA})
+  for (QRadioButton* Button : DropTypeButtons())
     if (Box.DropExt == Button->text().toStdString()) {
       Button->setChecked(true);
       rbBMPClick(Button);
@@ -203,7 +206,7 @@ void TfrmOptions::tbQualityChange() {
 }
 
 void TfrmOptions::rbBMPClick(QRadioButton* Sender) {
-  for (QRadioButton* Button : {rbBMP, rbGIF, rbJPG, rbPCX, rbTIF, rbTGA})
+  for (QRadioButton* Button : DropTypeButtons())
     if (Button->objectName() != Sender->objectName()) Button->setChecked(false);
   PendingDropExt = Sender->text().toStdString();
 }

@@ -6,6 +6,7 @@
 // controls as the user set them.
 #include <QDialog>
 #include <cstdint>
+#include <array>
 #include <string>
 
 #include "KerfaNew.h"
@@ -60,6 +61,7 @@ class TfrmOptions : public QDialog, public IModalForm {
   QRadioButton* rbPCX;
   QRadioButton* rbTIF;
   QRadioButton* rbTGA;
+  QRadioButton* rbPNG;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
 
@@ -68,6 +70,9 @@ class TfrmOptions : public QDialog, public IModalForm {
   std::string PendingDropExt = ".bmp";
 
  private:
+  std::array<QRadioButton*, 7> DropTypeButtons() const {
+    return {rbBMP, rbGIF, rbJPG, rbPCX, rbTIF, rbTGA, rbPNG};
+  }
   // A colour button was checked: the other two are unchecked.
   void ChooseColour(uint8_t Colour);
 

@@ -60,7 +60,8 @@ struct Dialogs : ::testing::Test {
     return Checked({D.rbBlue, D.rbGreen, D.rbRed});
   }
   static std::string DropTypes(TfrmOptions& D) {
-    return Checked({D.rbBMP, D.rbGIF, D.rbJPG, D.rbPCX, D.rbTIF, D.rbTGA});
+    return Checked(
+        {D.rbBMP, D.rbGIF, D.rbJPG, D.rbPCX, D.rbTIF, D.rbTGA, D.rbPNG});
   }
 };
 
@@ -89,6 +90,19 @@ TEST_F(Dialogs, OptionsAreFilledFromTheWorkspaceWhenTheDialogIsCreated) {
   EXPECT_EQ(O.TransY, 9);
   EXPECT_EQ(Form.KerfaBox1()->DropExt, ".gif");
   EXPECT_TRUE(Form.RegisterToPopup());
+}
+
+TEST_F(Dialogs, PngIsADropTypeLikeTheOthers) {
+  Form.KerfaBox1()->DropExt = ".png";
+  TfrmOptions D(Form);
+  EXPECT_EQ(DropTypes(D), "rbPNG ");
+  D.rbJPG->click();
+  EXPECT_EQ(DropTypes(D), "rbJPG ");
+  D.rbPNG->click();
+  EXPECT_EQ(DropTypes(D), "rbPNG ");
+  Form.KerfaBox1()->DropExt = ".bmp";
+  D.BitBtn1->click();
+  EXPECT_EQ(Form.KerfaBox1()->DropExt, ".png");
 }
 
 TEST_F(Dialogs, AColourOrDropTypeNotOnTheDialogChecksNoneOrTheDesignedOne) {
@@ -170,6 +184,7 @@ TEST_F(Dialogs, OptionsDialogLayout) {
       {D.GroupBox2, {0, 124, 269, 41}},  {D.tbQuality, {48, 16, 189, 17}},
       {D.GroupBox4, {0, 168, 269, 125}}, {D.rbTGA, {84, 100, 60, 17}},
       {D.BitBtn1, {52, 296, 75, 24}},    {D.BitBtn2, {144, 296, 75, 24}},
+      {D.rbPNG, {150, 20, 60, 17}},
   };
   for (const auto& C : Cases)
     EXPECT_EQ(C.Control->geometry(), C.Bounds)

@@ -257,6 +257,13 @@ TEST_F(ExportTest, DragFileGoesToALongTemporaryFolder) {
   // A later cut writes numbered files next to it.
   Box.CutUnselectedBoxes();
   EXPECT_TRUE(std::filesystem::exists(Folder + "/Box00010002.gif"));
+
+  // The drop types beyond the classic six are written in their format.
+  Box.DropExt = ".png";
+  const std::string Png = Box.WriteDragFile(2);
+  EXPECT_EQ(Box.DropType(), 7);
+  EXPECT_EQ(Magic(Png, 4), "\x89PNG");
+  ExpectBoxPixels(LoadThroughHolder(Png), 2);
 }
 
 TEST_F(ExportTest, TargetDialogAnswers) {
