@@ -23,12 +23,15 @@ void TEditBox::SetFocus() {
 
 namespace {
 
+enum class TButtonPicture { Skin, Empty };
+
 // The settings every action button of the window shares: two glyphs, the
-// size of one glyph, the workspace (unless Box is null) and the designer's
-// outline on the main buttons only.
-void SetUpButton(TKerfaButton& Button, const char* Name, int32_t Left,
+// size of one glyph, the workspace (unless Box is null), the designer's
+// outline on the main buttons only, and the skin named after the button.
+void SetUpButton(TKerfaButton& Button, const std::string& Name, int32_t Left,
                  int32_t Top, int32_t Width, int32_t Height, TKerfaBox* Box,
-                 TKerfaBoxAction ActionL, bool LineVisible) {
+                 TKerfaBoxAction ActionL, bool LineVisible,
+                 TButtonPicture Picture = TButtonPicture::Skin) {
   Button.Name = Name;
   Button.SetGlyphCount(2);
   Button.SetAutoSize(true);
@@ -36,6 +39,8 @@ void SetUpButton(TKerfaButton& Button, const char* Name, int32_t Left,
   Button.KerfaBox = Box;
   Button.KerfaBoxActionL = ActionL;
   Button.SetLineVisible(LineVisible);
+  if (Picture == TButtonPicture::Skin)
+    Button.SetPicture(LoadSkin(Name + ".Picture"));
 }
 
 void SetUpBar(TKerfaBar& Bar, const char* Name, int32_t Left, int32_t Top,
@@ -48,6 +53,9 @@ void SetUpBar(TKerfaBar& Bar, const char* Name, int32_t Left, int32_t Top,
   Bar.SmallStep = 1;
   Bar.LargeStep = 5;
   Bar.SetPositionValue(0);
+  Bar.SetBarBitmap(LoadSkin(Bar.Name + ".BarBitmap"));
+  Bar.SetScrollBitmap(LoadSkin(Bar.Name + ".ScrollBitmap"));
+  Bar.SetArrowsBitmap(LoadSkin(Bar.Name + ".ArrowsBitmap"));
 }
 
 struct TBankPlace {
@@ -107,6 +115,7 @@ void TForm1::CreateControls() {
   TKerfaBox* Box = &FKerfaBox1;
   Image1.Name = "Image1";
   Image1.SetBounds(112, 0, 453, 107);
+  Image1.SetPicture(LoadSkin("Image1.Picture"));
   SetUpButton(KerfaButton1, "KerfaButton1", 0, 0, 56, 56, Box,
               daSetSaveFileName, true);
   SetUpButton(KerfaButton2, "KerfaButton2", 56, 0, 56, 56, Box, daLoadImageFile,
@@ -135,11 +144,12 @@ void TForm1::CreateControls() {
   KerfaLookUp1.SetCoordinate(true);
   Image2.Name = "Image2";
   Image2.SetBounds(-1, 113, 82, 312);
+  Image2.SetPicture(LoadSkin("Image2.Picture"));
   for (int32_t N = 0; N < 10; ++N) {
     TKerfaButton& Bank = BankButton(N);
     const std::string Name = "dbMemory" + std::to_string(N);
-    SetUpButton(Bank, Name.c_str(), 3, kBankPlaces[N].Top, 28,
-                kBankPlaces[N].Height, Box, kStore[N], false);
+    SetUpButton(Bank, Name, 3, kBankPlaces[N].Top, 28, kBankPlaces[N].Height,
+                Box, kStore[N], false);
     Bank.KerfaBoxActionCheckR = kRecall[N];
     Bank.SetCheckButton(true);
   }
@@ -178,9 +188,9 @@ void TForm1::CreateControls() {
   FKerfaBox1.SetVerticalBar(&KerfaBar2);
 
   SetUpButton(KerfaButton10, "KerfaButton10", 128, 12, 0, 0, Box, daZoomUp,
-              false);
+              false, TButtonPicture::Empty);
   SetUpButton(KerfaButton11, "KerfaButton11", 128, 28, 0, 0, Box, daZoomDown,
-              false);
+              false, TButtonPicture::Empty);
 
   SetUpPanel(KerfaInfoPanel1, "KerfaInfoPanel1", 324, 45);
   TFont InfoFont;
@@ -224,6 +234,8 @@ void TForm1::CreateControls() {
 
   KerfaZoomer1.Name = "KerfaZoomer1";
   KerfaZoomer1.SetBounds(171, 74, 130, 12);
+  KerfaZoomer1.SetArrowsPicture(LoadSkin("KerfaZoomer1.ArrowsPicture"));
+  KerfaZoomer1.SetBarPicture(LoadSkin("KerfaZoomer1.BarPicture"));
   KerfaZoomer1.SetMaxProc(500);
   KerfaZoomer1.SetMidProc(100);
   KerfaZoomer1.SetMinProc(10);
@@ -231,12 +243,14 @@ void TForm1::CreateControls() {
   KerfaZoomer1.SetRange(200);
   KerfaZoomer1.SetPosition(100);
   KerfaZoomer1.SetProc(100);
+  KerfaZoomer1.SetScrollPicture(LoadSkin("KerfaZoomer1.ScrollPicture"));
   KerfaZoomer1.SmallStep = 1;
   KerfaZoomer1.LargeStep = 5;
   KerfaCounter1.Name = "KerfaCounter1";
   KerfaCounter1.SetBounds(216, 60, 40, 13);
   KerfaCounter1.SetCounterValue(100);
   KerfaCounter1.SetNumberWidth(9);
+  KerfaCounter1.SetPicture(LoadSkin("KerfaCounter1.Picture"));
   KerfaCounter1.SetProcWidth(13);
   KerfaZoomer1.SetKerfaBox(Box);
   KerfaZoomer1.SetKerfaCounter(&KerfaCounter1);

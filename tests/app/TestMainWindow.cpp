@@ -281,13 +281,6 @@ TEST_F(MainWindowJob, LockSelectAndCutWithTheButtons) {
 }
 
 TEST_F(MainWindowJob, BarsScrollAndTheSliderZooms) {
-  // Skins of the window's sizes.
-  Form.KerfaBar1.SetArrowsBitmap(Bitmap(44, 18));
-  Form.KerfaBar1.SetScrollBitmap(Bitmap(10, 18));
-  Form.KerfaBar2.SetArrowsBitmap(Bitmap(32, 20));
-  Form.KerfaBar2.SetScrollBitmap(Bitmap(16, 10));
-  Form.KerfaZoomer1.SetArrowsPicture(Bitmap(30, 12));
-  Form.KerfaZoomer1.SetScrollPicture(Bitmap(9, 12));
   // At its designed size (not the first run's), the window leaves the
   // workspace 696 - 141 by 456 - 162.
   Form.SetBounds(TForm1::kDesignLeft, TForm1::kDesignTop, TForm1::kDesignWidth,
