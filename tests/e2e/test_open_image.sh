@@ -33,8 +33,9 @@ if bad:
     print(f"FAIL: {len(bad)} pixels differ, first at {x},{y}: "
           f"{screen.getpixel((left + x, top + y))} vs {picture.getpixel((x, y))}")
     sys.exit(1)
-# Beside the picture the window shows its own grey.
-if screen.getpixel((left + picture.width + 2, top + 5)) != (192, 192, 192):
+# Beside the picture and its 16-pixel vertical scroll bar the window shows
+# its own grey.
+if screen.getpixel((left + picture.width + 16 + 2, top + 5)) != (192, 192, 192):
     print("FAIL: no form colour beside the picture"); sys.exit(1)
 print("PASS: the window shows the picture at the workspace's place")
 PY

@@ -30,6 +30,11 @@ APP_PID=$!
 WID=$(wait_window Kerfa)
 sleep 1
 read -r OX OY < <(window_origin "$WID")
+# The workspace may grow to the window's outer size less 141 x 162 (the
+# outer size is the client's plus an 8 x 27 frame).
+read -r CW CH < <(xwininfo -id "$WID" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+MW=$((CW + 8 - 141))
+MH=$((CH + 27 - 162))
 at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.15; }
 click() { at "$1" "$2"; xdotool click "${3:-1}"; sleep 0.3; }
 shot() { sleep 0.4; import -window root "$WORK/$1"; }
@@ -86,11 +91,10 @@ sleep 0.3; xdotool mouseup 1
 at 5 440
 shot zoomed.png
 
-# The horizontal bar lies under the workspace, which now fills its 555 x
-# 294 pixels (the window's size less 141 x 162); its forward arrow (22
-# wide) is held for a second.
-BAR_Y=$((113 + 294 + 9))
-at $((117 + 555 - 8)) $BAR_Y; xdotool mousedown 1; sleep 1; xdotool mouseup 1
+# The horizontal bar lies under the workspace, which the enlarged picture
+# now fills; its forward arrow (22 wide) is held for a second.
+BAR_Y=$((113 + MH + 9))
+at $((117 + MW - 8)) $BAR_Y; xdotool mousedown 1; sleep 1; xdotool mouseup 1
 at 5 440
 shot scrolled.png
 
@@ -104,10 +108,11 @@ click $((3 + 14)) $((168 + 6)) 3
 at 5 440
 shot recalled.png
 
-/usr/bin/python3 - "$WORK" "$OX" "$OY" <<'PY'
+/usr/bin/python3 - "$WORK" "$OX" "$OY" "$MW" "$MH" <<'PY'
 import glob, os, sys
 from PIL import Image
 work, ox, oy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+W, H = int(sys.argv[4]), int(sys.argv[5])
 def load(name): return Image.open(os.path.join(work, name)).convert("RGB")
 def fail(msg): print("FAIL:", msg); sys.exit(1)
 left, top = ox + 117, oy + 113
@@ -123,30 +128,29 @@ names = sorted(os.path.basename(f) for f in files)
 print("boxes written:", names)
 
 # Zoomed: the workspace is wider than the picture at 100 %; along a row
-# clear of the lines every pixel is picture (blue 128), up to x 554.
+# of unselected boxes every pixel is picture (blue 128, 127 where a line
+# inverts it), across the window. Row 200 lies in such boxes at any zoom the
+# drag can give.
 before, zoomed = load("before_zoom.png"), load("zoomed.png")
-row = top + 20
-if before.getpixel((left + 300, row))[2] == 128: fail("picture already wide before the zoom")
-wide = [x for x in range(0, 555, 7) if zoomed.getpixel((left + x, row))[2] != 128
+row = top + 200
+if before.getpixel((left + 300, top + 20))[2] == 128: fail("picture already wide before the zoom")
+wide = [x for x in range(0, W, 7) if zoomed.getpixel((left + x, row))[2] != 128
         and zoomed.getpixel((left + x, row))[2] != 127]
 if wide: fail(f"zoomed row not picture at x {wide[:8]}")
-# Larger: the picture's 200 columns now span the whole 555 pixels, so the
+# Larger: the picture's 200 columns now span the whole workspace, so the
 # red channel grows more slowly across the row.
-reds = [zoomed.getpixel((left + x, row))[0] for x in (0, 554)]
+reds = [zoomed.getpixel((left + x, row))[0] for x in (0, W - 1)]
 if not reds[1] < 200: fail(f"picture not enlarged (red {reds})")
 
-# Scrolled: the first column now shows a later part of the picture. Row
-# 200 lies in the unselected boxes of the first column at any zoom the
-# drag can give.
+# Scrolled: the first column now shows a later part of the picture.
 scrolled = load("scrolled.png")
-r0, r1 = (im.getpixel((left + 1, top + 200))[0] for im in (zoomed, scrolled))
+r0, r1 = (im.getpixel((left + 1, row))[0] for im in (zoomed, scrolled))
 if abs(r1 - r0) <= 5: fail(f"the view did not scroll (red {r0} -> {r1})")
 
 # Bank: after the clear no line is left; after the recall the lines are
 # back: whole rows (and a column) inverted against the cleared view.
 cleared, recalled = load("cleared.png"), load("recalled.png")
 def inv(p): return tuple(255 - c for c in p)
-W, H = 555, 294
 rows = [y for y in range(H)
         if sum(recalled.getpixel((left + x, top + y)) == inv(cleared.getpixel((left + x, top + y)))
                for x in range(0, W, 3)) > 0.9 * len(range(0, W, 3))]
