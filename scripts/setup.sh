@@ -10,11 +10,13 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libjpeg62-turbo-dev libwmf-dev libemf2svg-dev libspng-dev libwebp-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev
   imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil webp
   xvfb xauth xdotool x11-utils fonts-liberation2 libx11-dev
   # The file-association tests check the desktop entry and the MIME defaults.
   desktop-file-utils xdg-utils
+  # kerfa-cut's HTML page is checked in a real browser.
+  chromium
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
 )

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/GridMaker.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "workspace/Grid.h"
@@ -23,19 +24,40 @@ constexpr const char* kHelp =
     R"(Usage: kerfa-cut [options] IMAGE TARGET
        kerfa-cut --list [options] IMAGE [TARGET]
 
-Cuts IMAGE along the lines of a grid file and writes every box as an image
-file of its own, numbered after TARGET: pic.bmp gives pic0000.bmp,
-pic0001.bmp, ... The extension of TARGET chooses the format: .bmp, .gif,
-.jpg, .pcx, .png, .tga, .webp, or .tif (which receives BMP data). Existing
-files are overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF,
-WebP, WMF or EMF, told by its extension.
+Cuts IMAGE along the lines of a grid and writes every box as an image file
+of its own, numbered after TARGET: pic.bmp gives pic0000.bmp, pic0001.bmp,
+... The extension of TARGET chooses the format: .bmp, .gif, .jpg, .pcx, .png,
+.tga, .webp, or .tif (which receives BMP data). Existing files are
+overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or
+EMF, told by its extension.
+
+The grid (one of these; without any the whole picture is one box):
+  --grid FILE         the grid of a Kerfa grid file (.grd)
+  --split COLSxROWS   COLS columns and ROWS rows of equal size; what does not
+                      share evenly goes as the window rounds: column k starts
+                      at round(k x width / COLS), halves to the even number
+  --tile WxH          tiles of W x H pixels from the top-left corner; the last
+                      column and row take what is left
+  --lines LIST        full lines, drawn in this order: h ROW or v COLUMN,
+                      as in --lines h100,h250,v80
+  --auto-grid         find the cut lines: runs of rows or columns of one
+                      colour across the whole picture, then across each tile
+                      they make, are gutters with a line at each side
+  --auto-tolerance T  with --auto-grid: a row is one colour when its red,
+                      green and blue values each differ by at most T (default
+                      0)
+  --gutter N          with --split or --tile: N pixels between tiles
+  --save-grid FILE    also save the grid as a Kerfa grid file (.grd), to open
+                      in the window; lines are drawn rows first, top down,
+                      then columns, left to right, so boxes are numbered in
+                      reading order
+Boxes that lie in a gutter are not written.
 
 Options:
-  --grid FILE         cut along the grid of a Kerfa grid file (.grd); without
-                      it the whole picture is one box
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
-                      height, name) and write nothing
+                      height, name, and "gutter" for a gutter's box) and
+                      write no box files
   --jpeg-quality N    JPEG quality, 0 to 100 (default 50); also the quality
                       of lossy WebP files
   --webp-lossy        write lossy WebP files (lossless by default)
@@ -49,10 +71,21 @@ Options:
 Exit status: 0 when every box was written, 1 on an error, 2 on a usage error.
 )";
 
+enum class TGridSource { gsNone, gsFile, gsSplit, gsTile, gsLines, gsAuto };
+
 struct TCutOptions {
   std::string Image;
   std::string Target;
+  TGridSource Source = TGridSource::gsNone;
   std::string Grid;
+  int32_t Across = 0;  // --split columns, --tile width
+  int32_t Down = 0;    // --split rows, --tile height
+  std::vector<TLineSpec> Lines;
+  int32_t Gutter = 0;
+  bool HaveGutter = false;
+  int32_t Tolerance = 0;
+  bool HaveTolerance = false;
+  std::string SaveGrid;
   std::vector<int32_t> Boxes;
   bool HaveBoxes = false;
   bool List = false;
@@ -90,25 +123,62 @@ int32_t IntArgument(const std::string& Option, const std::string& Text,
   return Value;
 }
 
-std::vector<int32_t> BoxList(const std::string& Text) {
-  std::vector<int32_t> Boxes;
+// The items of a list separated by commas.
+std::vector<std::string> Items(const std::string& Text) {
+  std::vector<std::string> Result;
   size_t From = 0;
   while (true) {
     const size_t Comma = Text.find(',', From);
-    const std::string Item = Text.substr(From, Comma - From);
+    Result.push_back(Text.substr(From, Comma - From));
+    if (Comma == std::string::npos) return Result;
+    From = Comma + 1;
+  }
+}
+
+std::vector<int32_t> BoxList(const std::string& Text) {
+  std::vector<int32_t> Boxes;
+  for (const std::string& Item : Items(Text)) {
     int32_t Index = 0;
     if (!ParseInt(Item, Index) || Index < 0)
       throw TUsageError{"--boxes wants box numbers separated by commas, not '" +
                         Text + "'"};
     Boxes.push_back(Index);
-    if (Comma == std::string::npos) return Boxes;
-    From = Comma + 1;
   }
+  return Boxes;
+}
+
+// "COLSxROWS" or "WxH": two whole numbers from 1 up.
+void SizeArgument(const std::string& Option, const std::string& Text,
+                  int32_t& Across, int32_t& Down) {
+  const size_t X = Text.find('x');
+  if (X == std::string::npos ||
+      !ParseInt(std::string_view(Text).substr(0, X), Across) ||
+      !ParseInt(std::string_view(Text).substr(X + 1), Down) || Across < 1 ||
+      Down < 1)
+    throw TUsageError{Option +
+                      " wants two whole numbers from 1 up, as 4x3, not '" +
+                      Text + "'"};
+}
+
+std::vector<TLineSpec> LineList(const std::string& Text) {
+  std::vector<TLineSpec> Lines;
+  for (const std::string& Item : Items(Text)) {
+    TLineSpec L;
+    if (Item.size() < 2 || (Item[0] != 'h' && Item[0] != 'v') ||
+        !ParseInt(std::string_view(Item).substr(1), L.At))
+      throw TUsageError{
+          "--lines wants h ROW or v COLUMN separated by commas, not '" + Text +
+          "'"};
+    L.Kind = Item[0] == 'h' ? lkHorizontal : lkVertical;
+    Lines.push_back(L);
+  }
+  return Lines;
 }
 
 // The options, or nothing when --help or --version has been answered.
 bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
   std::vector<std::string> Positional;
+  std::string SourceOption;
   bool OptionsEnd = false;
   for (int I = 1; I < Argc; ++I) {
     const std::string Arg = Argv[I];
@@ -120,6 +190,13 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       if (I + 1 >= Argc) throw TUsageError{Arg + " wants a value"};
       return Argv[++I];
     };
+    auto Source = [&](TGridSource S) {
+      if (O.Source != TGridSource::gsNone)
+        throw TUsageError{"give one grid only: " + Arg + " comes after " +
+                          SourceOption};
+      O.Source = S;
+      SourceOption = Arg;
+    };
     if (Arg == "--") {
       OptionsEnd = true;
     } else if (Arg == "--help") {
@@ -129,7 +206,27 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       std::printf("%s %s\n", kProgram, KERFA_VERSION);
       return false;
     } else if (Arg == "--grid") {
+      Source(TGridSource::gsFile);
       O.Grid = Value();
+    } else if (Arg == "--split") {
+      Source(TGridSource::gsSplit);
+      SizeArgument(Arg, Value(), O.Across, O.Down);
+    } else if (Arg == "--tile") {
+      Source(TGridSource::gsTile);
+      SizeArgument(Arg, Value(), O.Across, O.Down);
+    } else if (Arg == "--lines") {
+      Source(TGridSource::gsLines);
+      O.Lines = LineList(Value());
+    } else if (Arg == "--auto-grid") {
+      Source(TGridSource::gsAuto);
+    } else if (Arg == "--auto-tolerance") {
+      O.Tolerance = IntArgument(Arg, Value(), 0, 255);
+      O.HaveTolerance = true;
+    } else if (Arg == "--gutter") {
+      O.Gutter = IntArgument(Arg, Value(), 0, 65535);
+      O.HaveGutter = true;
+    } else if (Arg == "--save-grid") {
+      O.SaveGrid = Value();
     } else if (Arg == "--boxes") {
       O.Boxes = BoxList(Value());
       O.HaveBoxes = true;
@@ -151,6 +248,11 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       throw TUsageError{"unknown option " + Arg};
     }
   }
+  if (O.HaveGutter && O.Source != TGridSource::gsSplit &&
+      O.Source != TGridSource::gsTile)
+    throw TUsageError{"--gutter goes with --split or --tile"};
+  if (O.HaveTolerance && O.Source != TGridSource::gsAuto)
+    throw TUsageError{"--auto-tolerance goes with --auto-grid"};
   const size_t Wanted = O.List ? 1 : 2;
   if (Positional.size() < Wanted || Positional.size() > 2)
     throw TUsageError{O.List ? "--list expects IMAGE and at most TARGET"
@@ -169,6 +271,49 @@ void Attempt(const std::string& Doing, F Step) {
   } catch (const std::exception& E) {
     throw TCutError{Doing + ": " + E.what()};
   }
+}
+
+// The grid the options ask for, locked, its gutters in Gutters.
+void MakeGrid(const TCutOptions& O, const Bitmap& Picture, TGrid& Grid,
+              TGutters& Gutters) {
+  try {
+    switch (O.Source) {
+      case TGridSource::gsNone:
+        break;
+      case TGridSource::gsFile:
+        if (!FileExists(O.Grid))
+          throw TCutError{"cannot read grid " + O.Grid +
+                          ": file does not exist"};
+        Attempt("cannot read grid " + O.Grid,
+                [&] { Grid.LoadGridFile(O.Grid); });
+        break;
+      case TGridSource::gsSplit:
+        MakeSplitGrid(Grid, O.Across, O.Down, O.Gutter, Gutters);
+        break;
+      case TGridSource::gsTile:
+        MakeTileGrid(Grid, O.Across, O.Down, O.Gutter, Gutters);
+        break;
+      case TGridSource::gsLines:
+        MakeLineGrid(Grid, O.Lines);
+        break;
+      case TGridSource::gsAuto:
+        MakeAutoGrid(Grid, Picture, O.Tolerance, Gutters);
+        break;
+    }
+  } catch (const EGridMaker& E) {
+    throw TCutError{"cannot cut " + O.Image + ": " + E.what()};
+  }
+  Grid.SetLockGrid(true);
+  // A grid read from a file is cut as the window would cut it, but one made
+  // here must keep every crossing and box it asks for.
+  if (O.Source != TGridSource::gsFile && O.Source != TGridSource::gsNone &&
+      (Grid.CellCount() >= TGrid::kMaxCells ||
+       Grid.BoxCount() >= TGrid::kMaxBoxes))
+    throw TCutError{
+        "cannot cut " + O.Image +
+        ": the grid has more crossings or boxes than a grid holds (" +
+        std::to_string(TGrid::kMaxCells) + ", " +
+        std::to_string(TGrid::kMaxBoxes) + ")"};
 }
 
 void Cut(const TCutOptions& O) {
@@ -192,13 +337,11 @@ void Cut(const TCutOptions& O) {
 
   TGrid Grid;
   Grid.SetImageSize(Picture.Width(), Picture.Height());
-  if (!O.Grid.empty()) {
-    if (!FileExists(O.Grid))
-      throw TCutError{"cannot read grid " + O.Grid + ": file does not exist"};
-    Attempt("cannot read grid " + O.Grid, [&] { Grid.LoadGridFile(O.Grid); });
-  }
-  Grid.SetLockGrid(true);
-
+  TGutters Gutters;
+  MakeGrid(O, Picture, Grid, Gutters);
+  // Selected boxes are the ones --boxes names; without it the gutters' boxes
+  // are selected and the others written, as the cut button writes the
+  // unselected boxes.
   for (int32_t Index : O.Boxes) {
     if (Index >= Grid.BoxCount())
       throw TCutError{"there is no box " + std::to_string(Index) +
@@ -206,21 +349,32 @@ void Cut(const TCutOptions& O) {
                       " boxes, numbered from 0"};
     Grid.Box(Index).Selected = true;
   }
+  if (!O.HaveBoxes)
+    for (int32_t I = 0; I < Grid.BoxCount(); ++I)
+      Grid.Box(I).Selected = Gutters.Holds(Grid.Box(I));
+
+  if (!O.SaveGrid.empty())
+    Attempt("cannot save grid " + O.SaveGrid,
+            [&] { Grid.SaveGridFile(O.SaveGrid); });
 
   if (O.List) {
     for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
       const TSliceBox& B = Grid.Box(I);
       // 64 bits: the edges of a box from a grid file may lie anywhere.
-      std::printf("%d %d %d %lld %lld %s\n", I, B.Left, B.Top,
+      std::printf("%d %d %d %lld %lld %s%s\n", I, B.Left, B.Top,
                   static_cast<long long>(int64_t(B.Right) - B.Left),
                   static_cast<long long>(int64_t(B.Bottom) - B.Top),
-                  B.Name.c_str());
+                  B.Name.c_str(), Gutters.Holds(B) ? " gutter" : "");
     }
     return;
   }
 
-  // As the cut button does: the unselected boxes, or with --boxes the
-  // selected ones.
+  bool Any = false;
+  for (int32_t I = 0; I < Grid.BoxCount(); ++I)
+    Any = Any || Grid.Box(I).Selected == O.HaveBoxes;
+  if (!Any)
+    throw TCutError{"nothing to write: every box of " + O.Image +
+                    " lies in a gutter"};
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
   Attempt("cannot write " + O.Target, [&] {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CutRun.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
@@ -72,9 +73,7 @@ struct KerfaCutTest : ::testing::Test {
   // the tool then runs under).
   TRun Cut(const std::vector<std::string>& Args,
            const std::string& Shell = "") {
-    std::string Command = Shell + Quote(KERFA_CUT);
-    for (const std::string& A : Args) Command += " " + Quote(A);
-    return RunCapturing(Command);
+    return RunCut(Args, Shell);
   }
 
   std::vector<std::string> Written() const {

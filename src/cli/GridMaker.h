@@ -1,0 +1,72 @@
+#pragma once
+// Grids made without a window: equal splits, fixed tiles, lines at given
+// places and the cut lines found in a sprite sheet. Every line is made as
+// the window's mouse makes it (a full line, or a partial line spanning the
+// gap around the pointer), with the pointer at the middle of the line's
+// span, so a grid made here is the grid a user gets by drawing the same
+// lines in the same order, line table and boxes alike.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+#include "common/Geometry.h"
+#include "workspace/Grid.h"
+
+namespace kerfa {
+
+// A grid that cannot be made for this picture: tiles that do not fit, a
+// line outside it, more lines than the grid holds.
+struct EGridMaker : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The strips between the tiles: boxes inside them hold no tile and are not
+// written unless asked for by number.
+class TGutters {
+ public:
+  void Add(const TRect& Area) {
+    if (!Area.Empty()) FAreas.push_back(Area);
+  }
+  bool Holds(const TSliceBox& Box) const;
+  const std::vector<TRect>& Areas() const { return FAreas; }
+
+ private:
+  std::vector<TRect> FAreas;
+};
+
+struct TLineSpec {
+  TLineKind Kind = lkHorizontal;
+  int32_t At = 0;  // the row of a horizontal line, the column of a vertical
+};
+
+// Each maker appends lines to Grid, whose picture size is set, and records
+// its gutters in Gutters.
+
+// Cols x Rows tiles of equal size with Gutter pixels between them. What is
+// left after the gutters is shared as the window rounds: tile k starts at
+// round(k x room / count) plus k gutters, halves to the even neighbour.
+void MakeSplitGrid(TGrid& Grid, int32_t Cols, int32_t Rows, int32_t Gutter,
+                   TGutters& Gutters);
+
+// Tiles of TileWidth x TileHeight from the top-left corner, Gutter pixels
+// apart; the last column and row take what is left.
+void MakeTileGrid(TGrid& Grid, int32_t TileWidth, int32_t TileHeight,
+                  int32_t Gutter, TGutters& Gutters);
+
+// Full lines at the given places, in the given order. A line on the edge
+// of the picture or given twice is refused.
+void MakeLineGrid(TGrid& Grid, const std::vector<TLineSpec>& Lines);
+
+// Cut lines found in Picture (24 bits): runs of rows that are one colour
+// across the whole picture, and runs of columns that are one colour down
+// it, become full lines at both sides of each run; inside each tile so
+// made the same search is repeated across that tile alone, with partial
+// lines. One colour means that in each of red, green and blue the values
+// differ by at most Tolerance. The runs are the gutters; a tile that is one
+// colour throughout is a gutter too.
+void MakeAutoGrid(TGrid& Grid, const Bitmap& Picture, int32_t Tolerance,
+                  TGutters& Gutters);
+
+}  // namespace kerfa

@@ -1,0 +1,32 @@
+#pragma once
+// Running the real kerfa-cut from a test.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestData.h"
+
+namespace kerfa::test {
+
+using TRun = TCommandResult;
+
+// Runs kerfa-cut with Args. A non-empty Shell runs first in the same shell
+// (a limit the tool then runs under).
+inline TCommandResult RunCut(const std::vector<std::string>& Args,
+                             const std::string& Shell = "") {
+  std::string Command = Shell + ShellQuote(KERFA_CUT);
+  for (const std::string& A : Args) Command += " " + ShellQuote(A);
+  return RunCapturing(Command);
+}
+
+// The names of the files in Folder, sorted.
+inline std::vector<std::string> FilesIn(const std::string& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& E : std::filesystem::directory_iterator(Folder))
+    Names.push_back(E.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+}  // namespace kerfa::test
