@@ -3,11 +3,15 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/CutPlan.h"
 #include "cli/GridMaker.h"
+#include "cli/Manifest.h"
+#include "cli/NameTemplate.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "workspace/Grid.h"
@@ -53,6 +57,23 @@ The grid (one of these; without any the whole picture is one box):
                       reading order
 Boxes that lie in a gutter are not written.
 
+Names and records:
+  --name TEMPLATE     name each file by TEMPLATE, in TARGET's folder and with
+                      TARGET's extension: {stem} (TARGET's name without its
+                      extension), {index} (the box number, 4 digits), {name}
+                      (the box's name), {row} and {col} (the place of the
+                      box's top and left among the written boxes', from 0),
+                      {x}, {y}, {w}, {h}; a number takes a width, as
+                      {row:2}; {{ and }} are braces
+  --no-clobber        write nothing when any file to write exists already
+  --manifest FILE     also write a JSON record of every file written: its
+                      name, box number and name, left, top, width, height,
+                      row and col, with the picture's name and size; names
+                      are relative to FILE's folder
+  --html FILE         also write an HTML page that shows the written files
+                      put together in their places
+Two boxes given one file name stop the cut before anything is written.
+
 Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
@@ -86,6 +107,11 @@ struct TCutOptions {
   int32_t Tolerance = 0;
   bool HaveTolerance = false;
   std::string SaveGrid;
+  std::string NameTemplate;
+  bool HaveNameTemplate = false;
+  bool NoClobber = false;
+  std::string Manifest;
+  std::string Html;
   std::vector<int32_t> Boxes;
   bool HaveBoxes = false;
   bool List = false;
@@ -227,6 +253,15 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       O.HaveGutter = true;
     } else if (Arg == "--save-grid") {
       O.SaveGrid = Value();
+    } else if (Arg == "--name") {
+      O.NameTemplate = Value();
+      O.HaveNameTemplate = true;
+    } else if (Arg == "--no-clobber") {
+      O.NoClobber = true;
+    } else if (Arg == "--manifest") {
+      O.Manifest = Value();
+    } else if (Arg == "--html") {
+      O.Html = Value();
     } else if (Arg == "--boxes") {
       O.Boxes = BoxList(Value());
       O.HaveBoxes = true;
@@ -253,6 +288,11 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
     throw TUsageError{"--gutter goes with --split or --tile"};
   if (O.HaveTolerance && O.Source != TGridSource::gsAuto)
     throw TUsageError{"--auto-tolerance goes with --auto-grid"};
+  if (O.HaveNameTemplate) try {
+      TNameTemplate Check(O.NameTemplate);
+    } catch (const ENameTemplate& E) {
+      throw TUsageError{std::string("--name: ") + E.what()};
+    }
   const size_t Wanted = O.List ? 1 : 2;
   if (Positional.size() < Wanted || Positional.size() > 2)
     throw TUsageError{O.List ? "--list expects IMAGE and at most TARGET"
@@ -353,11 +393,10 @@ void Cut(const TCutOptions& O) {
     for (int32_t I = 0; I < Grid.BoxCount(); ++I)
       Grid.Box(I).Selected = Gutters.Holds(Grid.Box(I));
 
-  if (!O.SaveGrid.empty())
-    Attempt("cannot save grid " + O.SaveGrid,
-            [&] { Grid.SaveGridFile(O.SaveGrid); });
-
   if (O.List) {
+    if (!O.SaveGrid.empty())
+      Attempt("cannot save grid " + O.SaveGrid,
+              [&] { Grid.SaveGridFile(O.SaveGrid); });
     for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
       const TSliceBox& B = Grid.Box(I);
       // 64 bits: the edges of a box from a grid file may lie anywhere.
@@ -369,18 +408,48 @@ void Cut(const TCutOptions& O) {
     return;
   }
 
-  bool Any = false;
-  for (int32_t I = 0; I < Grid.BoxCount(); ++I)
-    Any = Any || Grid.Box(I).Selected == O.HaveBoxes;
-  if (!Any)
+  // Every name is settled and checked before the first file is written.
+  std::vector<TPlannedFile> Plan;
+  try {
+    const TNameTemplate Template(O.NameTemplate);
+    Plan = PlanCut(Grid, O.HaveBoxes, O.Target,
+                   O.HaveNameTemplate ? &Template : nullptr);
+  } catch (const ECutPlan& E) {
+    throw TCutError{std::string("cannot cut ") + O.Image + ": " + E.what()};
+  }
+  if (Plan.empty())
     throw TCutError{"nothing to write: every box of " + O.Image +
                     " lies in a gutter"};
+  if (O.NoClobber) {
+    std::vector<std::string> Outputs;
+    for (const TPlannedFile& P : Plan) Outputs.push_back(P.FileName);
+    for (const std::string* F : {&O.SaveGrid, &O.Manifest, &O.Html})
+      if (!F->empty()) Outputs.push_back(*F);
+    std::string Existing;
+    for (const std::string& F : Outputs)
+      if (std::filesystem::exists(F))
+        Existing += (Existing.empty() ? "" : ", ") + F;
+    if (!Existing.empty())
+      throw TCutError{"--no-clobber: the cut would overwrite " + Existing +
+                      "; nothing was written"};
+  }
+
+  if (!O.SaveGrid.empty())
+    Attempt("cannot save grid " + O.SaveGrid,
+            [&] { Grid.SaveGridFile(O.SaveGrid); });
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
-  Attempt("cannot write " + O.Target, [&] {
-    CutBoxes(Grid, O.HaveBoxes, O.Target,
-             TSliceWriter{Picture, &Holder, DropType, Options});
-  });
+  const TSliceWriter Writer{Picture, &Holder, DropType, Options};
+  for (const TPlannedFile& P : Plan)
+    Attempt("cannot write " + P.FileName,
+            [&] { SaveBox(Writer, Grid.Box(P.Index), P.FileName); });
+  const TSourcePicture Source{O.Image, Picture.Width(), Picture.Height()};
+  if (!O.Manifest.empty())
+    Attempt("cannot write the manifest " + O.Manifest,
+            [&] { WriteManifest(O.Manifest, Source, Grid, Plan); });
+  if (!O.Html.empty())
+    Attempt("cannot write the page " + O.Html,
+            [&] { WriteHtmlPage(O.Html, Source, Grid, Plan); });
 }
 
 int Run(int Argc, char** Argv) {

@@ -76,13 +76,7 @@ struct KerfaCutTest : ::testing::Test {
     return RunCut(Args, Shell);
   }
 
-  std::vector<std::string> Written() const {
-    std::vector<std::string> Names;
-    for (const auto& E : std::filesystem::directory_iterator(Out.Path()))
-      Names.push_back(E.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-  }
+  std::vector<std::string> Written() const { return FilesIn(Out.Path()); }
 
   // Every pixel of a decoded file against box Index of the reference, within
   // Tol in each channel.
