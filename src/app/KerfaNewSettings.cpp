@@ -46,8 +46,11 @@ void TForm1::LoadSettings() {
   const int32_t Filter = Reg.ReadInteger(kOptions, "FilterColor", 0);
   FKerfaBox1.SetOptions(uint8_t(Filter), Quality, Interlaced, Transparent,
                         TransX, TransY);
+  KerfaLookUp1.SetZoom(Reg.ReadInteger(kOptions, "Zoom", 4));
   FKerfaBox1.DropExt = Reg.ReadString(kOptions, "DropExt", ".bmp");
   FRegisterToPopup = Reg.ReadBool(kOptions, "RegisterToPopup", false);
+  KerfaInfoPanel1.SetIsPanelUp(Reg.ReadBool(kMainForm, "InfoPanel", true));
+  KerfaInfoPanel2.SetIsPanelUp(Reg.ReadBool(kMainForm, "ZoomPanel", true));
 
   if (FRegisterToPopup) RegisterFileTypes(FProgramPath);
 }
@@ -82,8 +85,11 @@ void TForm1::SaveSettings() {
   Reg.WriteInteger(kOptions, "GIFTransY", TransY);
   Reg.WriteBool(kOptions, "GIFInterlaced", Interlaced);
   Reg.WriteBool(kOptions, "GIFTransparent", Transparent);
+  Reg.WriteInteger(kOptions, "Zoom", KerfaLookUp1.Zoom());
   Reg.WriteString(kOptions, "DropExt", FKerfaBox1.DropExt);
   Reg.WriteBool(kOptions, "RegisterToPopup", FRegisterToPopup);
+  Reg.WriteBool(kMainForm, "InfoPanel", KerfaInfoPanel1.IsPanelUp());
+  Reg.WriteBool(kMainForm, "ZoomPanel", KerfaInfoPanel2.IsPanelUp());
 }
 
 }  // namespace kerfa

@@ -17,6 +17,13 @@ struct MainWindow : ::testing::Test {
   // The info panel writes its texts through Qt's fonts.
   static void SetUpTestSuite() { test::UseGuiApplication(); }
 
+  // Settings with both panels unfolded, as the window is designed (a first
+  // run folds them); read when a test creates the form.
+  MainWindow() {
+    test::WriteText(Home.SettingsFile(),
+                    "[MainForm]\nInfoPanel=0\nZoomPanel=0\n");
+  }
+
   test::XdgHome Home;
   TTestServices Host{true};
   TForm1 Form;

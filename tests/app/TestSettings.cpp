@@ -141,6 +141,9 @@ TEST(SettingsStore, AFolderThatCannotBeMadeIsReported) {
 }
 
 struct MainWindowSettings : ::testing::Test {
+  // The info panels write their texts through Qt's fonts.
+  static void SetUpTestSuite() { test::UseGuiApplication(); }
+
   test::XdgHome Home;
   TTestServices Host{true};
 
@@ -175,6 +178,11 @@ TEST_F(MainWindowSettings, FirstRunTakesTheDefaults) {
   EXPECT_EQ(Form.KerfaBox1()->DropExt, ".bmp");
   EXPECT_FALSE(Form.RegisterToPopup());
   EXPECT_FALSE(std::filesystem::exists(Home.Data() + "/applications"));
+  EXPECT_EQ(Form.KerfaLookUp1.Zoom(), 4);
+  // Both panels rolled up; the zoom controls go with the second.
+  EXPECT_TRUE(Form.KerfaInfoPanel1.IsPanelUp());
+  EXPECT_TRUE(Form.KerfaInfoPanel2.IsPanelUp());
+  EXPECT_FALSE(Form.KerfaZoomer1.Visible());
 }
 
 TEST_F(MainWindowSettings, EverythingComesBackAfterARestart) {
@@ -184,6 +192,8 @@ TEST_F(MainWindowSettings, EverythingComesBackAfterARestart) {
     Form.SetBounds(31, 47, 800, 600);
     Form.KerfaBox1()->SetOptions(2, 77, true, true, -7, 12);
     Form.KerfaBox1()->DropExt = ".gif";
+    Form.KerfaLookUp1.SetZoom(7);
+    Form.KerfaInfoPanel1.SetIsPanelUp(false);
     Form.FormDestroy();
   }
   const std::string Text = ReadText(Home.SettingsFile());
@@ -191,7 +201,8 @@ TEST_F(MainWindowSettings, EverythingComesBackAfterARestart) {
        {"WindowState=0\n", "Top=47\n", "Left=31\n", "Width=800\n",
         "Height=600\n", "FilterColor=2\n", "JPGQuality=77\n", "GIFTransX=-7\n",
         "GIFTransY=12\n", "GIFInterlaced=1\n", "GIFTransparent=1\n",
-        "DropExt=.gif\n", "RegisterToPopup=0\n"})
+        "DropExt=.gif\n", "RegisterToPopup=0\n", "Zoom=7\n", "InfoPanel=0\n",
+        "ZoomPanel=1\n"})
     EXPECT_NE(Text.find(Line), std::string::npos) << Line;
 
   TForm1 Form;
@@ -208,6 +219,9 @@ TEST_F(MainWindowSettings, EverythingComesBackAfterARestart) {
   EXPECT_EQ(O.TransX, -7);
   EXPECT_EQ(O.TransY, 12);
   EXPECT_EQ(Form.KerfaBox1()->DropExt, ".gif");
+  EXPECT_EQ(Form.KerfaLookUp1.Zoom(), 7);
+  EXPECT_FALSE(Form.KerfaInfoPanel1.IsPanelUp());
+  EXPECT_TRUE(Form.KerfaInfoPanel2.IsPanelUp());
 }
 
 TEST_F(MainWindowSettings, MinimisedOrMaximisedAtExitKeepsTheNormalBounds) {
