@@ -25,6 +25,9 @@ im.save(sys.argv[1])
 PY
 
 start_display
+# The zoom slider sits on the second info panel, which a first run folds.
+mkdir -p "$XDG_CONFIG_HOME/Nolvik"
+printf '[MainForm]\nInfoPanel=0\nZoomPanel=0\n' >"$XDG_CONFIG_HOME/Nolvik/Kerfa.ini"
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
