@@ -212,52 +212,14 @@ const TLookup& Lookup() {
   return Tables;
 }
 
-class BitReader {
- public:
-  BitReader(std::span<const uint8_t> Data, FillOrder Order)
-      : FData(Data), FOrder(Order) {}
-
-  // The next Count (<= 24) bits, first bit highest; zeros past the end.
-  uint32_t Peek(int Count) const {
-    uint32_t Value = 0;
-    size_t Bit = FBit;
-    for (int I = 0; I < Count; ++I, ++Bit) Value = (Value << 1) | BitAt(Bit);
-    return Value;
-  }
-  void Skip(int Count) { FBit += size_t(Count); }
-  uint32_t Read(int Count) {
-    const uint32_t Value = Peek(Count);
-    Skip(Count);
-    return Value;
-  }
-  void AlignToByte() { FBit = (FBit + 7) & ~size_t(7); }
-  // True once a code has used bits beyond the data.
-  bool Overrun() const { return FBit > FData.size() * 8; }
-  bool AtEnd() const { return FBit >= FData.size() * 8; }
-  size_t Remaining() const { return AtEnd() ? 0 : FData.size() * 8 - FBit; }
-
-  // Skips an EOL code with any fill zeros in front of it.
-  bool SkipEol() {
-    size_t Bit = FBit;
-    while (Bit < FData.size() * 8 && BitAt(Bit) == 0) ++Bit;
-    if (Bit >= FData.size() * 8 || Bit - FBit < 11) return false;
-    FBit = Bit + 1;
-    return true;
-  }
-
- private:
-  uint32_t BitAt(size_t Bit) const {
-    if (Bit >= FData.size() * 8) return 0;
-    const uint8_t Byte = FData[Bit >> 3];
-    const int Index = int(Bit & 7);
-    return FOrder == FillOrder::MsbFirst ? (Byte >> (7 - Index)) & 1
-                                         : (Byte >> Index) & 1;
-  }
-
-  std::span<const uint8_t> FData;
-  FillOrder FOrder;
-  size_t FBit = 0;
-};
+// Skips an EOL code with any fill zeros in front of it.
+bool SkipEol(BitReader& Bits) {
+  size_t Bit = Bits.Position();
+  while (Bit < Bits.Size() && Bits.BitAt(Bit) == 0) ++Bit;
+  if (Bit >= Bits.Size() || Bit - Bits.Position() < 11) return false;
+  Bits.SetPosition(Bit + 1);
+  return true;
+}
 
 // a1 - b1 of a vertical mode.
 int32_t VerticalOffset(TMode Mode) {
@@ -404,7 +366,7 @@ class Decoder {
       const uint32_t Next = FBits.Peek(kRunBits);
       const TCode Code = Table[Next];
       if (Code.Length == 0) {
-        if ((Next >> 1) == kEol && FBits.SkipEol()) return false;
+        if ((Next >> 1) == kEol && SkipEol(FBits)) return false;
         FailOrEnd(kRunBits);
       }
       Skip(Code.Length);
@@ -511,11 +473,11 @@ void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
         D.Bits().AlignToByte();
         break;
       case CcittCoding::T4OneDimensional:
-        D.Bits().SkipEol();
+        SkipEol(D.Bits());
         Complete = D.Row1D(Row, true);
         break;
       case CcittCoding::T4TwoDimensional:
-        D.Bits().SkipEol();
+        SkipEol(D.Bits());
         Complete = D.Bits().Read(1) ? D.Row1D(Row, true) : D.Row2D(Row);
         break;
       case CcittCoding::T6:

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+#include "codecs/BitReader.h"
+
 namespace kerfa {
 
 enum class CcittCoding {
@@ -16,7 +18,7 @@ enum class CcittCoding {
 };
 
 // Order of the bits within each byte (TIFF FillOrder 1 and 2).
-enum class FillOrder { MsbFirst, LsbFirst };
+using FillOrder = BitOrder;
 
 // Decodes Rows rows of Width pixels into Output, RowBytes bytes a row,
 // bit 7 of a byte the leftmost pixel: white runs become set bits, black runs

@@ -10,43 +10,14 @@ namespace {
 constexpr int kMaxCodeBits = 12;
 constexpr int kTableSize = 1 << kMaxCodeBits;
 
-// Reads codes of a variable width from a byte stream, packed from the least
-// significant bit (GIF89a) or from the most significant bit (TIFF 6.0).
-class CodeReader {
- public:
-  CodeReader(std::span<const uint8_t> Input, LzwBitOrder Order)
-      : FInput(Input), FOrder(Order) {}
-
-  // The next code of Width bits, or -1 when the input runs out first.
-  int Read(int Width) {
-    while (FCount < Width) {
-      if (FPos >= FInput.size()) return -1;
-      const uint32_t Byte = FInput[FPos++];
-      if (FOrder == LzwBitOrder::LsbFirst)
-        FBits |= Byte << FCount;
-      else
-        FBits = (FBits << 8) | Byte;
-      FCount += 8;
-    }
-    int Code;
-    if (FOrder == LzwBitOrder::LsbFirst) {
-      Code = int(FBits & ((1u << Width) - 1));
-      FBits >>= Width;
-    } else {
-      Code = int((FBits >> (FCount - Width)) & ((1u << Width) - 1));
-    }
-    FCount -= Width;
-    if (FOrder == LzwBitOrder::MsbFirst) FBits &= (1u << FCount) - 1;
-    return Code;
-  }
-
- private:
-  std::span<const uint8_t> FInput;
-  LzwBitOrder FOrder;
-  size_t FPos = 0;
-  uint32_t FBits = 0;
-  int FCount = 0;
-};
+// The next code of Width bits, packed from the least significant bit
+// (GIF89a) or from the most significant bit (TIFF 6.0); -1 when the input
+// runs out first.
+int ReadCode(BitReader& Reader, int Width) {
+  if (Reader.Remaining() < size_t(Width)) return -1;
+  return int(Reader.Order() == BitOrder::LsbFirst ? Reader.ReadLowFirst(Width)
+                                                  : Reader.Read(Width));
+}
 
 }  // namespace
 
@@ -79,7 +50,7 @@ LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
   const int StartWidth = FMinCodeSize + 1;
   const int Early = FEarlyChange == LzwEarlyChange::Yes ? 1 : 0;
 
-  CodeReader Reader(Input, FOrder);
+  BitReader Reader(Input, FOrder);
   int Width = StartWidth;
   int Next = Clear + 2;
   int Previous = -1;
@@ -103,7 +74,7 @@ LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
 
   for (;;) {
     if (Output.size() >= MaxOutput) return LzwStatus::OutputFull;
-    const int Code = Reader.Read(Width);
+    const int Code = ReadCode(Reader, Width);
     if (Code < 0) return LzwStatus::EndOfInput;
     if (Code == Clear) {
       Width = StartWidth;

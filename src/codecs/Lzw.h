@@ -7,9 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "codecs/BitReader.h"
+
 namespace kerfa {
 
-enum class LzwBitOrder { LsbFirst, MsbFirst };
+using LzwBitOrder = BitOrder;
 enum class LzwEarlyChange { No, Yes };
 
 enum class LzwStatus {

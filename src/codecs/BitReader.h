@@ -1,0 +1,56 @@
+#pragma once
+// Reading a byte stream bit by bit, shared by the LZW decoder (GIF and TIFF)
+// and the CCITT decoder. Past the end of the data every bit reads as 0.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace kerfa {
+
+// Which bit of a byte comes first: the most significant (TIFF FillOrder 1,
+// TIFF LZW) or the least significant (TIFF FillOrder 2, GIF89a).
+enum class BitOrder { MsbFirst, LsbFirst };
+
+class BitReader {
+ public:
+  BitReader(std::span<const uint8_t> Data, BitOrder Order)
+      : FData(Data), FOrder(Order) {}
+
+  // The next Count (0..24) bits as a number whose first bit is the highest.
+  uint32_t Peek(int Count) const;
+  // The same with the first bit lowest, as GIF89a packs its codes.
+  uint32_t PeekLowFirst(int Count) const;
+  void Skip(int Count) { FBit += size_t(Count); }
+  uint32_t Read(int Count) {
+    const uint32_t Value = Peek(Count);
+    Skip(Count);
+    return Value;
+  }
+  uint32_t ReadLowFirst(int Count) {
+    const uint32_t Value = PeekLowFirst(Count);
+    Skip(Count);
+    return Value;
+  }
+  void AlignToByte() { FBit = (FBit + 7) & ~size_t(7); }
+  BitOrder Order() const { return FOrder; }
+
+  // Bits read (or skipped) so far, and the bit at any position.
+  size_t Position() const { return FBit; }
+  void SetPosition(size_t Bit) { FBit = Bit; }
+  uint32_t BitAt(size_t Bit) const;
+  size_t Size() const { return FData.size() * 8; }
+  // True once the bits read reach past the data.
+  bool Overrun() const { return FBit > Size(); }
+  bool AtEnd() const { return FBit >= Size(); }
+  size_t Remaining() const { return AtEnd() ? 0 : Size() - FBit; }
+
+ private:
+  // The 32 bits from the byte holding the next bit on, first bit highest.
+  uint32_t Window() const;
+
+  std::span<const uint8_t> FData;
+  BitOrder FOrder;
+  size_t FBit = 0;
+};
+
+}  // namespace kerfa

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "codecs/BitReader.h"
+
+namespace kerfa {
+namespace {
+
+// 0xB4 = 1011 0100, 0x0F = 0000 1111.
+const std::vector<uint8_t> kBytes{0xB4, 0x0F};
+
+TEST(BitReader, BothBitOrdersAcrossAByteAndPastTheEnd) {
+  struct Case {
+    BitOrder Order;
+    int Skip, Count;
+    uint32_t High, Low;  // Peek, PeekLowFirst
+  };
+  const Case Cases[] = {
+      // Most significant bit first: the stream is 1011 0100 0000 1111.
+      {BitOrder::MsbFirst, 0, 4, 0b1011, 0b1101},
+      {BitOrder::MsbFirst, 6, 6, 0b000000, 0b000000},
+      {BitOrder::MsbFirst, 5, 7, 0b1000000, 0b0000001},
+      {BitOrder::MsbFirst, 12, 8, 0b11110000,
+       0b00001111},  // zeros past the end
+      // Least significant bit first: the stream is 0010 1101 1111 0000.
+      {BitOrder::LsbFirst, 0, 4, 0b0010, 0b0100},
+      {BitOrder::LsbFirst, 4, 6, 0b110111, 0b111011},
+      {BitOrder::LsbFirst, 0, 12, 0b001011011111, 0b111110110100},
+  };
+  for (const Case& C : Cases) {
+    BitReader Bits(kBytes, C.Order);
+    Bits.Skip(C.Skip);
+    EXPECT_EQ(Bits.Peek(C.Count), C.High) << C.Skip << "+" << C.Count;
+    EXPECT_EQ(Bits.PeekLowFirst(C.Count), C.Low) << C.Skip << "+" << C.Count;
+    EXPECT_EQ(Bits.Read(C.Count), C.High);
+    EXPECT_EQ(Bits.Position(), size_t(C.Skip + C.Count));
+    EXPECT_EQ(Bits.Overrun(), C.Skip + C.Count > 16);
+  }
+}
+
+TEST(BitReader, AlignsAndCountsWhatRemains) {
+  BitReader Bits(kBytes, BitOrder::MsbFirst);
+  Bits.Skip(3);
+  EXPECT_EQ(Bits.Remaining(), 13u);
+  Bits.AlignToByte();
+  EXPECT_EQ(Bits.Position(), 8u);
+  EXPECT_EQ(Bits.ReadLowFirst(8), 0xF0u);
+  EXPECT_TRUE(Bits.AtEnd());
+  EXPECT_FALSE(Bits.Overrun());
+  EXPECT_EQ(Bits.Remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace kerfa
