@@ -2,8 +2,8 @@
 # Naming a box in the real window: Ctrl + right press on a box of the locked
 # grid opens the name editor over the info panel; Escape leaves it open,
 # Return renames the box and hides it. Cutting the unselected boxes through
-# the popup menu then writes the named box under its own name (in the
-# program's working folder) and the other box under the numbered target.
+# the popup menu then writes the named box under its own name (in the folder
+# the save dialog just visited) and the other box under the numbered target.
 BUILD=$(cd "${1:?build folder}" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
@@ -69,7 +69,7 @@ sleep 1
 xdotool type --delay 30 "$WORK/out/part.bmp"
 xdotool key Return
 for _ in $(seq 50); do
-  [[ -f "$WORK/logo.bmp" && -f "$WORK/out/part0000.bmp" ]] && break
+  [[ -f "$WORK/out/logo.bmp" && -f "$WORK/out/part0000.bmp" ]] && break
   sleep 0.1
 done
 sleep 0.5
@@ -80,7 +80,7 @@ from PIL import Image
 work = sys.argv[1]
 picture = Image.open(f"{work}/picture.bmp").convert("RGB")
 def fail(msg): print("FAIL:", msg); sys.exit(1)
-for name, box in (("logo.bmp", (80, 0, 200, 120)), ("out/part0000.bmp", (0, 0, 80, 120))):
+for name, box in (("out/logo.bmp", (80, 0, 200, 120)), ("out/part0000.bmp", (0, 0, 80, 120))):
     path = f"{work}/{name}"
     if not os.path.exists(path):
         fail(f"{name} was not written; the folders hold {os.listdir(work)} and {os.listdir(work + '/out')}")

@@ -47,6 +47,9 @@ TFileDialogAnswer RunDialog(QWidget* Parent, const TFileDialogRequest& Request,
     return Answer;
   Answer.Confirmed = true;
   Answer.FileName = Dialog.selectedFiles().first().toStdString();
+  // A confirmed file dialog makes its folder the current one, so a relative
+  // name used later (a box the user named) lands where the user last looked.
+  QDir::setCurrent(QFileInfo(Dialog.selectedFiles().first()).absolutePath());
   Answer.FilterIndex = int32_t(Filters.indexOf(Dialog.selectedNameFilter())) + 1;
   return Answer;
 }
