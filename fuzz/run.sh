@@ -4,12 +4,13 @@
 #   fuzz/run.sh [-m MINUTES] [NAME...]
 #
 # NAME is a target without its "Fuzz" prefix (Bmp, Gif, Grid, Jpeg, Metafile,
-# Pcx, Tga, Tiff); without names every target runs, MINUTES each (default
+# Pcx, Png, Tga, Tiff, WebP); without names every target runs, MINUTES each (default
 # 5; fractions such as 0.5 work). The targets are built with clang into
 # build-fuzz/ (KERFA_FUZZ_BUILD_DIR sets another folder). New inputs go to
 # build-fuzz/runs/NAME/corpus, never into the committed corpus; an input
 # that crashes, leaks, hangs past 10 s or runs out of memory is written to
-# build-fuzz/runs/NAME/ and the script ends with status 1.
+# build-fuzz/runs/NAME/ and the script ends with status 1. Clang and its
+# sanitizer runtimes are installed first when they are missing.
 #
 # Pictures are bounded as in the program, by the pixel budget; here it is
 # 4 M pixels unless KERFA_MAX_PIXELS says otherwise, so each input stays
@@ -19,12 +20,12 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${KERFA_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 MINUTES=5
-ALL=(Bmp Gif Grid Jpeg Metafile Pcx Tga Tiff)
+ALL=(Bmp Gif Grid Jpeg Metafile Pcx Png Tga Tiff WebP)
 
 while getopts "m:h" Option; do
   case $Option in
     m) MINUTES=$OPTARG ;;
-    *) sed -n '2,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,/^set /{/^#/p}' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -36,8 +37,10 @@ for Name in "${NAMES[@]}"; do
   [[ -d "$ROOT/fuzz/corpus/$Name" ]] || { echo "no target named $Name (${ALL[*]})" >&2; exit 2; }
 done
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz/run.sh needs clang with libFuzzer (Debian package clang)" >&2
-  exit 2
+  SUDO=()
+  [[ $(id -u) -eq 0 ]] || SUDO=(sudo)
+  "${SUDO[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${SUDO[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
 fi
 
 if [[ ! -f "$BUILD/build.ninja" ]]; then
