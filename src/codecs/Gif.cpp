@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "codecs/BitWriter.h"
 #include "codecs/Lzw.h"
 #include "codecs/Octree.h"
 #include "common/ByteStream.h"
@@ -116,35 +117,32 @@ constexpr int kClearCode = 1 << kMinCodeSize;
 constexpr int kEndCode = kClearCode + 1;
 constexpr int kInitialWidth = kMinCodeSize + 1;
 
-// Packs codes least significant bit first into data sub-blocks of
+// Packs codes least significant bit first (GIF89a) into data sub-blocks of
 // BlockSize bytes.
 class CodePacker {
  public:
   CodePacker(ByteWriter& Out, size_t BlockSize)
-      : FOut(Out), FBlockSize(BlockSize) {
+      : FOut(Out),
+        FBlockSize(BlockSize),
+        FBits(BitOrder::LsbFirst, BlockSink{this}) {
     FBlock.reserve(BlockSize);
   }
 
-  void Put(int Code, int Width) {
-    FBits |= uint32_t(Code) << FCount;
-    FCount += Width;
-    while (FCount >= 8) {
-      Byte(uint8_t(FBits));
-      FBits >>= 8;
-      FCount -= 8;
-    }
-  }
+  void Put(int Code, int Width) { FBits.Put(uint32_t(Code), Width); }
 
   // The last partial byte, the pending block and the zero-length block.
   void Finish() {
-    if (FCount > 0) Byte(uint8_t(FBits));
-    FBits = 0;
-    FCount = 0;
+    FBits.Flush();
     WriteBlock();
     FOut.U8(0);
   }
 
  private:
+  struct BlockSink {
+    CodePacker* Packer;
+    void operator()(uint8_t B) const { Packer->Byte(B); }
+  };
+
   void Byte(uint8_t B) {
     FBlock.push_back(B);
     if (FBlock.size() >= FBlockSize) WriteBlock();
@@ -160,8 +158,7 @@ class CodePacker {
   ByteWriter& FOut;
   size_t FBlockSize;
   std::vector<uint8_t> FBlock;
-  uint32_t FBits = 0;
-  int FCount = 0;
+  BitWriter<BlockSink> FBits;
 };
 
 // Emits only literal codes and codes that a GIF LZW decoder is known to have
