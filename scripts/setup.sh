@@ -17,6 +17,8 @@ PACKAGES=(
   desktop-file-utils xdg-utils
   # kerfa-cut's HTML page is checked in a real browser.
   chromium
+  # bench/compare.sh runs these beside kerfa-cut (time for peak memory).
+  libvips-tools time
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
 )

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Times kerfa-cut beside other cutters on the same inputs: each piece of work
+# is run by every command in turn, RUNS times over (so a slow moment of the
+# machine falls on all of them alike), and the medians of wall time and peak
+# memory are printed with the ratio kerfa-cut / other command.
+#
+#   bench/compare.sh [--scale DIV] [--runs N] [--build DIR] [--keep]
+#
+# --scale DIV divides every side of the pictures by DIV (default 1: an
+# 8000 x 8000 JPEG and BMP, an 8000 x 6000 LZW TIFF, a 10000 x 14000 G4 TIFF,
+# a 2000 x 2000 photo); --scale 4 is a quick run. The sizes may also be set
+# one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000.
+# Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$ROOT/build"
+SCALE=1
+RUNS=3
+KEEP=0
+while (($#)); do
+  case "$1" in
+    --scale) SCALE="$2"; shift 2 ;;
+    --runs) RUNS="$2"; shift 2 ;;
+    --build) BUILD="$2"; shift 2 ;;
+    --keep) KEEP=1; shift ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+done
+
+CUT="$BUILD/kerfa-cut"
+# The distribution's tools by full path, whatever else PATH holds.
+CONVERT=/usr/bin/convert
+TIME=/usr/bin/time
+for tool in "$CUT" "$CONVERT" "$TIME" /usr/bin/tiffcp /usr/bin/vips; do
+  [[ -x "$tool" ]] || { echo "missing $tool (build first, or run scripts/setup.sh)" >&2; exit 1; }
+done
+
+BIG=${BIG:-$((8000 / SCALE))}
+LZW_W=${LZW_W:-$((8000 / SCALE))}
+LZW_H=${LZW_H:-$((6000 / SCALE))}
+G4_W=${G4_W:-$((10000 / SCALE))}
+G4_H=${G4_H:-$((14000 / SCALE))}
+PHOTO=${PHOTO:-$((2000 / SCALE))}
+
+# Pictures larger than the default pixel budget (the G4 page) are allowed.
+export KERFA_MAX_PIXELS=0
+
+WORK="$(mktemp -d /tmp/kerfa-bench.XXXXXX)"
+((KEEP)) || trap 'rm -rf "$WORK"' EXIT
+IN="$WORK/in"
+OUT="$WORK/out"
+mkdir -p "$IN" "$OUT"
+
+echo "Making the inputs in $WORK ..."
+# A picture with detail at every scale (a plasma, enlarged, with a little
+# grain as a camera gives), so that JPEG and LZW have real work to do, and the same halftoned to black and white
+# dots for G4 (many more colour changes per row than a page of text).
+$CONVERT -size 500x500 plasma:fractal -seed 7 -blur 0x1 "$IN/plasma.png"
+GRAIN=(-attenuate 0.4 +noise Gaussian)
+$CONVERT "$IN/plasma.png" -resize "${BIG}x${BIG}!" "${GRAIN[@]}" -quality 90 "$IN/big.jpg"
+$CONVERT "$IN/big.jpg" -type TrueColor "BMP3:$IN/big.bmp"
+$CONVERT "$IN/plasma.png" -resize "${LZW_W}x${LZW_H}!" "${GRAIN[@]}" -depth 8 -type TrueColor -compress None "$IN/rgb.tif"
+tiffcp -c lzw "$IN/rgb.tif" "$IN/lzw.tif"
+$CONVERT "$IN/plasma.png" -resize "${G4_W}x${G4_H}!" -colorspace Gray -ordered-dither h6x6a \
+  -type Bilevel -depth 1 -compress None "$IN/bilevel.tif"
+tiffcp -c g4 "$IN/bilevel.tif" "$IN/g4.tif"
+rm -f "$IN/rgb.tif" "$IN/bilevel.tif"
+$CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
+
+TILE=$(((BIG + 9) / 10))
+
+# One piece of work: a title, then pairs of a label and a command line (as one
+# string, run by bash -c). The first pair is kerfa-cut's.
+declare -a TITLES=()
+declare -A LABELS=() COMMANDS=()
+work() {
+  local n=${#TITLES[@]}
+  TITLES+=("$1")
+  shift
+  local i=0
+  while (($#)); do
+    LABELS[$n,$i]="$1"
+    COMMANDS[$n,$i]="$2"
+    shift 2
+    i=$((i + 1))
+  done
+}
+
+work "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
+  kerfa-cut "'$CUT' --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
+  "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
+  "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 '$OUT/m%04d.jpg'"
+work "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
+  kerfa-cut "'$CUT' --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
+  "vips dzsave" "vips dzsave '$IN/big.bmp' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .bmp" \
+  "ImageMagick" "$CONVERT '$IN/big.bmp' -crop 10x10@ +repage 'BMP3:$OUT/m%04d.bmp'"
+work "${LZW_W} x ${LZW_H} LZW RGB TIFF -> one BMP" \
+  kerfa-cut "'$CUT' '$IN/lzw.tif' '$OUT/t.bmp'" \
+  "tiffcp -c none" "tiffcp -c none '$IN/lzw.tif' '$OUT/c.tif'"
+work "${G4_W} x ${G4_H} G4 TIFF -> one BMP" \
+  kerfa-cut "'$CUT' '$IN/g4.tif' '$OUT/t.bmp'" \
+  "tiffcp -c none" "tiffcp -c none '$IN/g4.tif' '$OUT/c.tif'"
+work "${PHOTO} x ${PHOTO} photo -> GIF" \
+  kerfa-cut "'$CUT' '$IN/photo.jpg' '$OUT/t.gif'" \
+  "ImageMagick" "$CONVERT '$IN/photo.jpg' '$OUT/m.gif'"
+
+median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
+echo "Runs per command: $RUNS (alternating); wall time in s, peak memory (max RSS) in MB"
+for n in "${!TITLES[@]}"; do
+  echo
+  echo "== ${TITLES[$n]}"
+  count=0
+  while [[ -n "${LABELS[$n,$count]:-}" ]]; do count=$((count + 1)); done
+  for ((run = 0; run < RUNS; run++)); do
+    for ((i = 0; i < count; i++)); do
+      rm -rf "$OUT" && mkdir -p "$OUT"
+      if ! $TIME -f '%e %M' -o "$WORK/t.$n.$i.$run" bash -c "${COMMANDS[$n,$i]}" >"$WORK/log" 2>&1; then
+        echo "   ${LABELS[$n,$i]} failed:" >&2
+        sed 's/^/     /' "$WORK/log" >&2
+        echo "nan 0" >"$WORK/t.$n.$i.$run"
+      fi
+    done
+  done
+  base_s="" base_mb=""
+  printf '   %-16s %9s %9s %8s %8s\n' command "time s" "peak MB" "ratio" "mem ratio"
+  for ((i = 0; i < count; i++)); do
+    s=$(cat "$WORK"/t.$n.$i.* | awk '{ print $1 }' | median)
+    mb=$(cat "$WORK"/t.$n.$i.* | awk '{ print $2 / 1024 }' | median)
+    if ((i == 0)); then
+      base_s=$s base_mb=$mb
+      printf '   %-16s %9.2f %9.0f\n' "${LABELS[$n,$i]}" "$s" "$mb"
+    else
+      printf '   %-16s %9.2f %9.0f %8.2f %8.2f\n' "${LABELS[$n,$i]}" "$s" "$mb" \
+        "$(awk -v a="$base_s" -v b="$s" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
+        "$(awk -v a="$base_mb" -v b="$mb" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+    fi
+  done
+done
+echo
+echo "ratio = kerfa-cut's median / this command's median (below 1: kerfa-cut is faster)."
