@@ -319,6 +319,7 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
   const uint32_t ImageBytes = uint32_t(Source.RowBytes()) * uint32_t(Height);
 
   ByteWriter W;
+  W.Data().reserve(size_t(OffBits) + ImageBytes);
   W.U8('B');
   W.U8('M');
   W.U32LE(OffBits + ImageBytes);

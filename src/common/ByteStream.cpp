@@ -113,7 +113,14 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
     throw EFOpenError(FileName);
   FilePtr F(std::fopen(FileName.c_str(), "rb"));
   if (!F) throw EFOpenError(FileName);
+  // A regular file is read in one go at the size it had; whatever else it
+  // holds (it grew meanwhile, or it is a pipe or a device that reports no
+  // size) is read in pieces after that.
   std::vector<uint8_t> Data;
+  if (S_ISREG(St.st_mode) && St.st_size > 0) {
+    Data.resize(size_t(St.st_size));
+    Data.resize(std::fread(Data.data(), 1, Data.size(), F.get()));
+  }
   uint8_t Buffer[65536];
   size_t N;
   while ((N = std::fread(Buffer, 1, sizeof Buffer, F.get())) > 0)
