@@ -63,9 +63,21 @@ $CONVERT "$IN/plasma.png" -resize "${BIG}x${BIG}!" "${GRAIN[@]}" -quality 90 "$I
 $CONVERT "$IN/big.jpg" -type TrueColor "BMP3:$IN/big.bmp"
 $CONVERT "$IN/plasma.png" -resize "${LZW_W}x${LZW_H}!" "${GRAIN[@]}" -depth 8 -type TrueColor -compress None "$IN/rgb.tif"
 tiffcp -c lzw "$IN/rgb.tif" "$IN/lzw.tif"
-$CONVERT "$IN/plasma.png" -resize "${G4_W}x${G4_H}!" -colorspace Gray -ordered-dither h6x6a \
-  -type Bilevel -depth 1 -compress None "$IN/bilevel.tif"
+# ImageMagick's resource policy caps the memory and disk of a picture, so the
+# page is made in bands of the plasma, joined by vips.
+BANDS=$(((G4_W * G4_H + 19999999) / 20000000))
+bands=()
+for ((b = 0; b < BANDS; b++)); do
+  top=$((500 * b / BANDS)) bottom=$((500 * (b + 1) / BANDS))
+  rows=$((G4_H * (b + 1) / BANDS - G4_H * b / BANDS))
+  $CONVERT "$IN/plasma.png" -crop "500x$((bottom - top))+0+$top" +repage \
+    -resize "${G4_W}x${rows}!" -colorspace Gray -ordered-dither h6x6a -type Bilevel "$IN/band$b.png"
+  bands+=("$IN/band$b.png")
+done
+vips arrayjoin "${bands[*]}" "$IN/bilevel.v" --across 1
+vips tiffsave "$IN/bilevel.v" "$IN/bilevel.tif" --bitdepth 1
 tiffcp -c g4 "$IN/bilevel.tif" "$IN/g4.tif"
+rm -f "${bands[@]}" "$IN/bilevel.v"
 rm -f "$IN/rgb.tif" "$IN/bilevel.tif"
 $CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
 
