@@ -40,9 +40,9 @@ TNameTemplate::TNameTemplate(const std::string& Text) {
     const size_t Close = Text.find('}', I);
     if (Close == std::string::npos)
       throw ENameTemplate("a '{' is not closed in " + Text);
-    const std::string Spec = Text.substr(I + 1, Close - I - 1);
-    const size_t Colon = Spec.find(':');
-    const std::string Name = Spec.substr(0, Colon);
+    const std::string Braced = Text.substr(I + 1, Close - I - 1);
+    const size_t Colon = Braced.find(':');
+    const std::string Name = Braced.substr(0, Colon);
     int32_t Field = 0;
     while (Field < int32_t(std::size(kFields)) && Name != kFields[Field].Name)
       ++Field;
@@ -52,14 +52,14 @@ TNameTemplate::TNameTemplate(const std::string& Text) {
                           "y, w and h");
     int32_t Width = kFields[Field].DefaultWidth;
     if (Colon != std::string::npos) {
-      const std::string W = Spec.substr(Colon + 1);
+      const std::string W = Braced.substr(Colon + 1);
       const auto [End, Ec] =
           std::from_chars(W.data(), W.data() + W.size(), Width);
       if (!kFields[Field].Number)
         throw ENameTemplate("{" + Name + "} is text and takes no width");
       if (Ec != std::errc() || End != W.data() + W.size() || W.empty() ||
           Width < 1 || Width > 20)
-        throw ENameTemplate("the width in {" + Spec +
+        throw ENameTemplate("the width in {" + Braced +
                             "} must be a number from 1 to 20");
     }
     Flush();
