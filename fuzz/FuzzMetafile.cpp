@@ -4,8 +4,12 @@
 
 #include "codecs/Metafile.h"
 #include "common/Exceptions.h"
+#include "platform/qt/QtSvgRenderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  static kerfa::TQtSvgRenderer Renderer;
+  [[maybe_unused]] static kerfa::ISvgRenderer* const Previous =
+      kerfa::SetSvgRenderer(&Renderer);
   try {
     const kerfa::Bitmap Image = kerfa::LoadMetafile({Data, Size});
     const kerfa::TMetafileSize Reported = kerfa::MetafileSize({Data, Size});

@@ -12,6 +12,7 @@
 #include "cli/GridMaker.h"
 #include "cli/Manifest.h"
 #include "cli/NameTemplate.h"
+#include "cli/SvgModule.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "workspace/Grid.h"
@@ -476,4 +477,7 @@ int Run(int Argc, char** Argv) {
 }  // namespace
 }  // namespace kerfa
 
-int main(int Argc, char** Argv) { return kerfa::Run(Argc, Argv); }
+int main(int Argc, char** Argv) {
+  kerfa::InstallSvgModule();
+  return kerfa::Run(Argc, Argv);
+}

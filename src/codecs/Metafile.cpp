@@ -1,15 +1,11 @@
 #include "Metafile.h"
 
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "codecs/WmfSvg.h"
@@ -37,6 +33,17 @@ constexpr int32_t kScreenDpi = 96;
 constexpr int32_t kHundredthMmPerInch = 2540;
 
 enum class TMetafileKind { mkWmf, mkEmf };
+
+ISvgRenderer* InstalledSvgRenderer = nullptr;
+
+const char* KindName(TMetafileKind Kind) {
+  return Kind == TMetafileKind::mkWmf ? "WMF" : "EMF";
+}
+
+[[noreturn]] void Unavailable(TMetafileKind Kind, const std::string& Reason) {
+  throw ERendererUnavailable(std::string(KindName(Kind)) +
+                             " renderer unavailable: " + Reason);
+}
 
 // A * B / C rounded to the nearest integer, halves away from zero, as the
 // platform's MulDiv.
@@ -149,39 +156,12 @@ const char* WmfErrorName(wmf_error_t Error) {
   }
 }
 
-// Qt's own notices (about the session it runs in, fonts, ...) mean nothing
-// to the user of a tool that only draws a metafile; they are dropped, and
-// only Qt's fatal errors remain.
-void QuietQtMessages(QtMsgType Type, const QMessageLogContext&,
-                     const QString& Message) {
-  if (Type == QtFatalMsg) {
-    std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
-    std::abort();
-  }
-}
-
-// Qt draws text only while a QGuiApplication exists and aborts the process
-// otherwise. The program has one; a tool or test that loads a metafile may
-// not, and then gets one for the rest of the process, on the offscreen
-// platform unless another is asked for, since nothing is shown.
-void EnsureGuiApplication() {
-  if (QCoreApplication::instance()) return;
-  static int Argc = 1;
-  static char Name[] = "kerfa";
-  static char* Argv[] = {Name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  qInstallMessageHandler(QuietQtMessages);
-  static QGuiApplication* Application = new QGuiApplication(Argc, Argv);
-  (void)Application;
-}
-
 struct TWmfApiDeleter {
   void operator()(wmfAPI* Api) const { wmf_api_destroy(Api); }
 };
 
-QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
-                    TMetafileSize Size) {
+std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
+                     TMetafileSize Size) {
   wmfAPI_Options Options{};
   Options.function = wmf_svg_function;
   wmfAPI* Raw = nullptr;
@@ -190,9 +170,9 @@ QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
   if (const wmf_error_t Error = wmf_api_create(&Raw, Flags, &Options);
       Error != wmf_E_None) {
     if (Raw) wmf_api_destroy(Raw);
-    throw ERendererUnavailable(
-        std::string("WMF renderer unavailable: libwmf cannot start (") +
-        WmfErrorName(Error) + "; its fonts may not be installed)");
+    Unavailable(TMetafileKind::mkWmf, std::string("libwmf cannot start (") +
+                                          WmfErrorName(Error) +
+                                          "; its fonts may not be installed)");
   }
   std::unique_ptr<wmfAPI, TWmfApiDeleter> Api(Raw);
   // libwmf reads from a mutable buffer it never writes to.
@@ -226,14 +206,14 @@ QByteArray WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
   char* Text = nullptr;
   unsigned long Length = 0;
   wmf_stream_destroy(Raw, Svg->out, &Text, &Length);
-  const std::string Repaired =
+  std::string Repaired =
       RepairWmfSvg(Text ? std::string_view(Text, Length) : std::string_view());
   // The text was allocated through the API, which frees it.
   if (Played != wmf_E_None) Fail();
-  return QByteArray(Repaired.data(), qsizetype(Repaired.size()));
+  return Repaired;
 }
 
-QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
+std::string EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
   generatorOptions Options{};
   Options.svgDelimiter = true;
   Options.emfplus = true;
@@ -246,7 +226,7 @@ QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
   char* Text = nullptr;
   size_t Length = 0;
   const int Ok = emf2svg(Copy.data(), Data.size(), &Text, &Length, &Options);
-  QByteArray Result(Text ? Text : "", Text ? qsizetype(Length) : 0);
+  std::string Result(Text ? Text : "", Text ? Length : 0);
   std::free(Text);
   if (!Ok) Fail();
   return Result;
@@ -254,43 +234,37 @@ QByteArray EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
 
 }  // namespace
 
+ISvgRenderer* SvgRenderer() { return InstalledSvgRenderer; }
+
+ISvgRenderer* SetSvgRenderer(ISvgRenderer* Renderer) {
+  return std::exchange(InstalledSvgRenderer, Renderer);
+}
+
 TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
   return ReadHeader(Data).Size;
 }
 
 Bitmap LoadMetafile(std::span<const uint8_t> Data) {
   const THeader Header = ReadHeader(Data);
-  CheckPixelBudget(Header.Kind == TMetafileKind::mkWmf ? "WMF" : "EMF",
-                   Header.Size.Width, Header.Size.Height);
-  const QByteArray Svg = Header.Kind == TMetafileKind::mkWmf
-                             ? WmfToSvg(Data, Header.Inch, Header.Size)
-                             : EmfToSvg(Data, Header.Size);
-  EnsureGuiApplication();
-  QSvgRenderer Renderer(Svg);
-  if (!Renderer.isValid()) Fail();
-
+  CheckPixelBudget(KindName(Header.Kind), Header.Size.Width,
+                   Header.Size.Height);
+  ISvgRenderer* Renderer = InstalledSvgRenderer;
+  if (!Renderer) Unavailable(Header.Kind, "no SVG renderer is installed");
+  const std::string Svg = Header.Kind == TMetafileKind::mkWmf
+                              ? WmfToSvg(Data, Header.Inch, Header.Size)
+                              : EmfToSvg(Data, Header.Size);
   // The picture is drawn at its full size; the bitmap it lands in is one
   // pixel smaller in each direction and keeps only what falls inside.
   Bitmap Result(std::max(Header.Size.Width - 1, 0),
                 std::max(Header.Size.Height - 1, 0), PixelFormat::pf24bit);
-  if (Result.Empty()) return Result;
-  QImage Canvas(Header.Size.Width, Header.Size.Height, QImage::Format_RGB32);
-  if (Canvas.isNull()) Fail();
-  Canvas.fill(Qt::white);
-  {
-    QPainter Painter(&Canvas);
-    Renderer.render(&Painter,
-                    QRectF(0, 0, Header.Size.Width, Header.Size.Height));
+  bool Drawn;
+  try {
+    Drawn =
+        Renderer->Render(Svg, Header.Size.Width, Header.Size.Height, Result);
+  } catch (const ERendererUnavailable& E) {
+    Unavailable(Header.Kind, E.what());
   }
-  for (int32_t Y = 0; Y < Result.Height(); ++Y) {
-    const auto* Src = reinterpret_cast<const QRgb*>(Canvas.constScanLine(Y));
-    uint8_t* Dst = Result.ScanLine(Y);
-    for (int32_t X = 0; X < Result.Width(); ++X, Dst += 3) {
-      Dst[0] = uint8_t(qBlue(Src[X]));
-      Dst[1] = uint8_t(qGreen(Src[X]));
-      Dst[2] = uint8_t(qRed(Src[X]));
-    }
-  }
+  if (!Drawn) Fail();
   return Result;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // Windows metafiles (WMF with a placeable header, EMF) rendered into a
-// 24-bit bitmap: WMF through libwmf, EMF through libemf2svg, both drawn from
-// SVG by Qt SVG at 96 dots per inch.
+// 24-bit bitmap at 96 dots per inch: WMF through libwmf, EMF through
+// libemf2svg, both to SVG, which the installed ISvgRenderer draws.
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/Bitmap.h"
 #include "common/Exceptions.h"
@@ -20,6 +21,25 @@ class ERendererUnavailable : public Exception {
  public:
   using Exception::Exception;
 };
+
+// Draws SVG pictures. Drawing SVG takes a toolkit, which the codecs do not
+// link: the program installs one (the window its own, kerfa-cut one from a
+// module beside it).
+class ISvgRenderer {
+ public:
+  virtual ~ISvgRenderer() = default;
+  // Draws Svg scaled to Width x Height with its top-left at (0, 0) onto
+  // Target, a 24-bit bitmap that keeps what falls inside it (it may be
+  // empty). False when Svg is no picture. A renderer that cannot start
+  // throws ERendererUnavailable with the reason.
+  virtual bool Render(std::string_view Svg, int32_t Width, int32_t Height,
+                      Bitmap& Target) = 0;
+};
+
+// The renderer metafiles are drawn with; without one, loading a metafile
+// throws ERendererUnavailable. SetSvgRenderer returns the one it replaces.
+ISvgRenderer* SvgRenderer();
+ISvgRenderer* SetSvgRenderer(ISvgRenderer* Renderer);
 
 // The metafile's size in pixels at 96 dots per inch, from its header.
 struct TMetafileSize {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MetafileRecords.h"
+#include "QtSvgRendererScope.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Jpeg.h"
@@ -289,6 +290,7 @@ TEST(ImageHolder, GifWithoutImageLoadsEmptyWithTheScreenBackground) {
 }
 
 TEST(ImageHolder, MetafilesLoadOnePixelSmallerThanTheirSize) {
+  test::TQtSvgRendererScope Renderer;
   TempDir Dir;
   WriteFileBytes(Dir.File("pic.WMF"), test::MakeWmf());
   WriteFileBytes(Dir.File("pic.emf"), test::MakeEmf());

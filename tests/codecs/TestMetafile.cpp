@@ -4,15 +4,21 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MetafileRecords.h"
+#include "QtSvgRendererScope.h"
 #include "codecs/Metafile.h"
 #include "common/Exceptions.h"
 #include "support/TestData.h"
 
 namespace kerfa {
 namespace {
+
+struct Metafile : ::testing::Test {
+  test::TQtSvgRendererScope Renderer;
+};
 
 // The two rectangles show in their colours, and the rest stays white.
 void ExpectRectangles(const Bitmap& Picture) {
@@ -27,7 +33,7 @@ void ExpectRectangles(const Bitmap& Picture) {
     EXPECT_EQ(Picture.Pixel(X, Y), clWhite) << X << "," << Y;
 }
 
-TEST(Metafile, WmfIsDrawnOnePixelSmallerThanItsSize) {
+TEST_F(Metafile, WmfIsDrawnOnePixelSmallerThanItsSize) {
   const std::vector<uint8_t> Data = test::MakeWmf();
   const TMetafileSize Size = MetafileSize(Data);
   EXPECT_EQ(Size.Width, 100);
@@ -39,7 +45,7 @@ TEST(Metafile, WmfIsDrawnOnePixelSmallerThanItsSize) {
   ExpectRectangles(Picture);
 }
 
-TEST(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
+TEST_F(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
   const std::vector<uint8_t> Data = test::MakeEmf();
   const TMetafileSize Size = MetafileSize(Data);
   EXPECT_EQ(Size.Width, 100);
@@ -51,8 +57,8 @@ TEST(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
 }
 
 // Text needs Qt's font database, which aborts the process when there is no
-// application object; the loader makes one when its caller has none.
-TEST(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
+// application object; the renderer makes one when its caller has none.
+TEST_F(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
   const Bitmap Picture = LoadMetafile(test::MakeWmfWithText());
   ASSERT_EQ(Picture.Width(), 99);
   int Dark = 0;
@@ -65,7 +71,7 @@ TEST(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
 
 // libwmf scales a window of the metafile's own to device units unrelated
 // to the placeable frame; the drawing must still fill the picture.
-TEST(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
+TEST_F(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
   const Bitmap Picture = LoadMetafile(test::MakeWmfWithWindow());
   ASSERT_EQ(Picture.Width(), 95);
   ASSERT_EQ(Picture.Height(), 47);
@@ -77,7 +83,7 @@ TEST(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
     EXPECT_EQ(Picture.Pixel(X, Y), RGB(0, 0, 255)) << X << "," << Y;
 }
 
-TEST(Metafile, PolylinesAreNotFilled) {
+TEST_F(Metafile, PolylinesAreNotFilled) {
   const Bitmap Picture = LoadMetafile(test::MakeWmfWithPolyline());
   EXPECT_EQ(Picture.Pixel(50, 25), clWhite);
   EXPECT_EQ(Picture.Pixel(88, 25), clWhite);
@@ -85,7 +91,7 @@ TEST(Metafile, PolylinesAreNotFilled) {
   EXPECT_LT(GetRValue(Picture.Pixel(90, 25)), 128);
 }
 
-TEST(Metafile, SymbolTextIsDrawn) {
+TEST_F(Metafile, SymbolTextIsDrawn) {
   const Bitmap Picture = LoadMetafile(test::MakeWmfWithSymbolText());
   int Dark = 0;
   for (int32_t Y = 0; Y < Picture.Height(); ++Y)
@@ -94,14 +100,14 @@ TEST(Metafile, SymbolTextIsDrawn) {
   EXPECT_GT(Dark, 50);
 }
 
-TEST(Metafile, PlaceableSizeFollowsUnitsPerInch) {
+TEST_F(Metafile, PlaceableSizeFollowsUnitsPerInch) {
   // 1440 units to the inch (twips): 1440 x 720 units are 96 x 48 pixels.
   const TMetafileSize Size = MetafileSize(test::MakeWmf(1440, 720, 1440));
   EXPECT_EQ(Size.Width, 96);
   EXPECT_EQ(Size.Height, 48);
 }
 
-TEST(Metafile, BrokenInputFails) {
+TEST_F(Metafile, BrokenInputFails) {
   const std::vector<uint8_t> Wmf = test::MakeWmf();
   std::vector<uint8_t> ZeroInch = Wmf;
   ZeroInch[14] = ZeroInch[15] = 0;
@@ -150,13 +156,31 @@ TEST(Metafile, BrokenInputFails) {
   }
 }
 
-TEST(Metafile, MissingFileFailsWithTheMetafileMessage) {
+TEST_F(Metafile, MissingFileFailsWithTheMetafileMessage) {
   test::TempDir Dir;
   try {
     LoadMetafileFile(Dir.File("absent.wmf"));
     ADD_FAILURE() << "loaded a missing file";
   } catch (const EInvalidGraphic& E) {
     EXPECT_STREQ(E.what(), kMetafileError);
+  }
+}
+
+// Without a renderer nothing can be drawn; the file is not at fault, and
+// the message says what is missing.
+TEST(MetafileWithoutRenderer, FailsNamingTheMissingRenderer) {
+  ASSERT_EQ(SvgRenderer(), nullptr);
+  const std::pair<const char*, std::vector<uint8_t>> Cases[] = {
+      {"WMF", test::MakeWmf()}, {"EMF", test::MakeEmf()}};
+  for (const auto& [Kind, Data] : Cases) {
+    try {
+      LoadMetafile(Data);
+      ADD_FAILURE() << Kind << ": loaded";
+    } catch (const ERendererUnavailable& E) {
+      EXPECT_EQ(std::string(E.what()),
+                std::string(Kind) +
+                    " renderer unavailable: no SVG renderer is installed");
+    }
   }
 }
 

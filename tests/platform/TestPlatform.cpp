@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "../codecs/MetafileRecords.h"
+#include "codecs/Metafile.h"
 #include "platform/Canvas.h"
 #include "platform/Control.h"
 #include "platform/Form.h"
 #include "platform/TestServices.h"
+#include "platform/qt/QtServices.h"
 #include "support/TestData.h"
 
 namespace kerfa {
@@ -104,6 +107,17 @@ TEST(Canvas, TextGoesThroughTheInstalledRenderer) {
   TCanvas D(&Blank);
   D.TextOut(2, 2, "W");
   EXPECT_EQ(Blank, Bitmap(40, 20));
+}
+
+// The window's Qt host draws metafiles for as long as it is installed.
+TEST(QtServices, DrawMetafilesWhileInstalled) {
+  test::UseGuiApplication();
+  {
+    TQtServices Host;
+    const Bitmap Picture = LoadMetafile(test::MakeWmf());
+    EXPECT_EQ(Picture.Pixel(25, 20), RGB(255, 0, 0));
+  }
+  EXPECT_EQ(SvgRenderer(), nullptr);
 }
 
 TEST(Canvas, StretchBltTakesTheNearestLowerSourcePixel) {

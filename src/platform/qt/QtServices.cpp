@@ -78,9 +78,11 @@ QString QtFilter(const std::string& Filter) {
 TQtServices::TQtServices() {
   qApp->installEventFilter(this);
   FPreviousRenderer = SetTextRenderer(&FTextRenderer);
+  FPreviousSvgRenderer = SetSvgRenderer(&FSvgRenderer);
 }
 
 TQtServices::~TQtServices() {
+  SetSvgRenderer(FPreviousSvgRenderer);
   SetTextRenderer(FPreviousRenderer);
   for (auto& [Timer, QtTimer] : FTimers) delete QtTimer;
 }

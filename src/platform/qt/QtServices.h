@@ -7,13 +7,14 @@
 #include <set>
 
 #include "platform/Services.h"
+#include "platform/qt/QtSvgRenderer.h"
 #include "platform/qt/QtTextRenderer.h"
 
 class QTimer;
 
 namespace kerfa {
 
-// Also installs Qt's text renderer for its lifetime.
+// Also installs Qt's text and SVG renderers for its lifetime.
 class TQtServices : public QObject, public IServices {
  public:
   TQtServices();
@@ -48,6 +49,8 @@ class TQtServices : public QObject, public IServices {
   QPointer<QWidget> FMainWidget;
   TQtTextRenderer FTextRenderer;
   ITextRenderer* FPreviousRenderer = nullptr;
+  TQtSvgRenderer FSvgRenderer;
+  ISvgRenderer* FPreviousSvgRenderer = nullptr;
   std::map<TTimer*, QTimer*> FTimers;
   std::set<int> FKeysDown;
 };

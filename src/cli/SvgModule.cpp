@@ -1,0 +1,62 @@
+#include "cli/SvgModule.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "codecs/Metafile.h"
+#include "platform/SvgModule.h"
+
+namespace kerfa {
+namespace {
+
+class TModuleSvgRenderer : public ISvgRenderer {
+ public:
+  bool Render(std::string_view Svg, int32_t Width, int32_t Height,
+              Bitmap& Target) override {
+    const TDrawSvgFunction Draw = Load();
+    return Draw(Svg.data(), Svg.size(), Width, Height,
+                Target.Empty() ? nullptr : Target.ScanLine(0), Target.Width(),
+                Target.Height(), Target.RowBytes()) != 0;
+  }
+
+ private:
+  // NOTE: the module stays loaded to the end of the process: the toolkit
+  // it brings is not made to be unloaded.
+  TDrawSvgFunction Load() {
+    if (FDraw) return FDraw;
+    if (FError.empty()) FError = Open();
+    if (!FDraw) throw ERendererUnavailable(FError);
+    return FDraw;
+  }
+
+  // Loads the module from the program's own folder; the reason it cannot
+  // be used, or empty.
+  std::string Open() {
+    std::error_code Error;
+    const std::filesystem::path Program =
+        std::filesystem::read_symlink("/proc/self/exe", Error);
+    if (Error)
+      return std::string("cannot find the program's folder to load ") +
+             kSvgModuleName + " (" + Error.message() + ")";
+    const std::string Path = (Program.parent_path() / kSvgModuleName).string();
+    void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!Module) return dlerror();
+    FDraw = reinterpret_cast<TDrawSvgFunction>(dlsym(Module, kDrawSvgSymbol));
+    return FDraw ? std::string() : std::string(dlerror());
+  }
+
+  TDrawSvgFunction FDraw = nullptr;
+  std::string FError;
+};
+
+}  // namespace
+
+void InstallSvgModule() {
+  static TModuleSvgRenderer Renderer;
+  SetSvgRenderer(&Renderer);
+}
+
+}  // namespace kerfa
