@@ -5,11 +5,15 @@
 # memory are printed with the ratio kerfa-cut / other command.
 #
 #   bench/compare.sh [--scale DIV] [--runs N] [--build DIR] [--keep]
+#                    [--only LIST] [--inputs DIR]
 #
 # --scale DIV divides every side of the pictures by DIV (default 1: an
 # 8000 x 8000 JPEG and BMP, an 8000 x 6000 LZW TIFF, a 10000 x 14000 G4 TIFF,
 # a 2000 x 2000 photo); --scale 4 is a quick run. The sizes may also be set
 # one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000.
+# --only runs some of the works, named in a comma list of jpeg, bmp, lzw, g4,
+# gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
+# run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
 set -euo pipefail
 
@@ -18,13 +22,17 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
+ONLY=jpeg,bmp,lzw,g4,gif
+INPUTS=""
 while (($#)); do
   case "$1" in
     --scale) SCALE="$2"; shift 2 ;;
     --runs) RUNS="$2"; shift 2 ;;
     --build) BUILD="$2"; shift 2 ;;
     --keep) KEEP=1; shift ;;
-    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
+    --only) ONLY="$2"; shift 2 ;;
+    --inputs) INPUTS="$2"; shift 2 ;;
+    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -52,7 +60,11 @@ WORK="$(mktemp -d /tmp/kerfa-bench.XXXXXX)"
 IN="$WORK/in"
 OUT="$WORK/out"
 mkdir -p "$IN" "$OUT"
+wanted() { [[ ",$ONLY," == *",$1,"* ]]; }
 
+if [[ -n "$INPUTS" ]]; then
+  IN="$INPUTS/in"
+else
 echo "Making the inputs in $WORK ..."
 # A picture with detail at every scale (a plasma, enlarged, with a little
 # grain as a camera gives), so that JPEG and LZW have real work to do, and the same halftoned to black and white
@@ -60,9 +72,13 @@ echo "Making the inputs in $WORK ..."
 $CONVERT -size 500x500 plasma:fractal -seed 7 -blur 0x1 "$IN/plasma.png"
 GRAIN=(-attenuate 0.4 +noise Gaussian)
 $CONVERT "$IN/plasma.png" -resize "${BIG}x${BIG}!" "${GRAIN[@]}" -quality 90 "$IN/big.jpg"
-$CONVERT "$IN/big.jpg" -type TrueColor "BMP3:$IN/big.bmp"
-$CONVERT "$IN/plasma.png" -resize "${LZW_W}x${LZW_H}!" "${GRAIN[@]}" -depth 8 -type TrueColor -compress None "$IN/rgb.tif"
-tiffcp -c lzw "$IN/rgb.tif" "$IN/lzw.tif"
+if wanted bmp; then $CONVERT "$IN/big.jpg" -type TrueColor "BMP3:$IN/big.bmp"; fi
+if wanted lzw; then
+  $CONVERT "$IN/plasma.png" -resize "${LZW_W}x${LZW_H}!" "${GRAIN[@]}" -depth 8 -type TrueColor -compress None "$IN/rgb.tif"
+  tiffcp -c lzw "$IN/rgb.tif" "$IN/lzw.tif"
+  rm -f "$IN/rgb.tif"
+fi
+if wanted g4; then
 # ImageMagick's resource policy caps the memory and disk of a picture, so the
 # page is made in bands of the plasma, joined by vips.
 BANDS=$(((G4_W * G4_H + 19999999) / 20000000))
@@ -78,16 +94,22 @@ vips arrayjoin "${bands[*]}" "$IN/bilevel.v" --across 1
 vips tiffsave "$IN/bilevel.v" "$IN/bilevel.tif" --bitdepth 1
 tiffcp -c g4 "$IN/bilevel.tif" "$IN/g4.tif"
 rm -f "${bands[@]}" "$IN/bilevel.v"
-rm -f "$IN/rgb.tif" "$IN/bilevel.tif"
-$CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
+rm -f "$IN/bilevel.tif"
+fi
+if wanted gif; then
+  $CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
+fi
+fi
 
 TILE=$(((BIG + 9) / 10))
 
-# One piece of work: a title, then pairs of a label and a command line (as one
+# One piece of work: its short name (for --only), a title, then pairs of a label and a command line (as one
 # string, run by bash -c). The first pair is kerfa-cut's.
 declare -a TITLES=()
 declare -A LABELS=() COMMANDS=()
 work() {
+  wanted "$1" || return 0
+  shift
   local n=${#TITLES[@]}
   TITLES+=("$1")
   shift
@@ -100,21 +122,21 @@ work() {
   done
 }
 
-work "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
+work jpeg "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
   kerfa-cut "'$CUT' --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
   "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 '$OUT/m%04d.jpg'"
-work "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
+work bmp "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
   kerfa-cut "'$CUT' --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
   "vips dzsave" "vips dzsave '$IN/big.bmp' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .bmp" \
   "ImageMagick" "$CONVERT '$IN/big.bmp' -crop 10x10@ +repage 'BMP3:$OUT/m%04d.bmp'"
-work "${LZW_W} x ${LZW_H} LZW RGB TIFF -> one BMP" \
+work lzw "${LZW_W} x ${LZW_H} LZW RGB TIFF -> one BMP" \
   kerfa-cut "'$CUT' '$IN/lzw.tif' '$OUT/t.bmp'" \
   "tiffcp -c none" "tiffcp -c none '$IN/lzw.tif' '$OUT/c.tif'"
-work "${G4_W} x ${G4_H} G4 TIFF -> one BMP" \
+work g4 "${G4_W} x ${G4_H} G4 TIFF -> one BMP" \
   kerfa-cut "'$CUT' '$IN/g4.tif' '$OUT/t.bmp'" \
   "tiffcp -c none" "tiffcp -c none '$IN/g4.tif' '$OUT/c.tif'"
-work "${PHOTO} x ${PHOTO} photo -> GIF" \
+work gif "${PHOTO} x ${PHOTO} photo -> GIF" \
   kerfa-cut "'$CUT' '$IN/photo.jpg' '$OUT/t.gif'" \
   "ImageMagick" "$CONVERT '$IN/photo.jpg' '$OUT/m.gif'"
 

@@ -2,12 +2,16 @@
 // the program's own grid model and export, and no window.
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "cli/BandCut.h"
 #include "cli/CutPlan.h"
 #include "cli/GridMaker.h"
 #include "cli/Manifest.h"
@@ -357,6 +361,27 @@ void MakeGrid(const TCutOptions& O, const Bitmap& Picture, TGrid& Grid,
         std::to_string(TGrid::kMaxBoxes) + ")"};
 }
 
+// The picture in bands, or nothing when the cut takes the whole picture: a
+// grid found in the picture or a list. KERFA_CUT_BANDS=off always takes
+// the whole picture.
+std::unique_ptr<TBandSource> OpenBands(const TCutOptions& O,
+                                       TImageHolder& Holder) {
+  const char* Setting = std::getenv("KERFA_CUT_BANDS");
+  if ((Setting && std::string(Setting) == "off") || O.List ||
+      O.Source == TGridSource::gsAuto)
+    return nullptr;
+  return OpenBandSource(O.Image, Holder);
+}
+
+// Threads for a cut in bands: KERFA_CUT_THREADS (1 or 2), else two where
+// the machine has two cores.
+int BandThreads() {
+  const char* Setting = std::getenv("KERFA_CUT_THREADS");
+  if (Setting && std::string(Setting) == "1") return 1;
+  if (Setting && std::string(Setting) == "2") return 2;
+  return std::thread::hardware_concurrency() > 1 ? 2 : 1;
+}
+
 void Cut(const TCutOptions& O) {
   // The format is checked before anything is read, so that a name the
   // writers cannot serve leaves no file behind.
@@ -370,14 +395,19 @@ void Cut(const TCutOptions& O) {
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
   TImageHolder Holder;
   Bitmap Picture;
-  Attempt("cannot read " + O.Image,
-          [&] { Picture = LoadPicture(O.Image, &Holder); });
-  Picture.SetPixelFormat(PixelFormat::pf24bit);
-  if (Picture.Empty())
-    throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
+  const std::unique_ptr<TBandSource> Bands = OpenBands(O, Holder);
+  if (!Bands) {
+    Attempt("cannot read " + O.Image,
+            [&] { Picture = LoadPicture(O.Image, &Holder); });
+    Picture.SetPixelFormat(PixelFormat::pf24bit);
+    if (Picture.Empty())
+      throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
+  }
+  const int32_t Width = Bands ? Bands->Width : Picture.Width();
+  const int32_t Height = Bands ? Bands->Height : Picture.Height();
 
   TGrid Grid;
-  Grid.SetImageSize(Picture.Width(), Picture.Height());
+  Grid.SetImageSize(Width, Height);
   TGutters Gutters;
   MakeGrid(O, Picture, Grid, Gutters);
   // Selected boxes are the ones --boxes names; without it the gutters' boxes
@@ -441,10 +471,29 @@ void Cut(const TCutOptions& O) {
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
   const TSliceWriter Writer{Picture, &Holder, DropType, Options};
-  for (const TPlannedFile& P : Plan)
+  auto Save = [&](const TPlannedFile& P, const Bitmap& Slice) {
     Attempt("cannot write " + P.FileName,
-            [&] { SaveBox(Writer, Grid.Box(P.Index), P.FileName); });
-  const TSourcePicture Source{O.Image, Picture.Width(), Picture.Height()};
+            [&] { SaveSlice(Writer, Slice, P.FileName); });
+  };
+  if (Bands) {
+    std::vector<TRect> Boxes;
+    for (const TPlannedFile& P : Plan)
+      Boxes.push_back(ClampBox(Grid.Box(P.Index), Width, Height));
+    const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
+      Attempt("cannot read " + O.Image, [&] { Bands->Read(Rows, Count); });
+    };
+    CutInBands(
+        Width, Read, Boxes,
+        [&](size_t I, const Bitmap& Slice) { Save(Plan[I], Slice); },
+        BandThreads());
+  } else {
+    Bitmap Slice;  // one buffer for every box
+    for (const TPlannedFile& P : Plan) {
+      CopyBox(Picture, Grid.Box(P.Index), Slice);
+      Save(P, Slice);
+    }
+  }
+  const TSourcePicture Source{O.Image, Width, Height};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
             [&] { WriteManifest(O.Manifest, Source, Grid, Plan); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <memory>
 
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
@@ -178,22 +179,27 @@ int32_t DestRow(const BmpHeader& H, int32_t StoredRow) {
   return H.TopDown ? StoredRow : H.Height - 1 - StoredRow;
 }
 
-void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
-                        const std::array<TColor, 256>& Palette, Bitmap& Out) {
-  const int64_t Stride = (int64_t(H.Width) * H.BitCount + 31) / 32 * 4;
-  // NOTE: a pixel array cut short is an error, not a partial picture.
-  if (Stride * H.Height > int64_t(R.Remaining())) Invalid();
+int64_t StrideOf(const BmpHeader& H) {
+  return (int64_t(H.Width) * H.BitCount + 31) / 32 * 4;
+}
 
-  std::array<uint32_t, 3> Masks = H.Masks;
-  if (H.Compression == biRGB) {
-    Masks = H.BitCount == 16 ? std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
-                             : std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF};
-  }
-  const Channel Red(Masks[0]), Green(Masks[1]), Blue(Masks[2]);
+// Turns one stored row of an uncompressed file into 24-bit pixels (1-bit
+// rows are kept as bits).
+class RowDecoder {
+ public:
+  RowDecoder(const BmpHeader& H, const std::array<TColor, 256>& Palette)
+      : FHeader(H),
+        FPalette(Palette),
+        FMasks(H.Compression != biRGB ? H.Masks
+               : H.BitCount == 16
+                   ? std::array<uint32_t, 3>{0x7C00, 0x03E0, 0x001F}
+                   : std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF}),
+        FRed(FMasks[0]),
+        FGreen(FMasks[1]),
+        FBlue(FMasks[2]) {}
 
-  for (int32_t S = 0; S < H.Height; ++S) {
-    const std::span<const uint8_t> In = R.Take(size_t(Stride));
-    uint8_t* Dst = Out.ScanLine(DestRow(H, S));
+  void operator()(std::span<const uint8_t> In, uint8_t* Dst) const {
+    const BmpHeader& H = FHeader;
     switch (H.BitCount) {
       case 1: {
         // Raw bits; the bits past the last pixel are cleared.
@@ -210,7 +216,7 @@ void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
         const uint8_t Mask = uint8_t((1 << H.BitCount) - 1);
         for (int32_t X = 0; X < H.Width; ++X) {
           const int Shift = 8 - H.BitCount * (X % PerByte + 1);
-          PutColor(Dst, X, Palette[(In[X / PerByte] >> Shift) & Mask]);
+          PutColor(Dst, X, FPalette[(In[X / PerByte] >> Shift) & Mask]);
         }
         break;
       }
@@ -223,13 +229,29 @@ void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
           const uint8_t* P = &In[size_t(X) * Bytes];
           uint32_t V = P[0] | (uint32_t(P[1]) << 8);
           if (Bytes == 4) V |= (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
-          Dst[X * 3] = Blue(V);
-          Dst[X * 3 + 1] = Green(V);
-          Dst[X * 3 + 2] = Red(V);
+          Dst[X * 3] = FBlue(V);
+          Dst[X * 3 + 1] = FGreen(V);
+          Dst[X * 3 + 2] = FRed(V);
         }
       }
     }
   }
+
+ private:
+  BmpHeader FHeader;
+  std::array<TColor, 256> FPalette;
+  std::array<uint32_t, 3> FMasks;
+  Channel FRed, FGreen, FBlue;
+};
+
+void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
+                        const std::array<TColor, 256>& Palette, Bitmap& Out) {
+  const int64_t Stride = StrideOf(H);
+  // NOTE: a pixel array cut short is an error, not a partial picture.
+  if (Stride * H.Height > int64_t(R.Remaining())) Invalid();
+  const RowDecoder Decode(H, Palette);
+  for (int32_t S = 0; S < H.Height; ++S)
+    Decode(R.Take(size_t(Stride)), Out.ScanLine(DestRow(H, S)));
 }
 
 // RLE8 and RLE4 as the Windows 3.x bitmap format defines them. Runs that
@@ -290,8 +312,9 @@ Bitmap LoadBmp(std::span<const uint8_t> Data) {
   CheckHeader(H);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
 
-  Bitmap Out(H.Width, H.Height,
-             H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
+  Bitmap Out = Bitmap::ForOverwrite(
+      H.Width, H.Height,
+      H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
   if (H.BitCount == 1) Out.SetPalette({Palette[0], Palette[1]});
   R.Seek(H.OffBits);
   if (H.Compression == biRLE8 || H.Compression == biRLE4)
@@ -303,6 +326,64 @@ Bitmap LoadBmp(std::span<const uint8_t> Data) {
 
 Bitmap LoadBmpFile(const std::string& FileName) {
   return LoadBmp(ReadFileBytes(FileName));
+}
+
+struct TBmpRowReader::TState {
+  BmpHeader Header;
+  RowDecoder Decode;
+  int64_t Stride;
+  std::vector<uint8_t> Stored;  // rows as the file holds them
+};
+
+std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
+    const std::string& FileName) {
+  std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(FileName));
+  // The file header, the largest information header with its masks and the
+  // largest colour table: all that LoadBmp reads before the pixels.
+  const std::vector<uint8_t> Head = Reader->FFile.Read(0, 14 + 124 + 16 + 1024);
+  ByteReader R(Head, kInvalidBmp);
+  const BmpHeader H = ReadHeader(R);
+  CheckHeader(H);
+  const std::array<TColor, 256> Palette = ReadPalette(R, H);
+  if (H.BitCount == 1 || H.Compression == biRLE8 || H.Compression == biRLE4)
+    return nullptr;
+  const int64_t Stride = StrideOf(H);
+  // As LoadBmp: the pixels must begin within the file and all be there.
+  if (H.OffBits > Reader->FFile.Size() ||
+      Stride * H.Height > Reader->FFile.Size() - H.OffBits)
+    Invalid();
+  Reader->FState.reset(new TState{H, RowDecoder(H, Palette), Stride, {}});
+  return Reader;
+}
+
+TBmpRowReader::TBmpRowReader(const std::string& FileName) : FFile(FileName) {}
+
+TBmpRowReader::~TBmpRowReader() = default;
+
+int32_t TBmpRowReader::Width() const { return FState->Header.Width; }
+
+int32_t TBmpRowReader::Height() const { return FState->Header.Height; }
+
+void TBmpRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
+  TState& S = *FState;
+  const BmpHeader& H = S.Header;
+  if (Count <= 0) return;
+  if (FNext + Count > H.Height) Invalid();
+  // The stored rows of the Count picture rows lie together in the file:
+  // top-down files store them in this order, bottom-up ones in the other.
+  const int32_t FirstStored = H.TopDown ? FNext : H.Height - FNext - Count;
+  const size_t Bytes = size_t(S.Stride) * size_t(Count);
+  S.Stored.resize(Bytes);
+  if (FFile.ReadAt(H.OffBits + FirstStored * S.Stride, S.Stored.data(),
+                   Bytes) != Bytes)
+    Invalid();
+  for (int32_t I = 0; I < Count; ++I) {
+    const int32_t Stored = H.TopDown ? I : Count - 1 - I;
+    S.Decode(std::span(S.Stored).subspan(size_t(Stored) * size_t(S.Stride),
+                                         size_t(S.Stride)),
+             Rows[I]);
+  }
+  FNext += Count;
 }
 
 std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {

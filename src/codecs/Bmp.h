@@ -2,11 +2,13 @@
 // Windows and OS/2 bitmap files (BMP): reading every common variant and
 // writing uncompressed 1-bit and 24-bit files.
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/Bitmap.h"
+#include "common/ByteStream.h"
 
 namespace kerfa {
 
@@ -22,6 +24,33 @@ namespace kerfa {
 Bitmap LoadBmp(std::span<const uint8_t> Data);
 // LoadBmp on a file's contents; EFOpenError when it cannot be read.
 Bitmap LoadBmpFile(const std::string& FileName);
+
+// A BMP file read a few rows at a time from the top, from the file itself,
+// for a caller that keeps only some rows: the rows are LoadBmpFile's, byte
+// for byte, 24 bits per pixel.
+class TBmpRowReader {
+ public:
+  // Reads and checks what precedes the pixels, and that the pixels are all
+  // there. Null for a file this reader does not serve: run-length coded, or
+  // 1 bit per pixel (which LoadBmp keeps at 1 bit). A file LoadBmpFile
+  // refuses fails with EInvalidGraphic("Bitmap image is not valid") or
+  // EFOpenError.
+  static std::unique_ptr<TBmpRowReader> Open(const std::string& FileName);
+  ~TBmpRowReader();
+
+  int32_t Width() const;
+  int32_t Height() const;
+  // The next Count rows, 3 x Width bytes each.
+  void ReadRows(uint8_t* const* Rows, int32_t Count);
+
+ private:
+  explicit TBmpRowReader(const std::string& FileName);
+
+  struct TState;
+  FileReader FFile;
+  std::unique_ptr<TState> FState;
+  int32_t FNext = 0;  // the picture row ReadRows gives next
+};
 
 // An uncompressed BMP with a 40-byte information header: a pf1bit bitmap at
 // 1 bit with its own two-entry colour table, any other at 24 bits. Rows are

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -51,14 +52,6 @@ void InitErrorManager(TErrorManager& Err) {
                         std::to_string(Code));
 }
 
-// Heap-held library state: nothing the library changes before a jump is an
-// automatic variable of the function that called setjmp.
-struct TDecodeContext {
-  jpeg_decompress_struct Info{};
-  TErrorManager Err{};
-  ~TDecodeContext() { jpeg_destroy_decompress(&Info); }
-};
-
 // The library's memory destination grows its own buffer with malloc.
 struct TEncodeContext {
   jpeg_compress_struct Info{};
@@ -93,53 +86,113 @@ void CmykRowToBgr(const JSAMPLE* Cmyk, uint8_t* Bgr, JDIMENSION Width) {
   }
 }
 
+// What follows the header of a file with one scan: true when the first
+// marker after the entropy-coded data, restart markers, stuffed zeros and
+// fill bytes aside, is the end of the image, or when the data ends first.
+// Any other marker is read when decoding finishes and may be an error there.
+bool ScanEndsCleanly(const uint8_t* Data, size_t Size) {
+  const uint8_t* End = Data + Size;
+  const uint8_t* P = Data;
+  while (P < End) {
+    P = static_cast<const uint8_t*>(std::memchr(P, 0xFF, size_t(End - P)));
+    if (!P) return true;
+    while (P < End && *P == 0xFF) ++P;
+    if (P == End) return true;
+    const uint8_t Marker = *P++;
+    if (Marker == 0x00 || (Marker >= 0xD0 && Marker <= 0xD7)) continue;
+    return Marker == 0xD9;
+  }
+  return true;
+}
+
 }  // namespace
 
-TJpegImage DecodeJpeg(ByteReader& Stream) {
-  TJpegImage Result;
-  auto Ctx = std::make_unique<TDecodeContext>();
-  jpeg_decompress_struct* Info = &Ctx->Info;
-  InitErrorManager(Ctx->Err);
-  Info->err = &Ctx->Err.Pub;
-  if (setjmp(Ctx->Err.Jump)) RaiseJpegError(Ctx->Err.Pub.msg_code);
+struct TJpegRowReader::TContext {
+  jpeg_decompress_struct Info{};
+  TErrorManager Err{};
+  bool FourComponents = false;
+  JSAMPROW CmykRow = nullptr;
+  ~TContext() { jpeg_destroy_decompress(&Info); }
+};
+
+// The library's state is held on the heap: nothing the library changes
+// before a jump is an automatic variable of the function that called setjmp.
+// Each member that calls the library sets its own jump point.
+TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
+    : FContext(std::make_unique<TContext>()) {
+  TContext& Ctx = *FContext;
+  jpeg_decompress_struct* Info = &Ctx.Info;
+  InitErrorManager(Ctx.Err);
+  Info->err = &Ctx.Err.Pub;
+  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Err.Pub.msg_code);
 
   jpeg_create_decompress(Info);
   // The library's memory source: at the end of the data it supplies an
   // end-of-image marker, so a truncated file decodes as far as its data
   // goes.
-  const std::span<const uint8_t> Data = Stream.Take(Stream.Remaining());
   jpeg_mem_src(Info, Data.data(), static_cast<unsigned long>(Data.size()));
 
   jpeg_read_header(Info, TRUE);
-  Result.HorizontalResolution =
-      DotsPerInch(Info->density_unit, Info->X_density);
-  Result.VerticalResolution = DotsPerInch(Info->density_unit, Info->Y_density);
+  FHorizontalResolution = DotsPerInch(Info->density_unit, Info->X_density);
+  FVerticalResolution = DotsPerInch(Info->density_unit, Info->Y_density);
 
   // The library delivers blue, green, red directly, and widens greyscale to
   // three equal components; four-component files come out as CMYK.
-  const bool FourComponents =
+  Ctx.FourComponents =
       Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
-  Info->out_color_space = FourComponents ? JCS_CMYK : JCS_EXT_BGR;
+  Info->out_color_space = Ctx.FourComponents ? JCS_CMYK : JCS_EXT_BGR;
   if (Bitmap::TooLarge(Info->image_width, Info->image_height,
                        PixelFormat::pf24bit))
     throw EInvalidGraphic("Bitmap image is too large");
   CheckPixelBudget("JPEG", Info->image_width, Info->image_height);
 
+  // Read before starting: a file of several scans is read whole by the
+  // start, and the source's own pointer is then past its data.
+  const bool OneScan = !jpeg_has_multiple_scans(Info);
+  FSettled = !OneScan ||
+             (!Info->arith_code && ScanEndsCleanly(Info->src->next_input_byte,
+                                                   Info->src->bytes_in_buffer));
   jpeg_start_decompress(Info);
-  Result.Picture.SetSize(int32_t(Info->output_width),
-                         int32_t(Info->output_height));
-  JSAMPROW CmykRow = nullptr;
-  if (FourComponents)
-    CmykRow = static_cast<JSAMPROW>(
+  if (Ctx.FourComponents)
+    Ctx.CmykRow = static_cast<JSAMPROW>(
         (*Info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(Info),
                                   JPOOL_IMAGE, size_t(Info->output_width) * 4));
-  while (Info->output_scanline < Info->output_height) {
-    uint8_t* Row = Result.Picture.ScanLine(int32_t(Info->output_scanline));
-    JSAMPROW Target = FourComponents ? CmykRow : Row;
+}
+
+TJpegRowReader::~TJpegRowReader() = default;
+
+int32_t TJpegRowReader::Width() const {
+  return int32_t(FContext->Info.output_width);
+}
+
+int32_t TJpegRowReader::Height() const {
+  return int32_t(FContext->Info.output_height);
+}
+
+void TJpegRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
+  TContext& Ctx = *FContext;
+  jpeg_decompress_struct* Info = &Ctx.Info;
+  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Err.Pub.msg_code);
+  for (int32_t I = 0; I < Count; ++I) {
+    JSAMPROW Target = Ctx.FourComponents ? Ctx.CmykRow : Rows[I];
     jpeg_read_scanlines(Info, &Target, 1);
-    if (FourComponents) CmykRowToBgr(CmykRow, Row, Info->output_width);
+    if (Ctx.FourComponents)
+      CmykRowToBgr(Ctx.CmykRow, Rows[I], Info->output_width);
   }
-  jpeg_finish_decompress(Info);
+  if (Info->output_scanline == Info->output_height)
+    jpeg_finish_decompress(Info);
+}
+
+TJpegImage DecodeJpeg(ByteReader& Stream) {
+  TJpegRowReader Reader(Stream.Take(Stream.Remaining()));
+  TJpegImage Result;
+  Result.HorizontalResolution = Reader.HorizontalResolution();
+  Result.VerticalResolution = Reader.VerticalResolution();
+  Result.Picture = Bitmap::ForOverwrite(Reader.Width(), Reader.Height());
+  for (int32_t Y = 0; Y < Reader.Height(); ++Y) {
+    uint8_t* Row = Result.Picture.ScanLine(Y);
+    Reader.ReadRows(&Row, 1);
+  }
   return Result;
 }
 

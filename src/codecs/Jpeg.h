@@ -2,6 +2,8 @@
 // JPEG/JFIF through the IJG library (libjpeg-turbo): decoding into a 24-bit
 // bitmap and baseline encoding of one.
 #include <cstdint>
+#include <memory>
+#include <span>
 
 #include "common/Bitmap.h"
 #include "common/ByteStream.h"
@@ -20,6 +22,38 @@ struct TJpegImage {
 // with the library's message code N; a file that ends early decodes as far
 // as its data goes.
 TJpegImage DecodeJpeg(ByteReader& Stream);
+
+// A JPEG file read one row after another from the top, for a caller that
+// keeps only some rows at a time. The constructor does all that DecodeJpeg
+// does before its first row and fails as it does; the rows that follow are
+// DecodeJpeg's rows, byte for byte.
+class TJpegRowReader {
+ public:
+  // Data is the whole file and must outlive the reader.
+  explicit TJpegRowReader(std::span<const uint8_t> Data);
+  ~TJpegRowReader();
+  TJpegRowReader(const TJpegRowReader&) = delete;
+  TJpegRowReader& operator=(const TJpegRowReader&) = delete;
+
+  int32_t Width() const;
+  int32_t Height() const;
+  int32_t HorizontalResolution() const { return FHorizontalResolution; }
+  int32_t VerticalResolution() const { return FVerticalResolution; }
+  // True when no error can follow the construction: the file's scans were
+  // all read while starting (a progressive file), or its one scan is
+  // followed by the end-of-image marker or by the end of the data. Only
+  // then do rows read after some work is done stand for the whole file.
+  bool Settled() const { return FSettled; }
+  // The next Count rows, 3 x Width bytes each, blue, green, red.
+  void ReadRows(uint8_t* const* Rows, int32_t Count);
+
+ private:
+  struct TContext;
+  std::unique_ptr<TContext> FContext;
+  int32_t FHorizontalResolution = 0;
+  int32_t FVerticalResolution = 0;
+  bool FSettled = false;
+};
 
 // Appends Picture (24 bits per pixel) to the stream as a baseline JFIF file
 // with the resolution in dots per inch and the quality (below 1 counts as 1,

@@ -36,13 +36,32 @@ Bitmap::Bitmap(int32_t Width, int32_t Height, PixelFormat Format)
   SetSize(Width, Height);
 }
 
-void Bitmap::SetSize(int32_t Width, int32_t Height) {
+size_t Bitmap::SetDimensions(int32_t Width, int32_t Height) {
   if (TooLarge(Width, Height, FFormat))
     throw EInvalidGraphic("Bitmap image is too large");
   FWidth = Width;
   FHeight = Height;
   FRowBytes = RowBytesFor(Width, FFormat);
-  FData.assign(size_t(FRowBytes) * size_t(Height), 0xFF);
+  return size_t(FRowBytes) * size_t(Height);
+}
+
+void Bitmap::SetSize(int32_t Width, int32_t Height) {
+  FData.assign(SetDimensions(Width, Height), 0xFF);
+}
+
+void Bitmap::SetSizeForOverwrite(int32_t Width, int32_t Height) {
+  FData.resize(SetDimensions(Width, Height));
+  const size_t Used = (size_t(Width) * BitsPerPixel(FFormat) + 7) / 8;
+  if (Used < size_t(FRowBytes))
+    for (int32_t Y = 0; Y < Height; ++Y)
+      std::memset(ScanLine(Y) + Used, 0xFF, size_t(FRowBytes) - Used);
+}
+
+Bitmap Bitmap::ForOverwrite(int32_t Width, int32_t Height, PixelFormat Format) {
+  Bitmap Result;
+  Result.FFormat = Format;
+  Result.SetSizeForOverwrite(Width, Height);
+  return Result;
 }
 
 TColor Bitmap::Pixel(int32_t X, int32_t Y) const {

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "Color.h"
@@ -14,6 +16,26 @@
 namespace kerfa {
 
 enum class PixelFormat { pf1bit, pf24bit, pf32bit };
+
+// Leaves new elements of a vector uninitialised where the standard
+// allocator would zero them: a bitmap whose maker writes every pixel need
+// not have them cleared first.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = DefaultInitAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <typename U>
+  void construct(U* P) {
+    ::new (static_cast<void*>(P)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* P, Args&&... A) {
+    ::new (static_cast<void*>(P)) U(std::forward<Args>(A)...);
+  }
+};
 
 class Bitmap {
  public:
@@ -36,6 +58,12 @@ class Bitmap {
   // A new size; the content becomes white (bits 1 in a 1-bit bitmap).
   // Throws EInvalidGraphic beyond kMaxDimension or kMaxBytes.
   void SetSize(int32_t Width, int32_t Height);
+  // A new size for a maker that writes every pixel of every row: the pixels
+  // are left as they are, the row padding is filled as SetSize fills it,
+  // and storage the bitmap already has is reused.
+  void SetSizeForOverwrite(int32_t Width, int32_t Height);
+  static Bitmap ForOverwrite(int32_t Width, int32_t Height,
+                             PixelFormat Format = PixelFormat::pf24bit);
   // Converts the content to another format. To 1 bit, pixels brighter than
   // mid-grey become bit 1.
   void SetPixelFormat(PixelFormat Format);
@@ -64,12 +92,15 @@ class Bitmap {
   friend bool operator==(const Bitmap&, const Bitmap&) = default;
 
  private:
+  // Checks and takes a new size; gives the bytes it needs.
+  size_t SetDimensions(int32_t Width, int32_t Height);
+
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   PixelFormat FFormat = PixelFormat::pf24bit;
   int32_t FRowBytes = 0;
   std::array<TColor, 2> FPalette{clBlack, clWhite};
-  std::vector<uint8_t> FData;
+  std::vector<uint8_t, DefaultInitAllocator<uint8_t>> FData;
 };
 
 int BitsPerPixel(PixelFormat Format);

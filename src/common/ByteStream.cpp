@@ -155,18 +155,35 @@ void WriteFileAt(const std::string& FileName, int64_t Position,
   WriteAndClose(std::move(F), Data);
 }
 
+FileReader::FileReader(const std::string& FileName)
+    : FFileName(FileName), FFile(std::fopen(FileName.c_str(), "rb")) {
+  struct stat St {};
+  if (!FFile || ::fstat(fileno(FFile), &St) != 0 || S_ISDIR(St.st_mode)) {
+    if (FFile) std::fclose(FFile);
+    throw EFOpenError(FileName);
+  }
+  FSize = S_ISREG(St.st_mode) ? int64_t(St.st_size) : 0;
+}
+
+FileReader::~FileReader() { std::fclose(FFile); }
+
+size_t FileReader::ReadAt(int64_t Position, uint8_t* Dest, size_t Count) {
+  size_t Got = 0;
+  if (fseeko(FFile, off_t(Position), SEEK_SET) == 0)
+    Got = std::fread(Dest, 1, Count, FFile);
+  if (std::ferror(FFile)) throw EFOpenError(FFileName);
+  return Got;
+}
+
+std::vector<uint8_t> FileReader::Read(int64_t Position, size_t Count) {
+  std::vector<uint8_t> Data(Count);
+  Data.resize(ReadAt(Position, Data.data(), Count));
+  return Data;
+}
+
 std::vector<uint8_t> ReadFileRange(const std::string& FileName,
                                    int64_t Position, size_t Count) {
-  FilePtr F(std::fopen(FileName.c_str(), "rb"));
-  if (!F) throw EFOpenError(FileName);
-  std::vector<uint8_t> Data(Count);
-  size_t Got = 0;
-  if (fseeko(F.get(), off_t(Position), SEEK_SET) == 0)
-    Got = std::fread(Data.data(), 1, Count, F.get());
-  // A folder opens but cannot be read.
-  if (std::ferror(F.get())) throw EFOpenError(FileName);
-  Data.resize(Got);
-  return Data;
+  return FileReader(FileName).Read(Position, Count);
 }
 
 bool FileExists(const std::string& FileName) {

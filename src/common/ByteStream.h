@@ -3,6 +3,7 @@
 // encoders. A read past the end throws EInvalidGraphic with the message the
 // reader was made with (the format's own error).
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,28 @@ class ByteWriter {
 
  private:
   std::vector<uint8_t> FBytes;
+};
+
+// A file read piece by piece at positions of the caller's choosing.
+// EFOpenError when it cannot be opened or read (a folder).
+class FileReader {
+ public:
+  explicit FileReader(const std::string& FileName);
+  ~FileReader();
+  FileReader(const FileReader&) = delete;
+  FileReader& operator=(const FileReader&) = delete;
+
+  // The size the file had when it was opened.
+  int64_t Size() const { return FSize; }
+  // Up to Count bytes from Position on into Dest: fewer where the file ends
+  // first, none when it ends before Position. Gives the number read.
+  size_t ReadAt(int64_t Position, uint8_t* Dest, size_t Count);
+  std::vector<uint8_t> Read(int64_t Position, size_t Count);
+
+ private:
+  std::string FFileName;
+  std::FILE* FFile = nullptr;
+  int64_t FSize = 0;
 };
 
 // Whole-file helpers. ReadFileBytes throws EFOpenError when the file cannot

@@ -43,38 +43,51 @@ std::string NumberedFileName(const std::string& FileName, int32_t Index) {
          PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, Kept);
 }
 
-Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
+TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height) {
   // NOTE: a box reaching past the picture (its lines came from a grid file
   // made for a larger one) is cut at the picture's edges, so that a few
   // bytes of grid cannot make a slice far larger than the picture.
-  const int32_t Left = std::clamp(Box.Left, 0, Source.Width());
-  const int32_t Top = std::clamp(Box.Top, 0, Source.Height());
-  const int32_t Right = std::clamp(Box.Right, Left, Source.Width());
-  const int32_t Bottom = std::clamp(Box.Bottom, Top, Source.Height());
-  Bitmap Slice{Right - Left, Bottom - Top};
-  for (int32_t Y = Top; Y < Bottom; ++Y)
-    std::memcpy(Slice.ScanLine(Y - Top), Source.ScanLine(Y) + size_t(Left) * 3,
-                size_t(Right - Left) * 3);
+  const int32_t Left = std::clamp(Box.Left, 0, Width);
+  const int32_t Top = std::clamp(Box.Top, 0, Height);
+  return {Left, Top, std::clamp(Box.Right, Left, Width),
+          std::clamp(Box.Bottom, Top, Height)};
+}
+
+void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice) {
+  const TRect R = ClampBox(Box, Source.Width(), Source.Height());
+  Slice.SetSizeForOverwrite(R.Width(), R.Height());
+  for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+    std::memcpy(Slice.ScanLine(Y - R.Top),
+                Source.ScanLine(Y) + size_t(R.Left) * 3, size_t(R.Width()) * 3);
+}
+
+Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
+  Bitmap Slice;
+  CopyBox(Source, Box, Slice);
   return Slice;
 }
 
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target) {
+  SaveSlice(Writer, CopyBox(Writer.Source, Box), Target);
+}
+
+void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
+               const std::string& Target) {
   if (ImageFormatOf(Target) == TImageFormat::ifTga) {
     TTargaImage Targa;
     Targa.ImageType = 10;
-    Targa.AssignFromBitmap(CopyBox(Writer.Source, Box));
+    Targa.AssignFromBitmap(Slice);
     Targa.SaveTgaFile(Target);
     return;
   }
   if (!Writer.Holder) {
-    SaveBmpFile(CopyBox(Writer.Source, Box), Target);
+    SaveBmpFile(Slice, Target);
     return;
   }
   // The slice goes to the holder's encoders directly: the holder's own
   // bitmap is not used as scratch.
   TImageIO& IO = Writer.Holder->ImageIO();
-  const Bitmap Slice = CopyBox(Writer.Source, Box);
   const TExportOptions& O = Writer.Options;
   switch (Writer.DropType) {
     case dtTif:
@@ -109,10 +122,13 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
               const TSliceWriter& Writer) {
   const bool Locked = Grid.LockGrid();
   if (!Locked) Grid.BuildBoxes();
+  Bitmap Slice;  // one buffer for every box
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
     if (Locked && B.Selected != Selected) continue;
-    SaveBox(Writer, B, B.UserNamed ? B.Name : NumberedFileName(FileName, I));
+    CopyBox(Writer.Source, B, Slice);
+    SaveSlice(Writer, Slice,
+              B.UserNamed ? B.Name : NumberedFileName(FileName, I));
   }
 }
 

@@ -53,14 +53,23 @@ struct TSliceWriter {
   const TExportOptions& Options;
 };
 
+// The box cut at the edges of a Width x Height picture.
+TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height);
+
 // The pixels of Box out of the 24-bit Source, the box cut at the picture's
-// edges.
+// edges. The second form reuses Slice's storage, as a cut of many boxes
+// does.
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box);
+void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 
 // Writes one box to Target: TGA when Target ends in ".tga", else by the
 // writer's format code.
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target);
+// Writes the pixels of a box, already cut out (24 bits), as SaveBox does;
+// the writer's source plays no part.
+void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
+               const std::string& Target);
 
 // Writes every box that qualifies, each under its own name when the user
 // gave it one, else NumberedFileName(FileName, index). An unlocked grid
