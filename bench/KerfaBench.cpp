@@ -153,11 +153,7 @@ void BM_BmpEncode(benchmark::State& State) {
 BENCHMARK(BM_BmpEncode)->Unit(benchmark::kMillisecond);
 
 void BM_PcxEncode(benchmark::State& State) {
-  for (auto _ : State) {
-    ByteWriter Stream;
-    WritePcx(Stream, Photo(), 96, 96);
-    benchmark::DoNotOptimize(Stream.Data().data());
-  }
+  for (auto _ : State) benchmark::DoNotOptimize(EncodePcx(Photo(), 96, 96));
   State.SetBytesProcessed(int64_t(State.iterations()) * Photo().Height() *
                           Photo().RowBytes());
 }

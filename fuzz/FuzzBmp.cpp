@@ -1,13 +1,13 @@
 // Decodes arbitrary bytes as a BMP; whatever decodes is written back and
 // must decode again.
 #include "codecs/Bmp.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     const kerfa::Bitmap Image = kerfa::LoadBmp({Data, Size});
     if (!(kerfa::LoadBmp(kerfa::EncodeBmp(Image)) == Image)) __builtin_trap();
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

@@ -1,20 +1,20 @@
 // Decodes arbitrary bytes as a JPEG; a small picture that decodes is
 // encoded again and must decode to a picture of the same size.
 #include "codecs/Jpeg.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::ByteReader In({Data, Size}, "unrecognized JPEG");
+    kerfa::ByteReader In({Data, Size});
     const kerfa::Bitmap Image = kerfa::DecodeJpeg(In).Picture;
     if (int64_t(Image.Width()) * Image.Height() > (1 << 20)) return 0;
     kerfa::ByteWriter Out;
     kerfa::EncodeJpeg(Out, Image, 0, 0, 75);
-    kerfa::ByteReader Again(Out.Data(), "unrecognized JPEG");
+    kerfa::ByteReader Again(Out.Data());
     const kerfa::Bitmap Back = kerfa::DecodeJpeg(Again).Picture;
     if (Back.Width() != Image.Width() || Back.Height() != Image.Height())
       __builtin_trap();
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "codecs/Metafile.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 #include "platform/qt/QtSvgRenderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const kerfa::Bitmap Image = kerfa::LoadMetafile({Data, Size});
     const kerfa::TMetafileSize Reported = kerfa::MetafileSize({Data, Size});
     if (Image.Width() != std::max(Reported.Width - 1, 0)) __builtin_trap();
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "codecs/Pcx.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::ReadPcxData({Data, Size});
-  } catch (const kerfa::EInvalidGraphic&) {
+    kerfa::DecodePcx({Data, Size});
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

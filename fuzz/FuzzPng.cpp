@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes as a PNG; a small picture that decodes is encoded
 // again and must decode to the same pixels.
 #include "codecs/Png.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::vector<uint8_t> Again = kerfa::EncodePng(Image, 72, 72);
     if (!(kerfa::DecodePng(Again, kerfa::clBlack).Picture == Image))
       __builtin_trap();
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

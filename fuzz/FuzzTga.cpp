@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "codecs/Targa.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     kerfa::TTargaImage Image;
     Image.LoadTgaData({Data, Size});
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

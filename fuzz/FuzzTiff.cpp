@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the TIFF reader: it must end in a picture or in
-// its invalid-graphic error, nothing else.
+// a codec failure, nothing else.
 #include <cstdint>
 
 #include "codecs/Tiff.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     kerfa::ReadTiff({Data, Size}, 0);
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

@@ -1,7 +1,7 @@
 // Decodes arbitrary bytes as a WebP; a small picture that decodes is
 // encoded again without loss and must decode to the same pixels.
 #include "codecs/WebP.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     const std::vector<uint8_t> Again =
         kerfa::EncodeWebP(Image, kerfa::TWebPCompression::Lossless, 0);
     if (!(kerfa::DecodeWebP(Again, kerfa::clBlack) == Image)) __builtin_trap();
-  } catch (const kerfa::EInvalidGraphic&) {
+  } catch (const kerfa::ECodecFailure&) {
   }
   return 0;
 }

@@ -480,7 +480,10 @@ void Cut(const TCutOptions& O) {
     for (const TPlannedFile& P : Plan)
       Boxes.push_back(ClampBox(Grid.Box(P.Index), Width, Height));
     const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
-      Attempt("cannot read " + O.Image, [&] { Bands->Read(Rows, Count); });
+      Attempt("cannot read " + O.Image, [&] {
+        ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad,
+                        O.Image, [&] { Bands->Read(Rows, Count); });
+      });
     };
     CutInBands(
         Width, Read, Boxes,

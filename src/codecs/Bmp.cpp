@@ -4,18 +4,16 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <stdexcept>
 
 #include "common/ByteStream.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
 
 namespace {
 
-const char kInvalidBmp[] = "Bitmap image is not valid";
-
-[[noreturn]] void Invalid() { throw EInvalidGraphic(kInvalidBmp); }
+[[noreturn]] void Fail(TCodecFailure Reason) { throw ECodecFailure(Reason); }
 
 enum BmpCompression : uint32_t {
   biRGB = 0,
@@ -50,7 +48,8 @@ class Channel {
     if (Mask == 0) return;
     FShift = std::countr_zero(Mask);
     const uint64_t Field = uint64_t(Mask) >> FShift;
-    if ((Field & (Field + 1)) != 0) Invalid();  // the bits must be contiguous
+    // The bits must be contiguous.
+    if ((Field & (Field + 1)) != 0) Fail(TCodecFailure::cfBadHeader);
     FMax = uint32_t(Field);
   }
   uint8_t operator()(uint32_t Pixel) const {
@@ -66,7 +65,7 @@ class Channel {
 };
 
 BmpHeader ReadHeader(ByteReader& R) {
-  if (R.U8() != 'B' || R.U8() != 'M') Invalid();
+  if (R.U8() != 'B' || R.U8() != 'M') Fail(TCodecFailure::cfBadHeader);
   R.Skip(8);  // file size and reserved words: often wrong, never needed
   BmpHeader H;
   H.OffBits = R.U32LE();
@@ -84,10 +83,10 @@ BmpHeader ReadHeader(ByteReader& R) {
                          HeaderSize == kV5HeaderSize;
     // OS/2 2.x headers may stop after any field; what is left out is zero.
     const bool Os2 = HeaderSize >= 16 && HeaderSize <= 64 && !Windows;
-    if (!Windows && !Os2) Invalid();
+    if (!Windows && !Os2) Fail(TCodecFailure::cfBadHeader);
     std::array<uint8_t, kV5HeaderSize - 4> Fields{};
     R.Read(Fields.data(), HeaderSize - 4);
-    ByteReader F(Fields, kInvalidBmp);
+    ByteReader F(Fields);
     H.Width = int32_t(F.U32LE());
     const int32_t Height = int32_t(F.U32LE());
     F.Skip(2);  // planes
@@ -100,8 +99,8 @@ BmpHeader ReadHeader(ByteReader& R) {
     // OS/2 2.x numbers Huffman 1D as 3 and RLE24 as 4; neither is read here.
     if (Os2 && H.Compression != biRGB && H.Compression != biRLE8 &&
         H.Compression != biRLE4)
-      Invalid();
-    if (Height == INT32_MIN) Invalid();
+      Fail(TCodecFailure::cfUnsupported);
+    if (Height == INT32_MIN) Fail(TCodecFailure::cfBadHeader);
     H.TopDown = Height < 0;
     H.Height = H.TopDown ? -Height : Height;
     if (HeaderSize == kInfoHeaderSize &&
@@ -112,12 +111,12 @@ BmpHeader ReadHeader(ByteReader& R) {
     }
   }
   H.PaletteStart = uint32_t(R.Position());
-  if (H.OffBits < H.PaletteStart) Invalid();
+  if (H.OffBits < H.PaletteStart) Fail(TCodecFailure::cfBadHeader);
   return H;
 }
 
 void CheckHeader(const BmpHeader& H) {
-  if (H.Width <= 0 || H.Height <= 0) Invalid();
+  if (H.Width <= 0 || H.Height <= 0) Fail(TCodecFailure::cfBadHeader);
   switch (H.BitCount) {
     case 1:
     case 2:
@@ -127,29 +126,33 @@ void CheckHeader(const BmpHeader& H) {
     case 24:
     case 32:
       break;
+    case 0:   // JPEG or PNG data inside
+    case 64:  // 16-bit channels
+      Fail(TCodecFailure::cfUnsupported);
     default:
-      Invalid();
+      Fail(TCodecFailure::cfBadHeader);
   }
   switch (H.Compression) {
     case biRGB:
       break;
     case biRLE8:
-      if (H.BitCount != 8) Invalid();
+      if (H.BitCount != 8) Fail(TCodecFailure::cfBadHeader);
       break;
     case biRLE4:
-      if (H.BitCount != 4) Invalid();
+      if (H.BitCount != 4) Fail(TCodecFailure::cfBadHeader);
       break;
     case biBitfields:
     case biAlphaBitfields:
-      if (H.BitCount != 16 && H.BitCount != 32) Invalid();
+      if (H.BitCount != 16 && H.BitCount != 32)
+        Fail(TCodecFailure::cfBadHeader);
       break;
     default:
-      Invalid();
+      // JPEG and PNG data inside a BMP, OS/2 Huffman and RLE24.
+      Fail(TCodecFailure::cfUnsupported);
   }
-  const PixelFormat Format =
-      H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit;
-  if (Bitmap::TooLarge(H.Width, H.Height, Format)) Invalid();
-  CheckPixelBudget("BMP", H.Width, H.Height);
+  CheckBitmapSize(H.Width, H.Height,
+                  H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
+  CheckPixelBudget(H.Width, H.Height);
 }
 
 // The colour table, 256 entries with the ones the file leaves out black.
@@ -248,7 +251,8 @@ void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
                         const std::array<TColor, 256>& Palette, Bitmap& Out) {
   const int64_t Stride = StrideOf(H);
   // NOTE: a pixel array cut short is an error, not a partial picture.
-  if (Stride * H.Height > int64_t(R.Remaining())) Invalid();
+  if (Stride * H.Height > int64_t(R.Remaining()))
+    Fail(TCodecFailure::cfTruncated);
   const RowDecoder Decode(H, Palette);
   for (int32_t S = 0; S < H.Height; ++S)
     Decode(R.Take(size_t(Stride)), Out.ScanLine(DestRow(H, S)));
@@ -307,7 +311,7 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
 }  // namespace
 
 Bitmap LoadBmp(std::span<const uint8_t> Data) {
-  ByteReader R(Data, kInvalidBmp);
+  ByteReader R(Data);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
@@ -324,10 +328,6 @@ Bitmap LoadBmp(std::span<const uint8_t> Data) {
   return Out;
 }
 
-Bitmap LoadBmpFile(const std::string& FileName) {
-  return LoadBmp(ReadFileBytes(FileName));
-}
-
 struct TBmpRowReader::TState {
   BmpHeader Header;
   RowDecoder Decode;
@@ -341,7 +341,7 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
   // The file header, the largest information header with its masks and the
   // largest colour table: all that LoadBmp reads before the pixels.
   const std::vector<uint8_t> Head = Reader->FFile.Read(0, 14 + 124 + 16 + 1024);
-  ByteReader R(Head, kInvalidBmp);
+  ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
@@ -351,7 +351,7 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
   // As LoadBmp: the pixels must begin within the file and all be there.
   if (H.OffBits > Reader->FFile.Size() ||
       Stride * H.Height > Reader->FFile.Size() - H.OffBits)
-    Invalid();
+    Fail(TCodecFailure::cfTruncated);
   Reader->FState.reset(new TState{H, RowDecoder(H, Palette), Stride, {}});
   return Reader;
 }
@@ -368,7 +368,8 @@ void TBmpRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
   TState& S = *FState;
   const BmpHeader& H = S.Header;
   if (Count <= 0) return;
-  if (FNext + Count > H.Height) Invalid();
+  if (FNext + Count > H.Height)
+    throw std::out_of_range("TBmpRowReader: rows past the picture");
   // The stored rows of the Count picture rows lie together in the file:
   // top-down files store them in this order, bottom-up ones in the other.
   const int32_t FirstStored = H.TopDown ? FNext : H.Height - FNext - Count;
@@ -376,7 +377,7 @@ void TBmpRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
   S.Stored.resize(Bytes);
   if (FFile.ReadAt(H.OffBits + FirstStored * S.Stride, S.Stored.data(),
                    Bytes) != Bytes)
-    Invalid();
+    Fail(TCodecFailure::cfTruncated);
   for (int32_t I = 0; I < Count; ++I) {
     const int32_t Stored = H.TopDown ? I : Count - 1 - I;
     S.Decode(std::span(S.Stored).subspan(size_t(Stored) * size_t(S.Stride),
@@ -436,10 +437,6 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
     W.Fill(0, size_t(Source.RowBytes()) - PixelBytes);
   }
   return std::move(W.Data());
-}
-
-void SaveBmpFile(const Bitmap& Source, const std::string& FileName) {
-  WriteFileBytes(FileName, EncodeBmp(Source));
 }
 
 }  // namespace kerfa

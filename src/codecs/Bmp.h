@@ -19,21 +19,19 @@ namespace kerfa {
 // A 1-bit file becomes a pf1bit bitmap carrying the file's two colours as
 // its table (missing entries black); every other depth a pf24bit bitmap,
 // alpha dropped. Pixels a run-length stream never sets are black.
-// Throws EInvalidGraphic("Bitmap image is not valid") for anything broken,
-// truncated, unsupported or too large.
+// Fails with ECodecFailure: truncated pixel data, a broken header, an
+// unsupported variant or a picture too large.
 Bitmap LoadBmp(std::span<const uint8_t> Data);
-// LoadBmp on a file's contents; EFOpenError when it cannot be read.
-Bitmap LoadBmpFile(const std::string& FileName);
 
 // A BMP file read a few rows at a time from the top, from the file itself,
-// for a caller that keeps only some rows: the rows are LoadBmpFile's, byte
-// for byte, 24 bits per pixel.
+// for a caller that keeps only some rows: the rows are LoadBmp's, byte for
+// byte, 24 bits per pixel.
 class TBmpRowReader {
  public:
   // Reads and checks what precedes the pixels, and that the pixels are all
   // there. Null for a file this reader does not serve: run-length coded, or
-  // 1 bit per pixel (which LoadBmp keeps at 1 bit). A file LoadBmpFile
-  // refuses fails with EInvalidGraphic("Bitmap image is not valid") or
+  // 1 bit per pixel (which LoadBmp keeps at 1 bit). A file LoadBmp refuses
+  // fails with the same ECodecFailure; one that cannot be read with
   // EFOpenError.
   static std::unique_ptr<TBmpRowReader> Open(const std::string& FileName);
   ~TBmpRowReader();
@@ -56,7 +54,5 @@ class TBmpRowReader {
 // 1 bit with its own two-entry colour table, any other at 24 bits. Rows are
 // stored bottom-up; resolution fields are 0.
 std::vector<uint8_t> EncodeBmp(const Bitmap& Source);
-// EncodeBmp into a file; EFCreateError when it cannot be created.
-void SaveBmpFile(const Bitmap& Source, const std::string& FileName);
 
 }  // namespace kerfa

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
 #include <vector>
 
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 namespace kerfa {
 
@@ -252,9 +253,8 @@ TColour Other(TColour C) {
 
 class Decoder {
  public:
-  Decoder(std::span<const uint8_t> Input, FillOrder Order, int32_t Width,
-          const std::string& Error)
-      : FBits(Input, Order), FWidth(Width), FError(Error) {
+  Decoder(std::span<const uint8_t> Input, FillOrder Order, int32_t Width)
+      : FBits(Input, Order), FWidth(Width) {
     // Changes of the reference row; the first reference row is all white.
     FReference = {Width, Width};
   }
@@ -346,7 +346,9 @@ class Decoder {
   }
 
  private:
-  [[noreturn]] void Fail() const { throw EInvalidGraphic(FError); }
+  [[noreturn]] void Fail() const {
+    throw ECodecFailure(TCodecFailure::cfBadHeader);
+  }
   // No code matched: the data ended, or it is broken.
   [[noreturn]] void FailOrEnd(int CodeBits) const {
     if (FBits.Remaining() < size_t(CodeBits)) throw TEndOfData{};
@@ -428,7 +430,6 @@ class Decoder {
 
   BitReader FBits;
   int32_t FWidth;
-  const std::string& FError;
   std::vector<int32_t> FReference;
   std::vector<int32_t> FCurrent;
 };
@@ -440,13 +441,12 @@ void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
 
 int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
                     FillOrder Order, int32_t Width, int32_t Rows,
-                    std::span<uint8_t> Output, size_t RowBytes,
-                    const std::string& Error) {
+                    std::span<uint8_t> Output, size_t RowBytes) {
   if (Width <= 0 || Rows <= 0) return 0;
   if (RowBytes < size_t(Width + 7) / 8 ||
       Output.size() / RowBytes < size_t(Rows))
-    throw EInvalidGraphic(Error);
-  Decoder D(Input, Order, Width, Error);
+    throw std::invalid_argument("DecodeCcitt: output smaller than the rows");
+  Decoder D(Input, Order, Width);
   int32_t Reached = 0;
   try {
     DecodeRows(D, Coding, Width, Rows, Output, RowBytes, Reached);

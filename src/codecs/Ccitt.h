@@ -3,7 +3,6 @@
 // ITU-T T.4 one- and two-dimensional coding and ITU-T T.6.
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "codecs/BitReader.h"
 
@@ -24,11 +23,10 @@ using FillOrder = BitOrder;
 // bit 7 of a byte the leftmost pixel: white runs become set bits, black runs
 // clear bits. Rows the data does not reach are left as they are. Returns
 // the number of rows written, the last of them perhaps only in part. Throws
-// EInvalidGraphic(Error) on a code that is not in the tables or a run that
-// leaves the row.
+// ECodecFailure(cfBadHeader) on a code that is not in the tables or a run
+// that leaves the row.
 int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
                     FillOrder Order, int32_t Width, int32_t Rows,
-                    std::span<uint8_t> Output, size_t RowBytes,
-                    const std::string& Error);
+                    std::span<uint8_t> Output, size_t RowBytes);
 
 }  // namespace kerfa

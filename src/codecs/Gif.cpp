@@ -8,7 +8,6 @@
 #include "codecs/Lzw.h"
 #include "codecs/Octree.h"
 #include "common/ByteStream.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -81,15 +80,15 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
   // NOTE: a code size above 11 leaves no room for 12-bit codes (GIF89a
   // appendix F), and pixels without any colour table have no colour:
   // neither is decoded.
-  if (MinCodeSize > 11 || Table.empty() ||
-      Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
-    throw EInvalidGraphic(kGifError);
-  CheckPixelBudget("GIF", Width, Height);
+  if (MinCodeSize > 11 || Table.empty())
+    throw ECodecFailure(TCodecFailure::cfBadHeader);
+  CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
+  CheckPixelBudget(Width, Height);
 
   std::vector<uint8_t> Indexes;
   LzwDecoder Decoder(MinCodeSize, LzwBitOrder::LsbFirst, LzwEarlyChange::No);
   if (Decoder.Decode(Codes, Indexes, PixelCount) == LzwStatus::BadCode)
-    throw EInvalidGraphic(kGifError);
+    throw ECodecFailure(TCodecFailure::cfBadHeader);
 
   // Pixels the data does not supply take the colour of index 0.
   Bitmap Image(Width, Height);
@@ -100,7 +99,8 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
     for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3) {
       const uint8_t Index = Next < Indexes.size() ? Indexes[Next] : 0;
       // NOTE: an index beyond the table makes the image corrupt.
-      if (Index >= Table.size()) throw EInvalidGraphic(kGifError);
+      if (Index >= Table.size())
+        throw ECodecFailure(TCodecFailure::cfBadHeader);
       const TBGR& Color = Table[Index];
       Pixel[0] = Color.B;
       Pixel[1] = Color.G;
@@ -476,10 +476,10 @@ bool ReadBlock(ByteReader& In, int32_t ImageIndex,
 }  // namespace
 
 TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
-  ByteReader In(Data, kGifError);
+  ByteReader In(Data);
   TGifReadResult Result;
   if (In.U8() != 'G' || In.U8() != 'I' || In.U8() != 'F')
-    throw EInvalidGraphic(kGifError);
+    throw ECodecFailure(TCodecFailure::cfBadHeader);
   In.Skip(3);  // 87a or 89a: read alike
   Result.Screen.Width = In.U16LE();
   Result.Screen.Height = In.U16LE();
@@ -500,16 +500,12 @@ TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
     const bool PastRequested = Result.ImageCount > ImageIndex;
     try {
       Ended = !ReadBlock(In, ImageIndex, GlobalTable, TransparentIndex, Result);
-    } catch (const EInvalidGraphic&) {
+    } catch (const ECodecFailure&) {
       if (!PastRequested) throw;
       Ended = true;
     }
   }
   return Result;
-}
-
-TGifReadResult ReadGif(const std::string& FileName, int32_t ImageIndex) {
-  return ReadGif(ReadFileBytes(FileName), ImageIndex);
 }
 
 std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
@@ -578,11 +574,6 @@ std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
     RunLengthEncoder(Out).Encode(Indexes);
   Out.U8(0x3B);
   return std::move(Out.Data());
-}
-
-void WriteGif(const std::string& FileName, const Bitmap& Source,
-              const TGifWriteOptions& Options) {
-  WriteFileBytes(FileName, EncodeGif(Source, Options));
 }
 
 }  // namespace kerfa

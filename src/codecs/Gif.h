@@ -5,16 +5,12 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "common/Bitmap.h"
 #include "common/Color.h"
 
 namespace kerfa {
-
-// The error of every reading failure.
-inline constexpr const char* kGifError = "unrecognized GIF";
 
 // The logical screen descriptor.
 struct TGifScreen {
@@ -50,11 +46,10 @@ struct TGifReadResult {
   TGifGraphicControl Control;
 };
 
-// Reads image ImageIndex (0-based). Throws EInvalidGraphic(kGifError) on a
-// malformed file; ReadGif(FileName) throws EFOpenError when it cannot open
-// the file.
+// Reads image ImageIndex (0-based). Failures are ECodecFailure: no GIF
+// signature, a sub-block or table cut short, a code or colour index the
+// image cannot have, a picture too large.
 TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex);
-TGifReadResult ReadGif(const std::string& FileName, int32_t ImageIndex);
 
 struct TGifWriteOptions {
   // Honoured only by the LZW encoder.
@@ -74,9 +69,5 @@ struct TGifWriteOptions {
 // table entries 1..255.
 std::vector<uint8_t> EncodeGif(const Bitmap& Source,
                                const TGifWriteOptions& Options);
-// Creates or truncates FileName and writes EncodeGif's bytes; file errors
-// pass through (EFCreateError, EWriteError).
-void WriteGif(const std::string& FileName, const Bitmap& Source,
-              const TGifWriteOptions& Options);
 
 }  // namespace kerfa

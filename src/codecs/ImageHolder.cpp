@@ -14,7 +14,6 @@
 #include "TwoColour.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
-#include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
@@ -50,6 +49,21 @@ void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target) {
   }
 }
 
+namespace {
+
+// A decoded picture into the holder's bitmap at 24 bits; a 1-bit one by the
+// black-and-white expansion.
+void InstallPicture(Bitmap&& Picture, Bitmap& Target) {
+  if (Picture.Format() == PixelFormat::pf1bit) {
+    ExpandBlackAndWhite(Picture, Target);
+  } else {
+    Target = std::move(Picture);
+    Target.SetPixelFormat(PixelFormat::pf24bit);
+  }
+}
+
+}  // namespace
+
 TImageHolder::TImageHolder() {
   FImageIO.SetAttachedHolder(this);
   FImageIO.SetUseLZW(false);
@@ -81,109 +95,61 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
   TImageHolder& Holder = *FAttachedHolder;
   Target->SetPixelFormat(PixelFormat::pf24bit);
   const TImageFormat Format = ImageFormatOf(FileName);
-
-  if (Format == TImageFormat::ifTga) {
-    // The TGA reader's own errors reach the caller as they are.
-    TTargaImage Targa;
-    Targa.LoadTgaFile(FileName);
-    *Target = Targa.ToBitmap();
-  } else if (Format == TImageFormat::ifJpeg) {
+  // The resolution a decoder found, and its picture into the holder.
+  auto Install = [&](int32_t Horizontal, int32_t Vertical, Bitmap&& Picture) {
+    Holder.SetHorizontalResolution(Horizontal);
+    Holder.SetVerticalResolution(Vertical);
+    InstallPicture(std::move(Picture), *Target);
+  };
+  ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
     const std::vector<uint8_t> Data = ReadFileBytes(FileName);
-    ByteReader Stream(Data, "unrecognized JPEG");
-    TJpegImage Image;
-    try {
-      Image = DecodeJpeg(Stream);
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (const EInvalidGraphic&) {
-      throw EInvalidGraphic("unrecognized JPEG");
+    switch (Format) {
+      case TImageFormat::ifTga:
+        *Target = DecodeTga(Data);
+        break;
+      case TImageFormat::ifJpeg: {
+        ByteReader Stream(Data);
+        TJpegImage Image = DecodeJpeg(Stream);
+        Install(Image.HorizontalResolution, Image.VerticalResolution,
+                std::move(Image.Picture));
+        break;
+      }
+      case TImageFormat::ifTiff: {
+        TTiffPage Page = ReadTiff(Data, 0);
+        Install(Page.XResolution, Page.YResolution, std::move(Page.Picture));
+        break;
+      }
+      case TImageFormat::ifPcx: {
+        TPcxImage Pcx = DecodePcx(Data);
+        Install(Pcx.HorizontalResolution, Pcx.VerticalResolution,
+                std::move(Pcx.Picture));
+        break;
+      }
+      case TImageFormat::ifGif: {
+        TGifReadResult Gif = ReadGif(Data, 0);
+        SetBackground(BGRToColor(Gif.Control.Transparent
+                                     ? Gif.Control.TransparentColor
+                                     : Gif.Screen.Background));
+        *Target = Gif.Image ? std::move(*Gif.Image) : Bitmap();
+        break;
+      }
+      case TImageFormat::ifMetafile:
+        *Target = LoadMetafile(Data);
+        break;
+      case TImageFormat::ifPng: {
+        TPngImage Png = DecodePng(Data, Holder.CompositionBackground());
+        Install(Png.HorizontalResolution, Png.VerticalResolution,
+                std::move(Png.Picture));
+        break;
+      }
+      case TImageFormat::ifWebP:
+        *Target = DecodeWebP(Data, Holder.CompositionBackground());
+        break;
+      case TImageFormat::ifBmp:
+        InstallPicture(LoadBmp(Data), *Target);
+        break;
     }
-    Holder.SetHorizontalResolution(Image.HorizontalResolution);
-    Holder.SetVerticalResolution(Image.VerticalResolution);
-    *Target = std::move(Image.Picture);
-  } else if (Format == TImageFormat::ifTiff) {
-    TTiffPage Page;
-    try {
-      Page = ReadTiff(ReadFileBytes(FileName), 0);
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (...) {
-      throw EInvalidGraphic(kTiffError);
-    }
-    Holder.SetHorizontalResolution(Page.XResolution);
-    Holder.SetVerticalResolution(Page.YResolution);
-    if (Page.Picture.Format() == PixelFormat::pf1bit) {
-      ExpandBlackAndWhite(Page.Picture, *Target);
-    } else {
-      *Target = std::move(Page.Picture);
-      Target->SetPixelFormat(PixelFormat::pf24bit);
-    }
-  } else if (Format == TImageFormat::ifPcx) {
-    TPcxImage Pcx;
-    try {
-      Pcx = ReadPcx(FileName);
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (...) {
-      throw EInvalidGraphic("unrecognized PCX");
-    }
-    Holder.SetHorizontalResolution(Pcx.HorizontalResolution);
-    Holder.SetVerticalResolution(Pcx.VerticalResolution);
-    *Target = std::move(Pcx.Picture);
-  } else if (Format == TImageFormat::ifGif) {
-    TGifReadResult Gif;
-    try {
-      Gif = ReadGif(FileName, 0);
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (...) {
-      throw EInvalidGraphic(kGifError);
-    }
-    SetBackground(BGRToColor(Gif.Control.Transparent
-                                 ? Gif.Control.TransparentColor
-                                 : Gif.Screen.Background));
-    *Target = Gif.Image ? std::move(*Gif.Image) : Bitmap();
-  } else if (Format == TImageFormat::ifMetafile) {
-    *Target = LoadMetafileFile(FileName);
-  } else if (Format == TImageFormat::ifPng) {
-    TPngImage Png;
-    try {
-      Png = DecodePng(ReadFileBytes(FileName), Holder.CompositionBackground());
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (const EInvalidGraphic&) {
-      throw EInvalidGraphic(kPngError);
-    }
-    Holder.SetHorizontalResolution(Png.HorizontalResolution);
-    Holder.SetVerticalResolution(Png.VerticalResolution);
-    *Target = std::move(Png.Picture);
-  } else if (Format == TImageFormat::ifWebP) {
-    Bitmap WebP;
-    try {
-      WebP =
-          DecodeWebP(ReadFileBytes(FileName), Holder.CompositionBackground());
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (const EInvalidGraphic&) {
-      throw EInvalidGraphic(kWebPError);
-    }
-    *Target = std::move(WebP);
-  } else {
-    Bitmap Loaded;
-    try {
-      Loaded = LoadBmpFile(FileName);
-    } catch (const EImageTooLarge&) {
-      throw;
-    } catch (const EInvalidGraphic&) {
-      throw EInvalidGraphic("unrecognized BMP");
-    }
-    if (Loaded.Format() == PixelFormat::pf1bit) {
-      ExpandBlackAndWhite(Loaded, *Target);
-    } else {
-      *Target = std::move(Loaded);
-      Target->SetPixelFormat(PixelFormat::pf24bit);
-    }
-  }
+  });
 }
 
 void TImageIO::SaveImageFile(const std::string& FileName) {
@@ -225,8 +191,10 @@ void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
       SaveJpeg(Picture, FileName, 50);
       break;
     case TImageFormat::ifPcx:
-      SavePcxFile(FileName, Picture, FAttachedHolder->HorizontalResolution(),
-                  FAttachedHolder->VerticalResolution());
+      SaveEncoded(TImageFormat::ifPcx, FileName, [&] {
+        return EncodePcx(Picture, FAttachedHolder->HorizontalResolution(),
+                         FAttachedHolder->VerticalResolution());
+      });
       break;
     case TImageFormat::ifGif:
       SaveGif(Picture, FileName, false, 0, false, 0, 0);
@@ -245,10 +213,11 @@ void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
 
 void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
   if (!FAttachedHolder) return;
-  if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(Picture))
-    kerfa::SaveBmpFile(*BlackAndWhite, FileName);
-  else
-    kerfa::SaveBmpFile(Picture, FileName);
+  SaveEncoded(TImageFormat::ifBmp, FileName, [&] {
+    if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(Picture))
+      return EncodeBmp(*BlackAndWhite);
+    return EncodeBmp(Picture);
+  });
 }
 
 void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
@@ -257,10 +226,12 @@ void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
   // The file is created before encoding, so that an encoder error leaves it
   // on disk as a failed write would.
   WriteFileBytes(FileName, {});
-  ByteWriter Stream;
-  EncodeJpeg(Stream, Picture, FAttachedHolder->HorizontalResolution(),
-             FAttachedHolder->VerticalResolution(), Quality);
-  WriteFileBytes(FileName, Stream.Data());
+  SaveEncoded(TImageFormat::ifJpeg, FileName, [&] {
+    ByteWriter Stream;
+    EncodeJpeg(Stream, Picture, FAttachedHolder->HorizontalResolution(),
+               FAttachedHolder->VerticalResolution(), Quality);
+    return std::move(Stream.Data());
+  });
 }
 
 void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
@@ -275,20 +246,126 @@ void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
   Options.Left = Left;
   Options.Top = Top;
   Options.UseLZW = FUseLZW;
-  WriteGif(FileName, Picture, Options);
+  SaveEncoded(TImageFormat::ifGif, FileName,
+              [&] { return EncodeGif(Picture, Options); });
 }
 
 void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
   if (!FAttachedHolder) return;
-  WriteFileBytes(FileName,
-                 EncodePng(Picture, FAttachedHolder->HorizontalResolution(),
-                           FAttachedHolder->VerticalResolution()));
+  SaveEncoded(TImageFormat::ifPng, FileName, [&] {
+    return EncodePng(Picture, FAttachedHolder->HorizontalResolution(),
+                     FAttachedHolder->VerticalResolution());
+  });
 }
 
 void TImageIO::SaveWebP(const Bitmap& Picture, const std::string& FileName,
                         TWebPCompression Compression, int32_t Quality) {
   if (!FAttachedHolder) return;
-  WriteFileBytes(FileName, EncodeWebP(Picture, Compression, Quality));
+  SaveEncoded(TImageFormat::ifWebP, FileName,
+              [&] { return EncodeWebP(Picture, Compression, Quality); });
+}
+
+// ------------------------------------------------------------ failures
+
+namespace {
+
+// What the user is told about each format's failures.
+struct TFailureTexts {
+  TImageFormat Format;
+  // Names the format in the too-large messages.
+  const char* Name;
+  // Every other failure of a load.
+  const char* Unrecognized;
+  // Whether any error at all on the load road (a missing file, exhausted
+  // memory) ends as Unrecognized; else only the codec's own failures do.
+  bool AnyLoadError;
+};
+
+constexpr TFailureTexts kFailureTexts[] = {
+    {TImageFormat::ifBmp, "BMP", "unrecognized BMP", false},
+    {TImageFormat::ifJpeg, "JPEG", "unrecognized JPEG", false},
+    {TImageFormat::ifTiff, "TIFF", "unrecognized TIFF", true},
+    {TImageFormat::ifPcx, "PCX", "unrecognized PCX", true},
+    {TImageFormat::ifGif, "GIF", "unrecognized GIF", true},
+    {TImageFormat::ifTga, "TGA", "unrecognized TGA", false},
+    {TImageFormat::ifMetafile, "WMF", "unrecognized WMF or EMF", true},
+    {TImageFormat::ifPng, "PNG", "unrecognized PNG", false},
+    {TImageFormat::ifWebP, "WebP", "unrecognized WebP", false},
+};
+
+const TFailureTexts& TextsOf(TImageFormat Format) {
+  for (const TFailureTexts& T : kFailureTexts)
+    if (T.Format == Format) return T;
+  return kFailureTexts[0];
+}
+
+}  // namespace
+
+std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
+                                const ECodecFailure& Failure,
+                                const std::string& FileName) {
+  const TFailureTexts& Texts = TextsOf(Format);
+  const std::string Name =
+      Format == TImageFormat::ifMetafile && FileExtension(FileName) == ".emf"
+          ? "EMF"
+          : Texts.Name;
+  const bool TooLarge = Failure.Reason() == TCodecFailure::cfTooLarge;
+  if (Direction == TCodecDirection::cdSave) {
+    // The encoders' own reports: the library's code, or the format's limit.
+    switch (Format) {
+      case TImageFormat::ifJpeg:
+        return "unrecognized JPeg - JPEG error #" +
+               std::to_string(Failure.Code());
+      case TImageFormat::ifPng:
+        return "PNG encoder error: " + PngLibraryText(Failure.Code());
+      case TImageFormat::ifWebP:
+        if (TooLarge && Failure.Limit() == TSizeLimit::slFormat)
+          return Name + " " + Failure.what();
+        return "WebP encoder error";
+      default:
+        break;
+    }
+  }
+  if (TooLarge && Failure.Limit() == TSizeLimit::slPixelBudget)
+    return Name + " " + Failure.what();
+  if (TooLarge && Format == TImageFormat::ifTga)
+    return "TGA image too large: " + std::to_string(Failure.Width()) + " x " +
+           std::to_string(Failure.Height());
+  return Texts.Unrecognized;
+}
+
+void RaiseCodecFailure(TImageFormat Format, TCodecDirection Direction,
+                       const std::string& FileName) {
+  try {
+    throw;
+  } catch (const ECodecFailure& Failure) {
+    throw EInvalidGraphic(
+        CodecFailureMessage(Format, Direction, Failure, FileName));
+  } catch (const ERendererUnavailable&) {
+    throw;
+  } catch (...) {
+    if (Direction == TCodecDirection::cdLoad && TextsOf(Format).AnyLoadError)
+      throw EInvalidGraphic(TextsOf(Format).Unrecognized);
+    throw;
+  }
+}
+
+void SaveEncoded(TImageFormat Format, const std::string& FileName,
+                 const std::function<std::vector<uint8_t>()>& Encode) {
+  const std::vector<uint8_t> Bytes =
+      ThroughDispatch(Format, TCodecDirection::cdSave, FileName, Encode);
+  WriteFileBytes(FileName, Bytes);
+}
+
+Bitmap LoadPictureFile(const std::string& FileName) {
+  const TImageFormat Format = ImageFormatOf(FileName);
+  return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
+    const std::vector<uint8_t> Data = ReadFileBytes(FileName);
+    if (Format == TImageFormat::ifTga) return DecodeTga(Data);
+    Bitmap Picture;
+    InstallPicture(LoadBmp(Data), Picture);
+    return Picture;
+  });
 }
 
 }  // namespace kerfa

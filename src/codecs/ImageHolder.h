@@ -3,15 +3,64 @@
 // resolution, read and written through the image I/O dispatcher, which picks
 // a codec by the file name's extension.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "WebP.h"
 #include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
+#include "common/CodecFailure.h"
 
 namespace kerfa {
 
 class TImageHolder;
+
+// Whether a codec is reading a file or writing one.
+enum class TCodecDirection { cdLoad, cdSave };
+
+// The one place where a codec's failure becomes what the user is told, by
+// format: "unrecognized BMP", "unrecognized JPEG", ... for a file that does
+// not decode; "<Format> image too large: W x H pixels, over the limit of N
+// pixels (KERFA_MAX_PIXELS)" for a picture over the pixel budget; "TGA image
+// too large: W x H" for one no bitmap can hold; on saving, the JPEG
+// library's "unrecognized JPeg - JPEG error #N", "PNG encoder error: ...",
+// the WebP format's size limit and "WebP encoder error". FileName tells a
+// WMF from an EMF.
+std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
+                                const ECodecFailure& Failure,
+                                const std::string& FileName);
+
+// Called in a handler: rethrows the exception being handled as the user
+// sees it. A codec failure becomes EInvalidGraphic(CodecFailureMessage); on
+// the TIFF, PCX, GIF and metafile loads any other error does too, with the
+// format's "unrecognized" message (a metafile renderer that cannot start
+// excepted); everything else passes unchanged.
+[[noreturn]] void RaiseCodecFailure(TImageFormat Format,
+                                    TCodecDirection Direction,
+                                    const std::string& FileName);
+
+// Runs one codec step on a file of the given format with its failures
+// raised as the user sees them.
+template <class TStep>
+auto ThroughDispatch(TImageFormat Format, TCodecDirection Direction,
+                     const std::string& FileName, TStep&& Step)
+    -> decltype(Step()) {
+  try {
+    return Step();
+  } catch (...) {
+    RaiseCodecFailure(Format, Direction, FileName);
+  }
+}
+
+// Writes the bytes Encode makes into the file (created or truncated);
+// encoder failures as the user sees them, file errors as they are.
+void SaveEncoded(TImageFormat Format, const std::string& FileName,
+                 const std::function<std::vector<uint8_t>()>& Encode);
+
+// A TGA file (by ImageFormatOf), or a BMP file for any other name, read
+// without a holder; 24 bits, a 1-bit BMP by the black-and-white expansion.
+Bitmap LoadPictureFile(const std::string& FileName);
 
 // Expands a 1-bit bitmap into a 24-bit one: a set bit becomes white, a clear
 // bit black, whatever the source's colour table says.
@@ -32,9 +81,7 @@ class TImageIO {
   void SetUseLZW(bool Value) { FUseLZW = Value; }
 
   // Reads the file into the bitmap, codec chosen by ImageFormatOf. Failures
-  // are EInvalidGraphic("unrecognized JPEG"), ("unrecognized TIFF"), ...; a
-  // picture over the pixel budget is EImageTooLarge with its own message;
-  // the TGA reader's errors are its own.
+  // as RaiseCodecFailure raises them.
   void LoadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension (BMP for any name that is
   // not .jpg, .jpeg, .pcx, .gif, .png or .webp; WebP lossless).

@@ -12,7 +12,6 @@
 #include <span>
 #include <string>
 
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -47,9 +46,33 @@ void InitErrorManager(TErrorManager& Err) {
   Err.Pub.reset_error_mgr = ResetErrorManager;
 }
 
-[[noreturn]] void RaiseJpegError(int Code) {
-  throw EInvalidGraphic("unrecognized JPeg - JPEG error #" +
-                        std::to_string(Code));
+// The library's message code as a failure reason; the code travels with it.
+// Width and Height: the picture's size as far as it is known.
+[[noreturn]] void RaiseJpegError(int Code, int64_t Width, int64_t Height) {
+  switch (Code) {
+    case JERR_INPUT_EMPTY:
+    case JERR_INPUT_EOF:
+      throw ECodecFailure(TCodecFailure::cfTruncated, Code);
+    case JERR_IMAGE_TOO_BIG:
+    case JERR_WIDTH_OVERFLOW:
+      throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slFormat,
+                                    JPEG_MAX_DIMENSION, Code);
+    case JERR_ARITH_NOTIMPL:
+    case JERR_BAD_PRECISION:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_EMPTY_IMAGE:
+    case JERR_NOTIMPL:
+    case JERR_NOT_COMPILED:
+    case JERR_SOF_UNSUPPORTED:
+      throw ECodecFailure(TCodecFailure::cfUnsupported, Code);
+    default:
+      throw ECodecFailure(TCodecFailure::cfBadHeader, Code);
+  }
+}
+
+[[noreturn]] void RaiseJpegError(const jpeg_decompress_struct& Info,
+                                 const TErrorManager& Err) {
+  RaiseJpegError(Err.Pub.msg_code, Info.image_width, Info.image_height);
 }
 
 // The library's memory destination grows its own buffer with malloc.
@@ -124,7 +147,7 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
   jpeg_decompress_struct* Info = &Ctx.Info;
   InitErrorManager(Ctx.Err);
   Info->err = &Ctx.Err.Pub;
-  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Err.Pub.msg_code);
+  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Info, Ctx.Err);
 
   jpeg_create_decompress(Info);
   // The library's memory source: at the end of the data it supplies an
@@ -141,10 +164,8 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
   Ctx.FourComponents =
       Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
   Info->out_color_space = Ctx.FourComponents ? JCS_CMYK : JCS_EXT_BGR;
-  if (Bitmap::TooLarge(Info->image_width, Info->image_height,
-                       PixelFormat::pf24bit))
-    throw EInvalidGraphic("Bitmap image is too large");
-  CheckPixelBudget("JPEG", Info->image_width, Info->image_height);
+  CheckBitmapSize(Info->image_width, Info->image_height, PixelFormat::pf24bit);
+  CheckPixelBudget(Info->image_width, Info->image_height);
 
   // Read before starting: a file of several scans is read whole by the
   // start, and the source's own pointer is then past its data.
@@ -172,7 +193,7 @@ int32_t TJpegRowReader::Height() const {
 void TJpegRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
   TContext& Ctx = *FContext;
   jpeg_decompress_struct* Info = &Ctx.Info;
-  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Err.Pub.msg_code);
+  if (setjmp(Ctx.Err.Jump)) RaiseJpegError(Ctx.Info, Ctx.Err);
   for (int32_t I = 0; I < Count; ++I) {
     JSAMPROW Target = Ctx.FourComponents ? Ctx.CmykRow : Rows[I];
     jpeg_read_scanlines(Info, &Target, 1);
@@ -203,7 +224,8 @@ void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
   jpeg_compress_struct* Info = &Ctx->Info;
   InitErrorManager(Ctx->Err);
   Info->err = &Ctx->Err.Pub;
-  if (setjmp(Ctx->Err.Jump)) RaiseJpegError(Ctx->Err.Pub.msg_code);
+  if (setjmp(Ctx->Err.Jump))
+    RaiseJpegError(Ctx->Err.Pub.msg_code, Picture.Width(), Picture.Height());
 
   jpeg_create_compress(Info);
   jpeg_mem_dest(Info, &Ctx->Output, &Ctx->OutputSize);

@@ -17,10 +17,9 @@ struct TJpegImage {
 };
 
 // Decodes the JPEG file held from the stream's position to its end (the
-// stream is read to its end). Any error the
-// library reports raises EInvalidGraphic("unrecognized JPeg - JPEG error #N")
-// with the library's message code N; a file that ends early decodes as far
-// as its data goes.
+// stream is read to its end). Any error the library reports raises
+// ECodecFailure carrying the library's message code; a file that ends early
+// decodes as far as its data goes.
 TJpegImage DecodeJpeg(ByteReader& Stream);
 
 // A JPEG file read one row after another from the top, for a caller that

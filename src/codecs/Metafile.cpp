@@ -51,6 +51,10 @@ int64_t MulDiv(int64_t A, int64_t B, int64_t C) {
   return std::llround(double(A) * double(B) / double(C));
 }
 
+// Every failure of a file: its header or records break the format, or the
+// renderer cannot draw it.
+[[noreturn]] void Fail() { throw ECodecFailure(TCodecFailure::cfBadHeader); }
+
 struct THeader {
   TMetafileKind Kind;
   TMetafileSize Size;
@@ -60,7 +64,7 @@ struct THeader {
 // Whether a WMF maps its own window onto the picture (mapping mode
 // isotropic or anisotropic), read from its records.
 bool MapsOwnWindow(std::span<const uint8_t> Data) {
-  ByteReader Reader(Data, kMetafileError);
+  ByteReader Reader(Data);
   Reader.Seek(kPlaceableSize + 2);
   const size_t HeaderWords = Reader.U16LE();
   size_t At = kPlaceableSize + HeaderWords * 2;
@@ -81,7 +85,7 @@ bool MapsOwnWindow(std::span<const uint8_t> Data) {
 // NOTE: a WMF without the placeable (Aldus) header carries no physical size
 // and is refused, as the platform's metafile loader does.
 THeader ReadHeader(std::span<const uint8_t> Data) {
-  ByteReader Reader(Data, kMetafileError);
+  ByteReader Reader(Data);
   const uint32_t First = Reader.U32LE();
   int64_t WidthMm, HeightMm;
   THeader Header;
@@ -92,7 +96,7 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     const int16_t Right = int16_t(Reader.U16LE());
     const int16_t Bottom = int16_t(Reader.U16LE());
     const uint16_t Inch = Reader.U16LE();
-    if (Inch == 0) Reader.Fail();
+    if (Inch == 0) Fail();
     Header.Kind = TMetafileKind::mkWmf;
     Header.Inch = Inch;
     // libwmf allocates a buffer for the largest record the standard header
@@ -100,8 +104,7 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     constexpr size_t kLargestRecordAt = 12;
     Reader.Seek(kPlaceableSize + kLargestRecordAt);
     const uint32_t LargestRecordWords = Reader.U32LE();
-    if (uint64_t(LargestRecordWords) * 2 > Data.size() - kPlaceableSize)
-      Reader.Fail();
+    if (uint64_t(LargestRecordWords) * 2 > Data.size() - kPlaceableSize) Fail();
     WidthMm = MulDiv(Right - Left, kHundredthMmPerInch, Inch);
     HeightMm = MulDiv(Bottom - Top, kHundredthMmPerInch, Inch);
   } else if (First == kEmrHeader) {
@@ -112,7 +115,7 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
     const int32_t Top = int32_t(Reader.U32LE());
     const int32_t Right = int32_t(Reader.U32LE());
     const int32_t Bottom = int32_t(Reader.U32LE());
-    if (Reader.U32LE() != kEmfSignature) Reader.Fail();
+    if (Reader.U32LE() != kEmfSignature) Fail();
     // The description, UTF-16 text inside the header record. libemf2svg
     // reads it where the header says, and reads an empty one up to a zero
     // character; both must stay inside the record and the file.
@@ -125,21 +128,19 @@ THeader ReadHeader(std::span<const uint8_t> Data) {
         ((DescriptionAt != 0 || DescriptionLength != 0) &&
          (DescriptionAt < kEmfHeaderSize ||
           DescriptionAt + 2 * DescriptionLength > RecordSize)))
-      Reader.Fail();
+      Fail();
     Header.Kind = TMetafileKind::mkEmf;
     WidthMm = int64_t(Right) - Left;
     HeightMm = int64_t(Bottom) - Top;
   } else {
-    Reader.Fail();
+    Fail();
   }
   const int64_t Width = MulDiv(WidthMm, kScreenDpi, kHundredthMmPerInch);
   const int64_t Height = MulDiv(HeightMm, kScreenDpi, kHundredthMmPerInch);
-  if (Bitmap::TooLarge(Width, Height, PixelFormat::pf32bit)) Reader.Fail();
+  CheckBitmapSize(Width, Height, PixelFormat::pf32bit);
   Header.Size = {int32_t(Width), int32_t(Height)};
   return Header;
 }
-
-[[noreturn]] void Fail() { throw EInvalidGraphic(kMetafileError); }
 
 const char* WmfErrorName(wmf_error_t Error) {
   switch (Error) {
@@ -246,8 +247,7 @@ TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
 
 Bitmap LoadMetafile(std::span<const uint8_t> Data) {
   const THeader Header = ReadHeader(Data);
-  CheckPixelBudget(KindName(Header.Kind), Header.Size.Width,
-                   Header.Size.Height);
+  CheckPixelBudget(Header.Size.Width, Header.Size.Height);
   ISvgRenderer* Renderer = InstalledSvgRenderer;
   if (!Renderer) Unavailable(Header.Kind, "no SVG renderer is installed");
   const std::string Svg = Header.Kind == TMetafileKind::mkWmf
@@ -266,18 +266,6 @@ Bitmap LoadMetafile(std::span<const uint8_t> Data) {
   }
   if (!Drawn) Fail();
   return Result;
-}
-
-Bitmap LoadMetafileFile(const std::string& FileName) {
-  try {
-    return LoadMetafile(ReadFileBytes(FileName));
-  } catch (const EImageTooLarge&) {
-    throw;
-  } catch (const ERendererUnavailable&) {
-    throw;
-  } catch (const std::exception&) {
-    Fail();
-  }
 }
 
 }  // namespace kerfa

@@ -12,9 +12,6 @@
 
 namespace kerfa {
 
-// The error of every metafile failure that lies in the file.
-inline constexpr const char* kMetafileError = "unrecognized WMF or EMF";
-
 // The renderer itself cannot start ("WMF renderer unavailable: ..."), so no
 // file of its kind can be read.
 class ERendererUnavailable : public Exception {
@@ -49,11 +46,9 @@ struct TMetafileSize {
 TMetafileSize MetafileSize(std::span<const uint8_t> Data);
 
 // The picture drawn at (0, 0) on a white 24-bit bitmap one pixel smaller in
-// each direction than MetafileSize. Any failure of the file throws
-// EInvalidGraphic(kMetafileError); LoadMetafileFile does so as well when the
-// file cannot be read. A renderer that cannot start throws
-// ERendererUnavailable; a picture over the pixel budget EImageTooLarge.
+// each direction than MetafileSize. Failures of the file are ECodecFailure
+// (a header cut short, damage the renderer meets, a picture too large); a
+// renderer that cannot start throws ERendererUnavailable.
 Bitmap LoadMetafile(std::span<const uint8_t> Data);
-Bitmap LoadMetafileFile(const std::string& FileName);
 
 }  // namespace kerfa

@@ -6,21 +6,20 @@
 #include <optional>
 
 #include "TwoColour.h"
-#include "common/Exceptions.h"
+#include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
 
 namespace {
 
-const char* const kUnrecognized = "unrecognized PCX";
 constexpr size_t kHeaderSize = 128;
 constexpr size_t kHeaderPaletteOffset = 16;
 constexpr size_t kVgaPaletteSize = 768;
 constexpr uint8_t kCountBits = 0xC0;
 constexpr int kMaxRun = 63;
 
-[[noreturn]] void Unrecognized() { throw EInvalidGraphic(kUnrecognized); }
+[[noreturn]] void Fail(TCodecFailure Reason) { throw ECodecFailure(Reason); }
 
 enum class PcxLayout { plNone, plMono, plNibbles, plIndexed, plTrueColour };
 
@@ -46,7 +45,7 @@ void DecodeLine(ByteReader& In, bool RunLength, std::span<uint8_t> Line) {
 }
 
 TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
-  ByteReader In(Data, kUnrecognized);
+  ByteReader In(Data);
   const uint8_t Manufacturer = In.U8();
   In.Skip(1);  // version
   const uint8_t Encoding = In.U8();
@@ -64,17 +63,17 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
   In.Seek(kHeaderSize);
 
   // NOTE: a depth of 0 bits would make every line need no bytes at all.
-  if (Manufacturer != 10 || BitsPerPixel == 0 || BitsPerPixel > 8 ||
-      (Planes != 1 && Planes != 3) || Encoding > 1)
-    Unrecognized();
+  if (Manufacturer != 10 || BitsPerPixel == 0 || Encoding > 1)
+    Fail(TCodecFailure::cfBadHeader);
+  if (BitsPerPixel > 8 || (Planes != 1 && Planes != 3))
+    Fail(TCodecFailure::cfUnsupported);
   const int64_t Width = int64_t(XMax) - XMin + 1;
   const int64_t Height = int64_t(YMax) - YMin + 1;
-  if (Width < 0 || Height < 0 ||
-      Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
-    Unrecognized();
+  if (Width < 0 || Height < 0) Fail(TCodecFailure::cfBadHeader);
+  CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
 
   // NOTE: three planes of fewer than 8 bits are not a layout we know.
-  if (Planes == 3 && BitsPerPixel != 8) Unrecognized();
+  if (Planes == 3 && BitsPerPixel != 8) Fail(TCodecFailure::cfUnsupported);
   PcxLayout Layout = PcxLayout::plNone;
   if (Planes == 3)
     Layout = PcxLayout::plTrueColour;
@@ -103,10 +102,10 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
   const int64_t LineBytesNeeded = (Width * BitsPerPixel + 7) / 8;
   const int64_t MinBytesPerLine =
       RunLength ? (BytesPerLine + kMaxRun - 1) / kMaxRun : BytesPerLine;
-  if (BytesPerLine < LineBytesNeeded ||
-      Lines * MinBytesPerLine > int64_t(In.Remaining()))
-    Unrecognized();
-  CheckPixelBudget("PCX", Width, Height);
+  if (BytesPerLine < LineBytesNeeded) Fail(TCodecFailure::cfBadHeader);
+  if (Lines * MinBytesPerLine > int64_t(In.Remaining()))
+    Fail(TCodecFailure::cfTruncated);
+  CheckPixelBudget(Width, Height);
   if (Layout == PcxLayout::plNone) {
     Result.Picture.SetSize(int32_t(Width), int32_t(Height));
     return Result;
@@ -114,7 +113,8 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
 
   std::span<const uint8_t> VgaPalette;
   if (Layout == PcxLayout::plIndexed) {
-    if (Data.size() < kHeaderSize + kVgaPaletteSize) Unrecognized();
+    if (Data.size() < kHeaderSize + kVgaPaletteSize)
+      Fail(TCodecFailure::cfTruncated);
     VgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
   }
 
@@ -182,28 +182,11 @@ void EncodeLine(std::span<const uint8_t> Line, ByteWriter& Out) {
 
 }  // namespace
 
-TPcxImage ReadPcx(const std::string& FileName, int32_t FallbackResolution) {
-  std::vector<uint8_t> Data;
-  try {
-    Data = ReadFileBytes(FileName);
-  } catch (const Exception&) {
-    Unrecognized();
-  }
-  return ReadPcxData(Data, FallbackResolution);
+TPcxImage DecodePcx(std::span<const uint8_t> Data, int32_t FallbackResolution) {
+  return Decode(Data, FallbackResolution);
 }
 
-TPcxImage ReadPcxData(std::span<const uint8_t> Data,
-                      int32_t FallbackResolution) {
-  try {
-    return Decode(Data, FallbackResolution);
-  } catch (const EImageTooLarge&) {
-    throw;
-  } catch (const EInvalidGraphic&) {
-    Unrecognized();
-  } catch (const std::bad_alloc&) {
-    Unrecognized();
-  }
-}
+namespace {
 
 void WritePcx(ByteWriter& Out, const Bitmap& Source,
               int32_t HorizontalResolution, int32_t VerticalResolution) {
@@ -268,11 +251,14 @@ void WritePcx(ByteWriter& Out, const Bitmap& Source,
   }
 }
 
-void SavePcxFile(const std::string& FileName, const Bitmap& Source,
-                 int32_t HorizontalResolution, int32_t VerticalResolution) {
+}  // namespace
+
+std::vector<uint8_t> EncodePcx(const Bitmap& Source,
+                               int32_t HorizontalResolution,
+                               int32_t VerticalResolution) {
   ByteWriter Out;
   WritePcx(Out, Source, HorizontalResolution, VerticalResolution);
-  WriteFileBytes(FileName, Out.Data());
+  return std::move(Out.Data());
 }
 
 }  // namespace kerfa

@@ -4,11 +4,9 @@
 // 1-bit images when the picture has exactly two colours.
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "common/Bitmap.h"
-#include "common/ByteStream.h"
 
 namespace kerfa {
 
@@ -22,20 +20,15 @@ struct TPcxImage {
   int32_t VerticalResolution = 0;
 };
 
-// Every failure, a file that cannot be opened included, is
-// EInvalidGraphic("unrecognized PCX"). When either resolution field is 0,
-// both resolutions become FallbackResolution (the display's).
-TPcxImage ReadPcx(const std::string& FileName,
-                  int32_t FallbackResolution = kPcxFallbackResolution);
-TPcxImage ReadPcxData(std::span<const uint8_t> Data,
-                      int32_t FallbackResolution = kPcxFallbackResolution);
+// Decodes a PCX file; failures are ECodecFailure. When either resolution
+// field is 0, both resolutions become FallbackResolution (the display's).
+TPcxImage DecodePcx(std::span<const uint8_t> Data,
+                    int32_t FallbackResolution = kPcxFallbackResolution);
 
-// Appends a PCX image of the 24-bit Source to Stream; the resolutions are
+// A PCX file of Source (converted to 24 bits first); the resolutions are
 // stored as 16-bit values.
-void WritePcx(ByteWriter& Stream, const Bitmap& Source,
-              int32_t HorizontalResolution, int32_t VerticalResolution);
-// Creates (or truncates) the file and writes the image into it.
-void SavePcxFile(const std::string& FileName, const Bitmap& Source,
-                 int32_t HorizontalResolution, int32_t VerticalResolution);
+std::vector<uint8_t> EncodePcx(const Bitmap& Source,
+                               int32_t HorizontalResolution,
+                               int32_t VerticalResolution);
 
 }  // namespace kerfa

@@ -9,7 +9,6 @@
 #include <unordered_map>
 
 #include "AlphaCompose.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -26,10 +25,12 @@ struct TContextFree {
 };
 using TContext = std::unique_ptr<spng_ctx, TContextFree>;
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(kPngError); }
-
+// libspng's status as a failure reason; the status travels with it.
 void Check(int Status) {
-  if (Status != 0) Invalid();
+  if (Status == 0) return;
+  if (Status == SPNG_IO_EOF || Status == SPNG_EOF)
+    throw ECodecFailure(TCodecFailure::cfTruncated, Status);
+  throw ECodecFailure(TCodecFailure::cfBadHeader, Status);
 }
 
 int32_t DotsPerInch(uint32_t PixelsPerMetre) {
@@ -95,9 +96,9 @@ std::vector<uint8_t> Encode(spng_ihdr Header, const spng_plte* Palette,
   size_t Size = 0;
   void* Buffer =
       Status == 0 ? spng_get_png_buffer(Ctx, &Size, &Status) : nullptr;
-  if (!Buffer)
-    throw EInvalidGraphic(std::string("PNG encoder error: ") +
-                          spng_strerror(Status));
+  // The encoder refuses what the format cannot hold, such as a picture
+  // without pixels.
+  if (!Buffer) throw ECodecFailure(TCodecFailure::cfUnsupported, Status);
   const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
   std::vector<uint8_t> File(Bytes, Bytes + Size);
   std::free(Buffer);
@@ -157,6 +158,8 @@ std::vector<uint8_t> EncodePaletted(const Bitmap& Picture,
 
 }  // namespace
 
+std::string PngLibraryText(int32_t Code) { return spng_strerror(Code); }
+
 TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
   TContext Context(spng_ctx_new(0));
   if (!Context) throw std::bad_alloc();
@@ -165,9 +168,8 @@ TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
   Check(spng_set_png_buffer(Ctx, Data.data(), Data.size()));
   spng_ihdr Header{};
   Check(spng_get_ihdr(Ctx, &Header));
-  if (Bitmap::TooLarge(Header.width, Header.height, PixelFormat::pf24bit))
-    Invalid();
-  CheckPixelBudget("PNG", Header.width, Header.height);
+  CheckBitmapSize(Header.width, Header.height, PixelFormat::pf24bit);
+  CheckPixelBudget(Header.width, Header.height);
 
   size_t Size = 0;
   Check(spng_decoded_image_size(Ctx, SPNG_FMT_RGBA8, &Size));

@@ -12,8 +12,6 @@
 
 namespace kerfa {
 
-inline constexpr const char* kPngError = "unrecognized PNG";
-
 struct TPngImage {
   Bitmap Picture;                    // 24 bits per pixel
   int32_t HorizontalResolution = 0;  // dots per inch; 0 without a pHYs in
@@ -22,9 +20,8 @@ struct TPngImage {
 
 // Decodes a whole PNG file. Sixteen-bit samples keep their high byte; alpha
 // channels, tRNS colour keys and palette transparency are composed over
-// Background. Any fault of the file, a cut-short one included, raises
-// EInvalidGraphic(kPngError); a picture over the pixel budget raises
-// EImageTooLarge.
+// Background. Failures are ECodecFailure carrying libspng's status as
+// their code.
 TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background);
 
 enum class TPngLayout {
@@ -35,10 +32,14 @@ enum class TPngLayout {
 
 // A PNG file of the 24-bit Picture: 8-bit truecolour, or a palette of 1, 2,
 // 4 or 8 bits (the fewest that hold the colours). Resolutions above 0 are
-// stored in a pHYs chunk.
+// stored in a pHYs chunk. What the format cannot hold, such as a
+// picture without pixels, fails as cfUnsupported with libspng's status.
 std::vector<uint8_t> EncodePng(const Bitmap& Picture,
                                int32_t HorizontalResolution,
                                int32_t VerticalResolution,
                                TPngLayout Layout = TPngLayout::Smallest);
+
+// libspng's text for one of its status codes.
+std::string PngLibraryText(int32_t Code);
 
 }  // namespace kerfa

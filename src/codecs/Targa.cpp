@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/ByteStream.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -13,11 +12,6 @@ namespace {
 constexpr size_t kHeaderSize = 18;
 constexpr uint8_t kTopOriginBit = 0x20;
 constexpr uint8_t kRightOriginBit = 0x10;
-
-// A file without a whole header holds no picture. Past the header, the end
-// of the data only ends the decoding: rows the file does not hold stay
-// white.
-const char* const kNoHeader = "unrecognized TGA";
 
 // A 16-bit pixel or colour-map entry: 5 bits a channel, scaled by 8.
 TBGR Decode555(uint16_t V) {
@@ -50,12 +44,11 @@ PixelKind KindOf(uint8_t ImageType, uint8_t Depth) {
 
 TTargaImage::TTargaImage() : Bitmap(0, 0, PixelFormat::pf32bit) {}
 
-void TTargaImage::LoadTgaFile(const std::string& FileName) {
-  LoadTgaData(ReadFileBytes(FileName));
-}
-
 void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
-  ByteReader In(Data, kNoHeader);
+  // A file without a whole header holds no picture. Past the header, the
+  // end of the data only ends the decoding: rows the file does not hold
+  // stay white.
+  ByteReader In(Data);
   IdLength = In.U8();
   ColorMapType = In.U8();
   ImageType = In.U8();
@@ -74,10 +67,8 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
   Width = ImageWidth;
   Height = ImageHeight;
 
-  if (kerfa::Bitmap::TooLarge(Width, Height, PixelFormat::pf32bit))
-    throw EInvalidGraphic("TGA image too large: " + std::to_string(Width) +
-                          " x " + std::to_string(Height));
-  CheckPixelBudget("TGA", Width, Height);
+  CheckBitmapSize(Width, Height, PixelFormat::pf32bit);
+  CheckPixelBudget(Width, Height);
 
   // From here on the end of the data only ends the decoding.
   size_t Pos = std::min(Data.size(), kHeaderSize + IdLength);
@@ -189,10 +180,6 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
   }
 }
 
-void TTargaImage::SaveTgaFile(const std::string& FileName) const {
-  WriteFileBytes(FileName, SaveTgaData());
-}
-
 namespace {
 
 void PutPixel(const TBGR& P, ByteWriter& Out) {
@@ -269,6 +256,19 @@ kerfa::Bitmap TTargaImage::ToBitmap() const {
       std::copy(Src + 4 * X, Src + 4 * X + 3, Dst + 3 * X);
   }
   return Result;
+}
+
+Bitmap DecodeTga(std::span<const uint8_t> Data) {
+  TTargaImage Image;
+  Image.LoadTgaData(Data);
+  return Image.ToBitmap();
+}
+
+std::vector<uint8_t> EncodeTga(const Bitmap& Picture) {
+  TTargaImage Image;
+  Image.ImageType = 10;
+  Image.AssignFromBitmap(Picture);
+  return Image.SaveTgaData();
 }
 
 }  // namespace kerfa

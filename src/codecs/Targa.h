@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "common/Bitmap.h"
@@ -22,16 +21,13 @@ class TTargaImage {
   TTargaImage();
 
   // Replaces the header fields, the colour map, Width, Height and Bitmap
-  // with the file's contents. EFOpenError when the file cannot be opened;
-  // EInvalidGraphic when the file has no complete header or asks for a
-  // picture larger than a bitmap may be. A short file leaves the rows it
-  // does not hold white.
-  void LoadTgaFile(const std::string& FileName);
+  // with the file's contents. ECodecFailure when the file has no complete
+  // header (cfTruncated) or asks for a picture too large. A short file
+  // leaves the rows it does not hold white.
   void LoadTgaData(std::span<const uint8_t> Data);
 
-  // Writes Bitmap as ImageType says: 10 run-length, 2 raw; any other type
-  // gives an empty file. EFCreateError when the file cannot be created.
-  void SaveTgaFile(const std::string& FileName) const;
+  // The file of Bitmap as ImageType says: 10 run-length, 2 raw; any other
+  // type gives no bytes.
   std::vector<uint8_t> SaveTgaData() const;
 
   // Bitmap sized to Source and filled with its pixels (Source is 24-bit).
@@ -62,5 +58,10 @@ class TTargaImage {
   // 32 bits per pixel: blue, green, red and a fourth byte nobody uses.
   kerfa::Bitmap Bitmap;
 };
+
+// The picture of a TGA file, 24 bits (TTargaImage::LoadTgaData).
+Bitmap DecodeTga(std::span<const uint8_t> Data);
+// A run-length encoded true-colour file (image type 10) of Picture.
+std::vector<uint8_t> EncodeTga(const Bitmap& Picture);
 
 }  // namespace kerfa

@@ -14,7 +14,6 @@
 #include "codecs/Lzw.h"
 #include "codecs/PackBits.h"
 #include "common/ByteStream.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -89,7 +88,9 @@ size_t TypeSize(uint16_t Type) {
   }
 }
 
-[[noreturn]] void Fail() { throw EInvalidGraphic(kTiffError); }
+[[noreturn]] void Fail(TCodecFailure Reason = TCodecFailure::cfBadHeader) {
+  throw ECodecFailure(Reason);
+}
 
 class TDirectory {
  public:
@@ -109,7 +110,8 @@ class TDirectory {
     const uint64_t Bytes = uint64_t(E.Count) * Size;
     size_t Offset = E.FieldOffset;
     if (Bytes > 4) {
-      if (Bytes > FReader.Size() || E.Value > FReader.Size() - Bytes) Fail();
+      if (Bytes > FReader.Size() || E.Value > FReader.Size() - Bytes)
+        Fail(TCodecFailure::cfTruncated);
       Offset = E.Value;
     }
     FReader.Seek(Offset);
@@ -203,8 +205,8 @@ std::vector<uint8_t> Decompress(const TLayout& L,
           : L.TwoDimensional                 ? CcittCoding::T4TwoDimensional
                                              : CcittCoding::T4OneDimensional;
       Out.assign(Size, 0xFF);
-      const int32_t Reached = DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows,
-                                          Out, RowBytes, kTiffError);
+      const int32_t Reached =
+          DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows, Out, RowBytes);
       Out.resize(size_t(Reached) * RowBytes);
       break;
     }
@@ -289,7 +291,7 @@ size_t StoredRowBytes(const TLayout& L) {
 class TReader {
  public:
   explicit TReader(std::span<const uint8_t> Data)
-      : FData(Data), FReader(Data, kTiffError) {}
+      : FData(Data), FReader(Data) {}
 
   TTiffPage Read(int32_t PageIndex) {
     const uint16_t Mark = FReader.U16LE();
@@ -341,7 +343,7 @@ class TReader {
                       const std::set<uint32_t>& Visited) const {
     if (Visited.count(Offset) || FData.size() < 2 || Offset > FData.size() - 2)
       return false;
-    ByteReader Probe(FData, kTiffError);
+    ByteReader Probe(FData);
     Probe.Seek(Offset);
     const uint64_t Count = Probe.U16(FBigEndian);
     return Count * 12 + 4 <= Probe.Remaining();
@@ -360,7 +362,7 @@ class TReader {
       if (Bits.empty()) Fail();
       if (std::any_of(Bits.begin(), Bits.end(),
                       [&](uint32_t B) { return B != Bits[0]; }))
-        throw EInvalidGraphic(kTiffStreamError);
+        Fail(TCodecFailure::cfUnsupported);
       L.Bits = Bits[0];
     }
     L.Samples = D.Value(SamplesPerPixel, 1);
@@ -377,17 +379,17 @@ class TReader {
     const PixelFormat Format = L.Bits == 1 && L.Samples == 1
                                    ? PixelFormat::pf1bit
                                    : PixelFormat::pf24bit;
-    if (Bitmap::TooLarge(Width, Height, Format)) Fail();
-    CheckPixelBudget("TIFF", Width, Height);
+    CheckBitmapSize(Width, Height, Format);
+    CheckPixelBudget(Width, Height);
     L.Width = int32_t(Width);
     L.Height = int32_t(Height);
     Page.Picture = Bitmap(L.Width, L.Height, Format);
 
     if (L.Compression != cpNone && L.Compression != cpLzw &&
         L.Compression != cpPackBits && !IsCcitt(L.Compression))
-      Fail();
+      Fail(TCodecFailure::cfUnsupported);
     if (!D.Has(StripOffsets)) return;  // tiled, or no pixels: left white
-    if (!Decodable(L)) Fail();
+    if (!Decodable(L)) Fail(TCodecFailure::cfUnsupported);
     if (!D.Has(StripByteCounts)) Fail();
     if (L.Photometric == piPalette && !L.Planar) ReadPalette(D, L);
     if (Page.Picture.Empty()) return;
@@ -487,17 +489,7 @@ class TReader {
 }  // namespace
 
 TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
-  try {
-    return TReader(Data).Read(PageIndex);
-  } catch (const EImageTooLarge&) {
-    throw;
-  } catch (const EInvalidGraphic& E) {
-    if (std::string(E.what()) == kTiffStreamError) throw;
-    throw EInvalidGraphic(kTiffError);
-  } catch (const std::exception&) {
-    // Out of memory or a limit of the bitmap: the file cannot be read.
-    throw EInvalidGraphic(kTiffError);
-  }
+  return TReader(Data).Read(PageIndex);
 }
 
 }  // namespace kerfa

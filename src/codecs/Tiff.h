@@ -9,10 +9,6 @@
 
 namespace kerfa {
 
-inline constexpr const char* kTiffError = "unrecognized TIFF";
-// BitsPerSample lists differing values.
-inline constexpr const char* kTiffStreamError = "Invalid TIFF stream";
-
 struct TTiffPage {
   // pf1bit for bilevel pages (set bits white, whatever the file's
   // PhotometricInterpretation), else pf24bit.
@@ -24,8 +20,10 @@ struct TTiffPage {
 };
 
 // Reads page PageIndex (0 is the first) of the TIFF file held in Data.
-// Throws EInvalidGraphic(kTiffError) for anything it cannot decode soundly,
-// EInvalidGraphic(kTiffStreamError) when BitsPerSample values differ.
+// Fails with ECodecFailure: a directory or strip table that breaks the
+// format, data cut short where it is needed, a variant not decoded
+// (BitsPerSample values that differ, an unknown compression or pixel
+// layout) or a picture too large.
 TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex);
 
 }  // namespace kerfa

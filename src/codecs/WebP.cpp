@@ -9,13 +9,12 @@
 #include <string>
 
 #include "AlphaCompose.h"
-#include "common/Exceptions.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
 
-[[noreturn]] void Invalid() { throw EInvalidGraphic(kWebPError); }
+[[noreturn]] void Invalid() { throw ECodecFailure(TCodecFailure::cfBadHeader); }
 
 struct TAnimDecoderFree {
   void operator()(WebPAnimDecoder* Decoder) const {
@@ -49,14 +48,21 @@ Bitmap FirstFrame(std::span<const uint8_t> Data, int32_t Width, int32_t Height,
 
 Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background) {
   WebPBitstreamFeatures Features;
-  if (WebPGetFeatures(Data.data(), Data.size(), &Features) != VP8_STATUS_OK)
-    Invalid();
+  switch (WebPGetFeatures(Data.data(), Data.size(), &Features)) {
+    case VP8_STATUS_OK:
+      break;
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+      throw ECodecFailure(TCodecFailure::cfTruncated);
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+      throw ECodecFailure(TCodecFailure::cfUnsupported);
+    default:
+      Invalid();
+  }
   const int32_t Width = Features.width;
   const int32_t Height = Features.height;
-  if (Width <= 0 || Height <= 0 ||
-      Bitmap::TooLarge(Width, Height, PixelFormat::pf24bit))
-    Invalid();
-  CheckPixelBudget("WebP", Width, Height);
+  if (Width <= 0 || Height <= 0) Invalid();
+  CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
+  CheckPixelBudget(Width, Height);
   if (Features.has_animation)
     return FirstFrame(Data, Width, Height, Background);
 
@@ -73,10 +79,8 @@ std::vector<uint8_t> EncodeWebP(const Bitmap& Picture,
   const int32_t Width = Picture.Width();
   const int32_t Height = Picture.Height();
   if (Width > WEBP_MAX_DIMENSION || Height > WEBP_MAX_DIMENSION)
-    throw EInvalidGraphic(
-        "WebP image too large: " + std::to_string(Width) + " x " +
-        std::to_string(Height) + " pixels, over the format's limit of " +
-        std::to_string(WEBP_MAX_DIMENSION) + " pixels a side");
+    throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slFormat,
+                                  WEBP_MAX_DIMENSION);
   const uint8_t* Rows = Height > 0 ? Picture.ScanLine(0) : nullptr;
   uint8_t* Output = nullptr;
   const size_t Size =
@@ -86,8 +90,10 @@ std::vector<uint8_t> EncodeWebP(const Bitmap& Picture,
           : WebPEncodeBGR(Rows, Width, Height, Picture.RowBytes(),
                           float(std::clamp(Quality, 0, 100)), &Output);
   if (Size == 0) {
+    // The encoder refuses what the format cannot hold, such as a picture
+    // without pixels.
     WebPFree(Output);
-    throw EInvalidGraphic("WebP encoder error");
+    throw ECodecFailure(TCodecFailure::cfUnsupported);
   }
   std::vector<uint8_t> File(Output, Output + Size);
   WebPFree(Output);

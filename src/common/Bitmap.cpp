@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Exceptions.h"
+#include "CodecFailure.h"
 
 namespace kerfa {
 
@@ -37,8 +37,7 @@ Bitmap::Bitmap(int32_t Width, int32_t Height, PixelFormat Format)
 }
 
 size_t Bitmap::SetDimensions(int32_t Width, int32_t Height) {
-  if (TooLarge(Width, Height, FFormat))
-    throw EInvalidGraphic("Bitmap image is too large");
+  CheckBitmapSize(Width, Height, FFormat);
   FWidth = Width;
   FHeight = Height;
   FRowBytes = RowBytesFor(Width, FFormat);

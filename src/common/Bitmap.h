@@ -56,7 +56,7 @@ class Bitmap {
   int32_t RowBytes() const { return FRowBytes; }
 
   // A new size; the content becomes white (bits 1 in a 1-bit bitmap).
-  // Throws EInvalidGraphic beyond kMaxDimension or kMaxBytes.
+  // Throws the too-large ECodecFailure beyond kMaxDimension or kMaxBytes.
   void SetSize(int32_t Width, int32_t Height);
   // A new size for a maker that writes every pixel of every row: the pixels
   // are left as they are, the row padding is filled as SetSize fills it,

@@ -7,18 +7,23 @@
 #include <memory>
 #include <utility>
 
+#include "CodecFailure.h"
 #include "Exceptions.h"
 
 namespace kerfa {
 
-void ByteReader::Fail() const { throw EInvalidGraphic(FError); }
+namespace {
+[[noreturn]] void Truncated() {
+  throw ECodecFailure(TCodecFailure::cfTruncated);
+}
+}  // namespace
 
 void ByteReader::Need(size_t Count) const {
-  if (Count > FData.size() - FPos) Fail();
+  if (Count > FData.size() - FPos) Truncated();
 }
 
 void ByteReader::Seek(size_t Offset) {
-  if (Offset > FData.size()) Fail();
+  if (Offset > FData.size()) Truncated();
   FPos = Offset;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // Bounds-checked access to untrusted bytes, and a growing byte buffer for
-// encoders. A read past the end throws EInvalidGraphic with the message the
-// reader was made with (the format's own error).
+// encoders. A read past the end throws ECodecFailure(cfTruncated).
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -12,8 +11,7 @@ namespace kerfa {
 
 class ByteReader {
  public:
-  ByteReader(std::span<const uint8_t> Data, std::string Error)
-      : FData(Data), FError(std::move(Error)) {}
+  explicit ByteReader(std::span<const uint8_t> Data) : FData(Data) {}
 
   size_t Size() const { return FData.size(); }
   size_t Position() const { return FPos; }
@@ -35,15 +33,11 @@ class ByteReader {
   std::span<const uint8_t> Take(size_t Count);
   void Read(uint8_t* Dest, size_t Count);
 
-  const std::string& Error() const { return FError; }
-  [[noreturn]] void Fail() const;
-
  private:
   void Need(size_t Count) const;
 
   std::span<const uint8_t> FData;
   size_t FPos = 0;
-  std::string FError;
 };
 
 class ByteWriter {

@@ -18,18 +18,11 @@ int64_t MaxPixels() {
   return Value;
 }
 
-EImageTooLarge::EImageTooLarge(const std::string& Format, int64_t Width,
-                               int64_t Height)
-    : EInvalidGraphic(Format + " image too large: " + std::to_string(Width) +
-                      " x " + std::to_string(Height) +
-                      " pixels, over the limit of " +
-                      std::to_string(MaxPixels()) + " pixels (" +
-                      kMaxPixelsVariable + ")") {}
-
-void CheckPixelBudget(const char* Format, int64_t Width, int64_t Height) {
+void CheckPixelBudget(int64_t Width, int64_t Height) {
   const int64_t Budget = MaxPixels();
   if (Budget > 0 && Width > 0 && Height > 0 && Width > Budget / Height)
-    throw EImageTooLarge(Format, Width, Height);
+    throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slPixelBudget,
+                                  Budget);
 }
 
 }  // namespace kerfa

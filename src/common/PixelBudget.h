@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Exceptions.h"
+#include "CodecFailure.h"
 
 namespace kerfa {
 
@@ -25,15 +25,8 @@ inline constexpr const char* kMaxPixelsVariable = "KERFA_MAX_PIXELS";
 // The budget in force; 0 when there is none.
 int64_t MaxPixels();
 
-// "<Format> image too large: W x H pixels, over the limit of N pixels
-// (KERFA_MAX_PIXELS)": a picture beyond the budget. The load dispatch lets it
-// reach the user as it is, since the file may well be sound.
-class EImageTooLarge : public EInvalidGraphic {
- public:
-  EImageTooLarge(const std::string& Format, int64_t Width, int64_t Height);
-};
-
-// Throws EImageTooLarge when Width x Height pixels exceed the budget.
-void CheckPixelBudget(const char* Format, int64_t Width, int64_t Height);
+// Throws the too-large failure (TSizeLimit::slPixelBudget) when Width x
+// Height pixels exceed the budget.
+void CheckPixelBudget(int64_t Width, int64_t Height);
 
 }  // namespace kerfa

@@ -81,7 +81,7 @@ int64_t DecodeGridBlock(std::span<const uint8_t> Data, TGridBank& Bank,
   // NOTE: a block that the file cuts short, a count the table cannot hold
   // or an unknown line kind refuses the whole block, before the bank is
   // touched.
-  ByteReader In(Data, DamagedMessage(FileName));
+  ByteReader In(Data);
   if (In.Remaining() < kHeaderSize) Damaged(FileName);
   const bool Empty = In.U8() == 1;
   const int32_t LineCount = ReadInt(In);

@@ -75,14 +75,11 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
                const std::string& Target) {
   if (ImageFormatOf(Target) == TImageFormat::ifTga) {
-    TTargaImage Targa;
-    Targa.ImageType = 10;
-    Targa.AssignFromBitmap(Slice);
-    Targa.SaveTgaFile(Target);
+    SaveEncoded(TImageFormat::ifTga, Target, [&] { return EncodeTga(Slice); });
     return;
   }
   if (!Writer.Holder) {
-    SaveBmpFile(Slice, Target);
+    SaveEncoded(TImageFormat::ifBmp, Target, [&] { return EncodeBmp(Slice); });
     return;
   }
   // The slice goes to the holder's encoders directly: the holder's own
@@ -138,12 +135,7 @@ Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {
     Holder->LoadImageFile(FileName);
     return std::exchange(Holder->GetBitmap(), Bitmap());
   }
-  if (ImageFormatOf(FileName) == TImageFormat::ifTga) {
-    TTargaImage Targa;
-    Targa.LoadTgaFile(FileName);
-    return Targa.ToBitmap();
-  }
-  return LoadBmpFile(FileName);
+  return LoadPictureFile(FileName);
 }
 
 }  // namespace kerfa

@@ -35,7 +35,7 @@ struct MainWindow : ::testing::Test {
     for (int32_t Y = 0; Y < H; ++Y)
       for (int32_t X = 0; X < W; ++X) B.SetPixel(X, Y, Color ^ (X * 7 + Y));
     const std::string Path = Dir.File(Name);
-    SaveBmpFile(B, Path);
+    WriteFileBytes(Path, EncodeBmp(B));
     return Path;
   }
 };
@@ -136,7 +136,7 @@ TEST_F(MainWindow, ABoxDraggedOutLeavesAsABitmapFileToBeMoved) {
   EXPECT_EQ(Host.Drags[0].Files, std::vector<std::string>{File});
   EXPECT_EQ(Host.Drags[0].OkEffects, DROPEFFECT_MOVE);
   EXPECT_EQ(Host.Drags[0].Result, DRAGDROP_S_DROP);
-  const Bitmap Written = LoadBmpFile(File);
+  const Bitmap Written = LoadBmp(ReadFileBytes(File));
   ASSERT_EQ(Written.Width(), 40);
   ASSERT_EQ(Written.Height(), 30);
   for (int32_t Y = 0; Y < 30; ++Y)

@@ -143,7 +143,7 @@ struct CutBands : ::testing::Test {
     WriteFileBytes(In + "/pal.bmp", Paletted());
     WriteFileBytes(In + "/short.bmp", Prefix(Bmp, Bmp.size() - 10));
     // A grid made for a larger picture: its boxes reach past this one.
-    SaveBmpFile(Bitmap(300, 260), Dir.File("large.bmp"));
+    WriteFileBytes(Dir.File("large.bmp"), EncodeBmp(Bitmap(300, 260)));
     ASSERT_EQ(RunCut({"--list", "--split", "3x2", "--save-grid",
                       In + "/big.grd", Dir.File("large.bmp")})
                   .Status,

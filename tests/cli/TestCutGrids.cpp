@@ -159,7 +159,7 @@ struct CutGrids : WorkspaceFixture {
   // kerfa-cut's grid equals the window's after drawing Lines on Picture.
   void ExpectWindowGrid(const std::string& Picture, const TCut& Cut,
                         const std::vector<TDrawn>& Lines) {
-    Load(LoadBmpFile(Picture));
+    Load(LoadBmp(ReadFileBytes(Picture)));
     Form.ProcessPaint();
     for (const TDrawn& L : Lines) Draw(L);
     ASSERT_EQ(Box.LineCount(), int32_t(Lines.size()));
@@ -181,7 +181,7 @@ struct CutGrids : WorkspaceFixture {
 
 TEST_F(CutGrids, SplitsTilesAndLinesAreTheWindowsGrids) {
   const std::string Picture = Dir.File("gradient.bmp");
-  SaveBmpFile(Gradient(42, 30), Picture);
+  WriteFileBytes(Picture, EncodeBmp(Gradient(42, 30)));
   const struct {
     std::vector<std::string> Args;
     std::vector<TDrawn> Lines;
@@ -221,7 +221,7 @@ TEST_F(CutGrids, SplitsTilesAndLinesAreTheWindowsGrids) {
 
 TEST_F(CutGrids, GridsThatCannotBeMadeAreRefused) {
   const std::string Picture = Dir.File("gradient.bmp");
-  SaveBmpFile(Gradient(42, 30), Picture);
+  WriteFileBytes(Picture, EncodeBmp(Gradient(42, 30)));
   const struct {
     std::vector<std::string> Args;
     int Status;
@@ -246,7 +246,7 @@ TEST_F(CutGrids, GridsThatCannotBeMadeAreRefused) {
     EXPECT_FALSE(std::filesystem::exists(Dir.File("cut.grd")));
   }
   // 150 x 100 tiles: more boxes than a grid holds.
-  SaveBmpFile(Gradient(300, 200), Picture);
+  WriteFileBytes(Picture, EncodeBmp(Gradient(300, 200)));
   const TCut Many = CutList(Picture, {"--tile", "2x2"});
   EXPECT_EQ(Many.Run.Status, 1);
   EXPECT_NE(Many.Run.Err.find("more crossings or boxes than a grid holds"),
@@ -315,8 +315,8 @@ TEST_F(AutoGrid, FindsTheTilesOfASheetAndWritesThem) {
     char Name[32];
     std::snprintf(Name, sizeof Name, "sprite%04d.bmp", Numbers[I]);
     ASSERT_TRUE(std::filesystem::exists(Dir.File(Name))) << Name;
-    EXPECT_TRUE(
-        MatchesReference(LoadBmpFile(Dir.File(Name)), LoadRgba(Tiles[I]), 0))
+    EXPECT_TRUE(MatchesReference(LoadBmp(ReadFileBytes(Dir.File(Name))),
+                                 LoadRgba(Tiles[I]), 0))
         << Name;
   }
 }
@@ -351,7 +351,7 @@ TEST_F(AutoGrid, BandsWithTilesOfTheirOwnWidthGetLinesOfTheirOwn) {
 TEST_F(AutoGrid, ToleranceLetsNoisyGuttersThrough) {
   std::vector<std::string> Tiles;
   for (int I = 0; I < 5; ++I) Tiles.push_back(Tile(12, 10, I + 1));
-  Bitmap Sheet = LoadBmpFile(Montage(Tiles, "3x2", "sheet.bmp"));
+  Bitmap Sheet = LoadBmp(ReadFileBytes(Montage(Tiles, "3x2", "sheet.bmp")));
   // Every channel of every pixel raised by 0 or 1 at random.
   uint32_t Seed = 12345;
   for (int32_t Y = 0; Y < Sheet.Height(); ++Y)
@@ -360,7 +360,7 @@ TEST_F(AutoGrid, ToleranceLetsNoisyGuttersThrough) {
       Sheet.ScanLine(Y)[X] += (Seed >> 16) & 1;
     }
   const std::string Noisy = Dir.File("noisy.bmp");
-  SaveBmpFile(Sheet, Noisy);
+  WriteFileBytes(Noisy, EncodeBmp(Sheet));
   const TTiles Expected = {{1, 1, 13, 11},
                            {15, 1, 27, 11},
                            {29, 1, 41, 11},
@@ -377,7 +377,7 @@ TEST_F(AutoGrid, ToleranceLetsNoisyGuttersThrough) {
 
 TEST_F(AutoGrid, APictureOfOneColourHasNothingToWrite) {
   const std::string Picture = Dir.File("plain.bmp");
-  SaveBmpFile(Plain(20, 10, RGB(0, 0, 255)), Picture);
+  WriteFileBytes(Picture, EncodeBmp(Plain(20, 10, RGB(0, 0, 255))));
   const TRun R = RunCut({"--auto-grid", Picture, Dir.File("out.bmp")});
   EXPECT_EQ(R.Status, 1);
   EXPECT_NE(R.Err.find("nothing to write"), std::string::npos) << R.Err;

@@ -70,7 +70,7 @@ struct CutNames : ::testing::Test {
   TempDir Out;
   std::string Picture = Dir.File("gradient.bmp");
 
-  CutNames() { SaveBmpFile(Gradient(42, 30), Picture); }
+  CutNames() { WriteFileBytes(Picture, EncodeBmp(Gradient(42, 30))); }
 
   std::vector<std::string> Written() const { return FilesIn(Out.Path()); }
 };
@@ -84,7 +84,7 @@ TEST_F(CutNames, RowsAndColumnsCountTheWrittenBoxesOnly) {
   EXPECT_EQ(Written(), (std::vector<std::string>{
                            "tile_r0_c0_20x14.bmp", "tile_r0_c1_20x14.bmp",
                            "tile_r1_c0_20x14.bmp", "tile_r1_c1_20x14.bmp"}));
-  const Bitmap Box = LoadBmpFile(Out.File("tile_r1_c1_20x14.bmp"));
+  const Bitmap Box = LoadBmp(ReadFileBytes(Out.File("tile_r1_c1_20x14.bmp")));
   EXPECT_EQ(Box.Pixel(0, 0), Gradient(42, 30).Pixel(22, 16));
 
   // A five-letter extension stays whole.
@@ -133,7 +133,7 @@ TEST_F(CutNames, CollisionsAndExistingFilesStopTheCutBeforeItWrites) {
   R = RunCut(Args);
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(Written().size(), 6u);
-  EXPECT_EQ(LoadBmpFile(Out.File("tile0001.bmp")).Width(), 21);
+  EXPECT_EQ(LoadBmp(ReadFileBytes(Out.File("tile0001.bmp"))).Width(), 21);
 }
 
 TEST_F(CutNames, ManifestReadByPythonMatchesTheWrittenFiles) {
@@ -193,7 +193,7 @@ TEST_F(CutNames, HtmlPageShowsThePictureInABrowser) {
     for (int32_t X = 0; X < 90; ++X)
       Source.SetPixel(X, Y,
                       RGB(uint8_t(X * 2), uint8_t(Y * 3), uint8_t(X ^ Y)));
-  SaveBmpFile(Source, Picture);
+  WriteFileBytes(Picture, EncodeBmp(Source));
   std::filesystem::create_directories(Out.File("slices"));
   const std::string Page = Out.File("page.html");
   const TRun R = RunCut({"--split", "4x3", "--name", "{stem} r{row} c{col}",

@@ -65,7 +65,7 @@ struct KerfaCutTest : ::testing::Test {
       {0, 0, 10, 12}, {10, 0, 40, 12}, {0, 12, 10, 30}, {10, 12, 40, 30}};
 
   KerfaCutTest() {
-    SaveBmpFile(Tiles(), Image);
+    WriteFileBytes(Image, EncodeBmp(Tiles()));
     WriteFileBytes(Grid, GridFile({{kV, 10, 0, 30}, {kH, 12, 0, 40}}));
   }
 

@@ -72,7 +72,7 @@ const Rect kBoxes[] = {{0, 0, 40, 12}, {0, 12, 10, 30}, {10, 12, 40, 30}};
 TEST_P(KerfaCutFormats, EveryTargetHoldsTheSourcePixelsOfItsBox) {
   const Source& S = GetParam();
   const std::string Bmp = Dir.File("tiles.bmp");
-  SaveBmpFile(Tiles(), Bmp);
+  WriteFileBytes(Bmp, EncodeBmp(Tiles()));
   const std::string Picture = Dir.File(std::string("tiles.") + S.Ext);
   ASSERT_EQ(RunCommand(std::string(kConvert) + " " + Quote(Bmp) + " " +
                        S.Options + " " + Quote(Picture)),

@@ -289,7 +289,7 @@ TEST_F(HostileTest, HugeDeclaredPicturesAreRefusedWithinBoundedMemory) {
 
 TEST_F(HostileTest, ThePixelBudgetIsSetByTheEnvironment) {
   const std::string File = Dir.File("tiles.bmp");
-  SaveBmpFile(Bitmap(40, 30), File);
+  WriteFileBytes(File, EncodeBmp(Bitmap(40, 30)));
   TRun R = Cut({"--list", File}, "KERFA_MAX_PIXELS=1199");
   EXPECT_EQ(R.Status, 1);
   EXPECT_EQ(R.Err, "kerfa-cut: cannot read " + File +
@@ -311,7 +311,7 @@ TEST_F(HostileTest, ThePixelBudgetIsSetByTheEnvironment) {
 
 TEST_F(HostileTest, BoxesAreCutAtTheEdgesOfThePicture) {
   const std::string Image = Dir.File("small.bmp");
-  SaveBmpFile(Bitmap(127, 64), Image);
+  WriteFileBytes(Image, EncodeBmp(Bitmap(127, 64)));
   // A grid made for a far larger picture: a cross at (100, 40) whose lines
   // reach 60000 pixels right and down of the picture.
   TGrid Grid;
@@ -335,7 +335,7 @@ TEST_F(HostileTest, BoxesAreCutAtTheEdgesOfThePicture) {
   for (const auto& E : std::filesystem::directory_iterator(Dir.Path())) {
     const std::string Name = E.path().filename().string();
     if (!Name.starts_with("out")) continue;
-    const Bitmap Slice = LoadBmpFile(E.path().string());
+    const Bitmap Slice = LoadBmp(ReadFileBytes(E.path().string()));
     EXPECT_LE(Slice.Width(), 127) << Name;
     EXPECT_LE(Slice.Height(), 64) << Name;
     Area += int64_t(Slice.Width()) * Slice.Height();
@@ -363,7 +363,7 @@ TEST_F(HostileTest, FuzzerFindingsEndCleanly) {
   if (!std::filesystem::is_directory(Findings))
     GTEST_SKIP() << "no findings folder in the test data";
   const std::string Picture = Dir.File("picture.bmp");
-  SaveBmpFile(Bitmap(127, 64), Picture);
+  WriteFileBytes(Picture, EncodeBmp(Bitmap(127, 64)));
   int Count = 0;
   for (const auto& E : std::filesystem::directory_iterator(Findings)) {
     const std::string File = E.path().string();

@@ -23,7 +23,7 @@ TEST(KerfaCutMetafiles, AreDrawnByTheModuleBesideTheTool) {
     WriteFileBytes(Dir.File(Name), Data);
     const TRun R = RunCut({Dir.File(Name), Dir.File("out.bmp")});
     ASSERT_EQ(R.Status, 0) << R.Err;
-    const Bitmap Slice = LoadBmpFile(Dir.File("out0000.bmp"));
+    const Bitmap Slice = LoadBmp(ReadFileBytes(Dir.File("out0000.bmp")));
     ASSERT_EQ(Slice.Width(), 99);
     ASSERT_EQ(Slice.Height(), 49);
     for (const TTestRect& Rect : kMetafileRects)
@@ -53,7 +53,7 @@ TEST(KerfaCutMetafiles, WithoutTheModuleFailWithTheReason) {
                          ": cannot open shared object file: No such file or "
                          "directory\n");
   }
-  SaveBmpFile(Bitmap(40, 30), Dir.File("pic.bmp"));
+  WriteFileBytes(Dir.File("pic.bmp"), EncodeBmp(Bitmap(40, 30)));
   const TRun R = RunCapturing(ShellQuote(Cut) + " --list " +
                               ShellQuote(Dir.File("pic.bmp")));
   EXPECT_EQ(R.Status, 0) << R.Err;

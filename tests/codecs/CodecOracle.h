@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Bitmap.h"
+#include "common/CodecFailure.h"
 #include "common/Exceptions.h"
 #include "support/TestData.h"
 
@@ -84,6 +85,20 @@ template <typename F>
     if (std::string(E.what()).rfind(Expected, 0) == 0)
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "failed with \"" << E.what() << '"';
+  }
+  return ::testing::AssertionFailure() << "did not fail";
+}
+
+// Step fails as a codec does, for Reason.
+template <typename F>
+::testing::AssertionResult FailsFor(F Step, TCodecFailure Reason) {
+  try {
+    Step();
+  } catch (const ECodecFailure& E) {
+    if (E.Reason() == Reason) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "failed for reason " << int(E.Reason()) << " (" << E.what()
+           << ")";
   }
   return ::testing::AssertionFailure() << "did not fail";
 }

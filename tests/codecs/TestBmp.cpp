@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 
+#include "CodecOracle.h"
 #include "codecs/Bmp.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
@@ -19,7 +20,10 @@ using test::MatchesReference;
 using test::TestDataPath;
 using test::ToRgba;
 
-const char kInvalid[] = "Bitmap image is not valid";
+constexpr TCodecFailure Cut = TCodecFailure::cfTruncated;
+constexpr TCodecFailure Bad = TCodecFailure::cfBadHeader;
+constexpr TCodecFailure Unsupported = TCodecFailure::cfUnsupported;
+constexpr TCodecFailure TooLarge = TCodecFailure::cfTooLarge;
 
 // Questionable files ("either") that we refuse on purpose: compressions we do
 // not read (OS/2 Huffman 1D and RLE24, embedded JPEG and PNG), 64-bit
@@ -49,8 +53,7 @@ TEST(BmpReader, ManifestRows) {
     try {
       Result = LoadBmp(Data);
       Decoded = true;
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), kInvalid);
+    } catch (const ECodecFailure&) {
     }
     if (Row.Expect == "decode") {
       ASSERT_TRUE(Decoded);
@@ -134,6 +137,7 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
   struct Case {
     const char* Name;
     std::vector<uint8_t> Data;
+    TCodecFailure Reason;
   };
   auto With = [](auto Change) {
     BmpFixture F = Valid8Bit();
@@ -141,61 +145,64 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
     return F.Bytes();
   };
   std::vector<Case> Cases = {
-      {"empty", {}},
-      {"signature only", {'B', 'M'}},
-      {"wrong signature", With([](BmpFixture&) {})},
-      {"pixels cut short", With([](BmpFixture& F) { F.Pixels.pop_back(); })},
-      {"negative width", With([](BmpFixture& F) { F.Width = -4; })},
-      {"zero height", With([](BmpFixture& F) { F.Height = 0; })},
-      {"height INT32_MIN", With([](BmpFixture& F) { F.Height = INT32_MIN; })},
-      {"3 bits per pixel", With([](BmpFixture& F) { F.BitCount = 3; })},
+      {"empty", {}, Cut},
+      {"signature only", {'B', 'M'}, Cut},
+      {"wrong signature", With([](BmpFixture&) {}), Bad},
+      {"pixels cut short", With([](BmpFixture& F) { F.Pixels.pop_back(); }),
+       Cut},
+      {"negative width", With([](BmpFixture& F) { F.Width = -4; }), Bad},
+      {"zero height", With([](BmpFixture& F) { F.Height = 0; }), Bad},
+      {"height INT32_MIN", With([](BmpFixture& F) { F.Height = INT32_MIN; }),
+       Bad},
+      {"3 bits per pixel", With([](BmpFixture& F) { F.BitCount = 3; }), Bad},
       {"RLE8 at 4 bits", With([](BmpFixture& F) {
          F.BitCount = 4;
          F.Compression = 1;
-       })},
-      {"bitfields at 8 bits", With([](BmpFixture& F) { F.Compression = 3; })},
-      {"JPEG compression", With([](BmpFixture& F) { F.Compression = 4; })},
-      {"header size 66", With([](BmpFixture& F) { F.HeaderSize = 66; })},
+       }),
+       Bad},
+      {"bitfields at 8 bits", With([](BmpFixture& F) { F.Compression = 3; }),
+       Bad},
+      {"JPEG compression", With([](BmpFixture& F) { F.Compression = 4; }),
+       Unsupported},
+      {"header size 66", With([](BmpFixture& F) { F.HeaderSize = 66; }), Bad},
       {"OS/2 2.x Huffman", With([](BmpFixture& F) {
          F.HeaderSize = 64;
          F.BitCount = 1;
          F.Compression = 3;
-       })},
+       }),
+       Unsupported},
       {"pixel offset inside the header",
-       With([](BmpFixture& F) { F.OffBitsDelta = -30; })},
+       With([](BmpFixture& F) { F.OffBitsDelta = -30; }), Bad},
       {"pixel offset past the end",
-       With([](BmpFixture& F) { F.OffBitsDelta = 1000; })},
+       With([](BmpFixture& F) { F.OffBitsDelta = 1000; }), Cut},
       {"beyond the byte limit", With([](BmpFixture& F) {
          F.Width = 60000;
          F.Height = 60000;
-       })},
+       }),
+       TooLarge},
       {"beyond the dimension limit", With([](BmpFixture& F) {
          F.Width = 3000000;
          F.Height = 1;
          F.Compression = 1;
-       })},
+       }),
+       TooLarge},
       {"run-length stream ends mid-picture", With([](BmpFixture& F) {
          F.Compression = 1;
          F.Pixels = {4, 1, 0, 0};
-       })},
+       }),
+       Cut},
       {"non-contiguous bit mask", With([](BmpFixture& F) {
          F.BitCount = 16;
          F.Compression = 3;
          F.Palette.clear();
          F.Extra = {0x00, 0x7D, 0, 0, 0xE0, 0x03, 0, 0, 0x1F, 0, 0, 0};
          F.Pixels.assign(16, 0);
-       })},
+       }),
+       Bad},
   };
   Cases[2].Data[0] = 'X';
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    try {
-      LoadBmp(C.Data);
-      ADD_FAILURE() << "decoded";
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), kInvalid);
-    }
-  }
+  for (const Case& C : Cases)
+    EXPECT_TRUE(test::FailsFor([&] { LoadBmp(C.Data); }, C.Reason)) << C.Name;
 }
 
 TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
@@ -245,13 +252,6 @@ TEST(BmpReader, IndexPastTheTableIsBlack) {
   BmpFixture F = Valid8Bit();
   F.Pixels = {200, 1, 1, 1, 1, 1, 1, 1};
   EXPECT_EQ(LoadBmp(F.Bytes()).Pixel(0, 1), clBlack);
-}
-
-TEST(BmpFiles, FileErrors) {
-  test::TempDir Dir;
-  EXPECT_THROW(LoadBmpFile(Dir.File("missing.bmp")), EFOpenError);
-  EXPECT_THROW(SaveBmpFile(Bitmap(2, 2), Dir.File("no/such/dir.bmp")),
-               EFCreateError);
 }
 
 Bitmap Sample(PixelFormat Format, int32_t Width, int32_t Height) {
@@ -315,8 +315,8 @@ TEST(BmpWriter, ReadersAgree) {
     const Bitmap Source = Sample(C.Format, C.Width, C.Height);
     const std::string Bmp = Dir.File("out.bmp");
     const std::string Png = Dir.File("out.png");
-    SaveBmpFile(Source, Bmp);
-    const Bitmap Ours = LoadBmpFile(Bmp);
+    WriteFileBytes(Bmp, EncodeBmp(Source));
+    const Bitmap Ours = LoadBmp(ReadFileBytes(Bmp));
     EXPECT_EQ(Ours.Format(), C.Format == PixelFormat::pf1bit
                                  ? PixelFormat::pf1bit
                                  : PixelFormat::pf24bit);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "codecs/Ccitt.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 
 namespace kerfa {
 namespace {
@@ -75,7 +75,7 @@ TEST(Ccitt, HandCodedRows) {
     SCOPED_TRACE(C.Name);
     Bytes Out(size_t(C.Rows) * 2, 0x55);
     EXPECT_NO_THROW(DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16,
-                                C.Rows, Out, 2, "bad"));
+                                C.Rows, Out, 2));
     EXPECT_EQ(Out, C.Expected);
   }
 }
@@ -99,9 +99,9 @@ TEST(Ccitt, ReportsTheRowsItReached) {
   };
   for (const auto& C : Cases) {
     Bytes Out(6, 0x55);
-    EXPECT_EQ(DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 3,
-                          Out, 2, "bad"),
-              C.Reached)
+    EXPECT_EQ(
+        DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 3, Out, 2),
+        C.Reached)
         << C.Name;
   }
 }
@@ -122,9 +122,9 @@ TEST(Ccitt, BrokenData) {
   };
   for (const auto& C : Cases) {
     Bytes Out(4, 0);
-    EXPECT_THROW(DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 2,
-                             Out, 2, "bad"),
-                 EInvalidGraphic)
+    EXPECT_THROW(
+        DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 2, Out, 2),
+        ECodecFailure)
         << C.Name;
   }
 }

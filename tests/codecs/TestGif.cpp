@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "CodecOracle.h"
 #include "codecs/Gif.h"
 #include "codecs/Octree.h"
 #include "common/ByteStream.h"
@@ -156,9 +157,8 @@ TEST(GifReader, ManifestRows) {
     TGifReadResult Result;
     bool Failed = false;
     try {
-      Result = ReadGif(TestDataPath(Row.Path), 0);
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), kGifError);
+      Result = ReadGif(ReadFileBytes(TestDataPath(Row.Path)), 0);
+    } catch (const ECodecFailure&) {
       Failed = true;
     }
     const bool Decoded = !Failed && Result.Image && !Result.Image->Empty();
@@ -234,7 +234,7 @@ TEST(GifReader, ImageMagickFilesOfEveryCodeSize) {
         RunCommand(std::string(kConvert) + " '" + Source + "' " +
                    (C.Interlaced ? "-interlace GIF " : "") + "'" + Gif + "'"),
         0);
-    const TGifReadResult Result = ReadGif(Gif, 0);
+    const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
     ASSERT_TRUE(Result.Image);
     EXPECT_EQ(Result.Control.Interlaced, C.Interlaced);
     EXPECT_EQ(ToRgb(*Result.Image), ImageMagickPixels(Dir, Gif));
@@ -252,7 +252,7 @@ TEST(GifReader, ImageMagickTransparency) {
   ASSERT_EQ(RunCommand(std::string(kConvert) + " '" + Source +
                        "' -transparent 'rgb(34,74,253)' '" + Gif + "'"),
             0);
-  const TGifReadResult Result = ReadGif(Gif, 0);
+  const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
   ASSERT_TRUE(Result.Image);
   EXPECT_TRUE(Result.Control.Transparent);
   std::string Printed;
@@ -293,7 +293,7 @@ TEST(GifReader, GiflibLocalTableInterlacedTransparent) {
   ASSERT_EQ(RunCommand("gifbuild '" + Text + "' > '" + Gif + "'"), 0);
   ASSERT_EQ(RunCommand("gif2rgb -1 -o '" + Rgb + "' '" + Gif + "'"), 0);
 
-  const TGifReadResult Result = ReadGif(Gif, 0);
+  const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
   ASSERT_TRUE(Result.Image);
   EXPECT_EQ(ToRgb(*Result.Image).Rgb, ReadFileBytes(Rgb));
   EXPECT_TRUE(Result.Control.Interlaced);
@@ -402,52 +402,53 @@ TEST(GifReader, MalformedFilesFail) {
       GifBuilder(kFour).Image(2, 1, 2, kTwoPixels).Trailer().Bytes;
   std::vector<uint8_t> BadSignature = Good;
   BadSignature[2] = 'X';
+  constexpr TCodecFailure Cut = TCodecFailure::cfTruncated;
+  constexpr TCodecFailure Bad = TCodecFailure::cfBadHeader;
   const struct {
     const char* Name;
     std::vector<uint8_t> Bytes;
+    TCodecFailure Reason;
   } Cases[] = {
-      {"signature GIX", BadSignature},
+      {"signature GIX", BadSignature, Bad},
       {"header cut short",
-       std::vector<uint8_t>(Good.begin(), Good.begin() + 10)},
+       std::vector<uint8_t>(Good.begin(), Good.begin() + 10), Cut},
       // Trailer, terminator and the last data byte gone: the sub-block is
       // shorter than its length byte.
-      {"sub-block cut short", Truncated(Good, 3)},
+      {"sub-block cut short", Truncated(Good, 3), Cut},
       {"minimum code size 12",
-       GifBuilder(kFour).Image(2, 1, 12, {0, 0, 0, 0}).Trailer().Bytes},
+       GifBuilder(kFour).Image(2, 1, 12, {0, 0, 0, 0}).Trailer().Bytes, Bad},
       // Index 6 of a four-entry table (code size 3: clear 8, end 9).
       {"index beyond the table",
        GifBuilder(kFour)
            .Image(2, 1, 3, PackCodes({{8, 4}, {1, 4}, {6, 4}, {9, 4}}))
            .Trailer()
-           .Bytes},
+           .Bytes,
+       Bad},
       {"no colour table at all",
-       GifBuilder({}).Image(2, 1, 2, kTwoPixels).Trailer().Bytes},
+       GifBuilder({}).Image(2, 1, 2, kTwoPixels).Trailer().Bytes, Bad},
       // After clear and one literal the next free code is 6; 7 is not
       // yet in the table.
       {"code not yet in the table",
        GifBuilder(kFour)
            .Image(2, 1, 2, PackCodes({{4, 3}, {1, 3}, {7, 3}, {5, 3}}))
            .Trailer()
-           .Bytes},
+           .Bytes,
+       Bad},
       {"first code after clear is a string",
        GifBuilder(kFour)
            .Image(2, 1, 2, PackCodes({{4, 3}, {6, 3}, {5, 3}}))
            .Trailer()
-           .Bytes},
+           .Bytes,
+       Bad},
       {"image larger than any bitmap",
-       GifBuilder(kFour).Image(65535, 65535, 2, kTwoPixels).Trailer().Bytes},
+       GifBuilder(kFour).Image(65535, 65535, 2, kTwoPixels).Trailer().Bytes,
+       TCodecFailure::cfTooLarge},
       {"extension cut short",
-       Truncated(GifBuilder(kFour).Control(1, 0, 0).Bytes, 2)},
+       Truncated(GifBuilder(kFour).Control(1, 0, 0).Bytes, 2), Cut},
   };
-  for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    try {
-      ReadGif(C.Bytes, 0);
-      ADD_FAILURE() << "no error";
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), kGifError);
-    }
-  }
+  for (const auto& C : Cases)
+    EXPECT_TRUE(test::FailsFor([&] { ReadGif(C.Bytes, 0); }, C.Reason))
+        << C.Name;
 }
 
 TEST(GifReader, SoundFilesOfEveryShape) {
@@ -790,12 +791,7 @@ TEST(GifWriter, DecodersShowThePaletteColours) {
         EXPECT_EQ(ToRgb(*Ours.Image), Expected);
 
         const std::string File = Dir.File("written.gif");
-        WriteGif(File, P.Pixels,
-                 {.Interlaced = Interlaced,
-                  .Transparent = true,
-                  .Background = TBGR{9, 8, 7},
-                  .UseLZW = UseLZW});
-        EXPECT_EQ(ReadFileBytes(File), Gif);
+        WriteFileBytes(File, Gif);
         if (HaveConvert) EXPECT_EQ(ImageMagickPixels(Dir, File), Expected);
         if (HavePython) {
           // No pixel uses entry 0, the transparent one.

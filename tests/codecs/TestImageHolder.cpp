@@ -3,18 +3,27 @@
 // pictures expanded to black and white, and the values each path stores
 // in the holder.
 #include <gtest/gtest.h>
+#include <jpeglib.h>
+// jerror.h after jpeglib.h: the message codes name the library's failures.
+#include <jerror.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "MetafileRecords.h"
 #include "QtSvgRendererScope.h"
 #include "codecs/Bmp.h"
+#include "codecs/Gif.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Jpeg.h"
+#include "codecs/Pcx.h"
+#include "codecs/Png.h"
 #include "codecs/Targa.h"
+#include "codecs/WebP.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 #include "support/TestData.h"
 
 namespace kerfa {
@@ -79,10 +88,7 @@ TEST(ImageHolder, FormatOfAName) {
 TEST(ImageHolder, TgaTakesTheSameRoadAsTheOthers) {
   TempDir Dir;
   const Bitmap Picture = Pattern(5, 3, {kDarkBlue, kYellow, RGB(1, 2, 3)});
-  TTargaImage Targa;
-  Targa.ImageType = 10;
-  Targa.AssignFromBitmap(Picture);
-  Targa.SaveTgaFile(Dir.File("p.TGA"));
+  WriteFileBytes(Dir.File("p.TGA"), EncodeTga(Picture));
   TImageHolder Holder;
   Holder.LoadImageFile(Dir.File("p.TGA"));
   EXPECT_EQ(Holder.GetBitmap(), Picture);
@@ -136,6 +142,106 @@ TEST(ImageHolder, EachPathFailsWithItsFormatsMessage) {
   EXPECT_EQ(Holder.HorizontalResolution(), 300);
   EXPECT_EQ(Holder.VerticalResolution(), 200);
   EXPECT_EQ(Holder.Background(), kDarkBlue);
+}
+
+// Each codec's failure, whatever its reason, reaches the user through the
+// one table of the dispatch: damaged files of every format read by name,
+// pictures over the pixel budget, and the encoders' refusals.
+TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
+  TempDir Dir;
+  const Bitmap Small = Pattern(4, 4, {kDarkBlue, kYellow, RGB(1, 2, 3)});
+  auto Patched = [](std::vector<uint8_t> Data, size_t At,
+                    std::vector<uint8_t> Bytes) {
+    std::copy(Bytes.begin(), Bytes.end(), Data.begin() + At);
+    return Data;
+  };
+  auto Cut = [](std::vector<uint8_t> Data, size_t Size) {
+    Data.resize(Size);
+    return Data;
+  };
+  ByteWriter Jpeg;
+  EncodeJpeg(Jpeg, Small, 72, 72, 75);
+  const std::vector<uint8_t> Bmp = EncodeBmp(Small);
+  const std::vector<uint8_t> Pcx = EncodePcx(Small, 72, 72);
+  const std::vector<uint8_t> Png = EncodePng(Small, 0, 0);
+  const std::vector<uint8_t> WebP =
+      EncodeWebP(Small, TWebPCompression::Lossless, 0);
+  const std::vector<uint8_t> Tga = EncodeTga(Small);
+  const std::vector<uint8_t> Gif = EncodeGif(Small, {});
+  const std::string Budget =
+      " image too large: 4 x 4 pixels, over the limit of 15 pixels "
+      "(KERFA_MAX_PIXELS)";
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Data;
+    std::string Message;
+    bool SmallBudget = false;
+  };
+  const Case Cases[] = {
+      // Cut short.
+      {"cut.tga", Cut(Tga, 17), "unrecognized TGA"},
+      {"cut.gif", Cut(Gif, 8), "unrecognized GIF"},
+      {"cut.pcx", Cut(Pcx, 130), "unrecognized PCX"},
+      {"cut.png", Cut(Png, 20), "unrecognized PNG"},
+      {"cut.webp", Cut(WebP, 12), "unrecognized WebP"},
+      {"cut.bmp", Cut(Bmp, Bmp.size() - 1), "unrecognized BMP"},
+      {"cut.tif", {'I', 'I', 42, 0, 8, 0}, "unrecognized TIFF"},
+      // A header that breaks the format.
+      {"header.jpg", Cut(Jpeg.Data(), 12), "unrecognized JPEG"},
+      {"header.emf", Patched(test::MakeEmf(), 40, {'X'}),
+       "unrecognized WMF or EMF"},
+      // Variants no codec here reads: four planes, JPEG inside a BMP.
+      {"planes.pcx", Patched(Pcx, 65, {4}), "unrecognized PCX"},
+      {"jpeg.bmp", Patched(Bmp, 30, {4}), "unrecognized BMP"},
+      // Beyond what a bitmap can be, before any budget.
+      {"huge.bmp", Patched(Bmp, 18, {0x60, 0xEA, 0, 0, 0x60, 0xEA}),
+       "unrecognized BMP"},
+      {"huge.tga", Patched(Tga, 12, {0xFF, 0xFF, 0xFF, 0xFF}),
+       "TGA image too large: 65535 x 65535"},
+      // Over a budget of 15 pixels.
+      {"small.bmp", Bmp, "BMP" + Budget, true},
+      {"small.pcx", Pcx, "PCX" + Budget, true},
+      {"small.png", Png, "PNG" + Budget, true},
+      {"small.webp", WebP, "WebP" + Budget, true},
+      {"small.tga", Tga, "TGA" + Budget, true},
+      {"small.gif", Gif, "GIF" + Budget, true},
+      {"small.jpg", Jpeg.Data(), "JPEG" + Budget, true},
+  };
+  TImageHolder Holder;
+  for (const Case& C : Cases) {
+    WriteFileBytes(Dir.File(C.Name), C.Data);
+    if (C.SmallBudget) setenv(kMaxPixelsVariable, "15", 1);
+    EXPECT_EQ(ErrorOfLoading(Holder, Dir.File(C.Name)), C.Message) << C.Name;
+    unsetenv(kMaxPixelsVariable);
+  }
+
+  // The encoders' refusals: a picture without pixels, one over the WebP
+  // format's limit.
+  auto ErrorOfSaving = [&](auto Save) -> std::string {
+    try {
+      Save();
+    } catch (const Exception& E) {
+      return E.what();
+    }
+    return "(saved)";
+  };
+  Holder.GetBitmap() = Bitmap();
+  EXPECT_EQ(
+      ErrorOfSaving([&] { Holder.SaveJpegFile(Dir.File("empty.jpg"), 50); }),
+      "unrecognized JPeg - JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
+  EXPECT_EQ(ErrorOfSaving([&] {
+              Holder.SavePngFile(Dir.File("empty.png"));
+            }).rfind("PNG encoder error: ", 0),
+            0u);
+  EXPECT_EQ(ErrorOfSaving([&] {
+              Holder.SaveWebPFile(Dir.File("empty.webp"),
+                                  TWebPCompression::Lossless, 0);
+            }),
+            "WebP encoder error");
+  Holder.GetBitmap() = Bitmap(16384, 1);
+  EXPECT_EQ(ErrorOfSaving([&] { Holder.SaveImageFile(Dir.File("wide.webp")); }),
+            "WebP image too large: 16384 x 1 pixels, over the format's limit "
+            "of 16383 pixels a side");
 }
 
 TEST(ImageHolder, MissingFilesKeepTheirOwnErrorOnlyOnJpegAndBmpPaths) {
@@ -241,7 +347,7 @@ TEST(ImageHolder, JpegSavedByExtensionUsesQualityFiftyAndTheResolution) {
   const std::vector<uint8_t> ByExtension = ReadFileBytes(Dir.File("slice.jpg"));
   EXPECT_EQ(ByExtension, ReadFileBytes(Dir.File("q50.jpg")));
   EXPECT_NE(ByExtension, ReadFileBytes(Dir.File("q90.jpg")));
-  ByteReader Reader(ByExtension, "unrecognized JPEG");
+  ByteReader Reader(ByExtension);
   const TJpegImage Back = DecodeJpeg(Reader);
   EXPECT_EQ(Back.HorizontalResolution, 72);
   EXPECT_EQ(Back.VerticalResolution, 96);

@@ -14,17 +14,13 @@
 
 #include "codecs/Jpeg.h"
 #include "common/ByteStream.h"
-#include "common/Exceptions.h"
+#include "common/CodecFailure.h"
 #include "support/TestData.h"
 
 namespace kerfa {
 namespace {
 
 using test::TempDir;
-
-std::string JpegError(int Code) {
-  return "unrecognized JPeg - JPEG error #" + std::to_string(Code);
-}
 
 std::vector<uint8_t> Encode(const Bitmap& Picture, int32_t Quality,
                             int32_t HRes = 0, int32_t VRes = 0) {
@@ -34,7 +30,7 @@ std::vector<uint8_t> Encode(const Bitmap& Picture, int32_t Quality,
 }
 
 TJpegImage Decode(const std::vector<uint8_t>& Data) {
-  ByteReader In(Data, "unrecognized JPEG");
+  ByteReader In(Data);
   return DecodeJpeg(In);
 }
 
@@ -171,20 +167,29 @@ TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {
     const char* Name;
     std::vector<uint8_t> Data;
     int Code;
+    TCodecFailure Reason;
   };
   const Case Cases[] = {
-      {"empty", {}, JERR_INPUT_EMPTY},
-      {"not a JPEG", {'B', 'M', 0, 0, 0, 0}, JERR_NO_SOI},
-      {"start of image only", {0xFF, 0xD8}, JERR_NO_IMAGE},
+      {"empty", {}, JERR_INPUT_EMPTY, TCodecFailure::cfTruncated},
+      {"not a JPEG",
+       {'B', 'M', 0, 0, 0, 0},
+       JERR_NO_SOI,
+       TCodecFailure::cfBadHeader},
+      {"start of image only",
+       {0xFF, 0xD8},
+       JERR_NO_IMAGE,
+       TCodecFailure::cfBadHeader},
       {"header cut inside APP0",
-       std::vector<uint8_t>(Good.begin(), Good.begin() + 12), JERR_NO_IMAGE},
+       std::vector<uint8_t>(Good.begin(), Good.begin() + 12), JERR_NO_IMAGE,
+       TCodecFailure::cfBadHeader},
   };
   for (const Case& C : Cases) {
     try {
       Decode(C.Data);
       ADD_FAILURE() << C.Name << ": decoded";
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_EQ(E.what(), JpegError(C.Code)) << C.Name;
+    } catch (const ECodecFailure& E) {
+      EXPECT_EQ(E.Code(), C.Code) << C.Name;
+      EXPECT_EQ(E.Reason(), C.Reason) << C.Name;
     }
   }
 }
@@ -194,8 +199,9 @@ TEST(Jpeg, EncodingAnEmptyBitmapRaisesTheLibrarysError) {
   try {
     EncodeJpeg(Out, Bitmap(), 0, 0, 50);
     ADD_FAILURE() << "encoded an empty bitmap";
-  } catch (const EInvalidGraphic& E) {
-    EXPECT_EQ(E.what(), JpegError(JERR_EMPTY_IMAGE));
+  } catch (const ECodecFailure& E) {
+    EXPECT_EQ(E.Code(), JERR_EMPTY_IMAGE);
+    EXPECT_EQ(E.Reason(), TCodecFailure::cfUnsupported);
   }
 }
 
@@ -212,9 +218,7 @@ TEST(Jpeg, ThirdPartyFilesMatchTheirReferences) {
     try {
       Image = Decode(Data);
       Decoded = true;
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_EQ(std::string(E.what()).rfind("unrecognized JPeg - ", 0), 0u)
-          << E.what();
+    } catch (const ECodecFailure&) {
     }
     // Four-component (CMYK, YCCK) files are converted, not refused.
     if (Row.Expect == "decode" || Row.Variant.find("CMYK") != std::string::npos)

@@ -142,7 +142,7 @@ TEST(PcxReader, DecodesEachLayout) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     TPcxImage Image;
-    ASSERT_NO_THROW(Image = ReadPcxData(C.File));
+    ASSERT_NO_THROW(Image = DecodePcx(C.File));
     EXPECT_EQ(Image.Picture.Width(), C.Width);
     EXPECT_EQ(Image.Picture.Height(), C.Height);
     EXPECT_EQ(Image.Picture.Format(), PixelFormat::pf24bit);
@@ -159,20 +159,20 @@ TEST(PcxReader, ResolutionFallsBackWhenAFieldIsZero) {
   for (const Case& C : {Case{300, 150, 96, 300, 150}, Case{0, 150, 96, 96, 96},
                         Case{300, 0, 120, 120, 120}}) {
     SCOPED_TRACE(C.H * 1000 + C.V);
-    const TPcxImage Image = ReadPcxData(Pcx({.Encoding = 0,
-                                             .HorizontalResolution = C.H,
-                                             .VerticalResolution = C.V,
-                                             .Planes = 3},
-                                            Rgb),
-                                        C.Fallback);
+    const TPcxImage Image = DecodePcx(Pcx({.Encoding = 0,
+                                           .HorizontalResolution = C.H,
+                                           .VerticalResolution = C.V,
+                                           .Planes = 3},
+                                          Rgb),
+                                      C.Fallback);
     EXPECT_EQ(Image.HorizontalResolution, C.ExpectH);
     EXPECT_EQ(Image.VerticalResolution, C.ExpectV);
   }
-  EXPECT_EQ(ReadPcxData(
-                Pcx({.HorizontalResolution = 0, .Planes = 3, .BytesPerLine = 2},
+  EXPECT_EQ(
+      DecodePcx(Pcx({.HorizontalResolution = 0, .Planes = 3, .BytesPerLine = 2},
                     {0xC2, 1, 0xC2, 2, 0xC2, 3}))
-                .HorizontalResolution,
-            kPcxFallbackResolution);
+          .HorizontalResolution,
+      kPcxFallbackResolution);
 }
 
 TEST(PcxReader, RefusesWhatItCannotDecodeSoundly) {
@@ -180,50 +180,48 @@ TEST(PcxReader, RefusesWhatItCannotDecodeSoundly) {
   struct Case {
     const char* Name;
     Bytes File;
+    TCodecFailure Reason;
   };
+  constexpr TCodecFailure Truncated = TCodecFailure::cfTruncated;
+  constexpr TCodecFailure BadHeader = TCodecFailure::cfBadHeader;
+  constexpr TCodecFailure Unsupported = TCodecFailure::cfUnsupported;
   const Case Cases[] = {
-      {"empty file", {}},
-      {"header cut short", Bytes(100, 10)},
-      {"manufacturer not 10", Pcx({.Manufacturer = 5, .Planes = 3}, Full)},
-      {"16 bits per plane", Pcx({.Bits = 16, .Planes = 3}, Full)},
-      {"16 colours in four planes", Pcx({.Bits = 1, .Planes = 4}, Full)},
-      {"two planes", Pcx({.Planes = 2}, Full)},
-      {"encoding 2", Pcx({.Encoding = 2, .Planes = 3}, Full)},
-      {"three planes of 1 bit", Pcx({.Bits = 1, .Planes = 3}, Full)},
-      {"maximum below minimum", Pcx({.XMin = 5, .XMax = 1, .Planes = 3}, Full)},
+      {"empty file", {}, Truncated},
+      {"header cut short", Bytes(100, 10), Truncated},
+      {"manufacturer not 10", Pcx({.Manufacturer = 5, .Planes = 3}, Full),
+       BadHeader},
+      {"16 bits per plane", Pcx({.Bits = 16, .Planes = 3}, Full), Unsupported},
+      {"16 colours in four planes", Pcx({.Bits = 1, .Planes = 4}, Full),
+       Unsupported},
+      {"two planes", Pcx({.Planes = 2}, Full), Unsupported},
+      {"encoding 2", Pcx({.Encoding = 2, .Planes = 3}, Full), BadHeader},
+      {"three planes of 1 bit", Pcx({.Bits = 1, .Planes = 3}, Full),
+       Unsupported},
+      {"maximum below minimum", Pcx({.XMin = 5, .XMax = 1, .Planes = 3}, Full),
+       BadHeader},
       {"65536 pixels wide",
-       Pcx({.XMax = 65535, .Planes = 3, .BytesPerLine = 65535}, Full)},
-      {"raw data cut short",
-       Pcx({.Encoding = 0, .Planes = 3}, {1, 1, 2, 2, 3})},
+       Pcx({.XMax = 65535, .Planes = 3, .BytesPerLine = 65535}, Full),
+       TCodecFailure::cfTooLarge},
+      {"raw data cut short", Pcx({.Encoding = 0, .Planes = 3}, {1, 1, 2, 2, 3}),
+       Truncated},
       {"run-length data cut short",
-       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC2})},
+       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC2}), Truncated},
       {"a run's value missing",
-       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC1, 3, 0xC1})},
+       Pcx({.Planes = 3}, {0xC2, 1, 0xC2, 2, 0xC1, 3, 0xC1}), Truncated},
       {"lines shorter than their pixels",
-       Pcx({.XMax = 7, .Planes = 3, .BytesPerLine = 2}, Bytes(200, 0xC2))},
-      {"8 bits without room for a palette", Pcx({}, {1, 2})},
+       Pcx({.XMax = 7, .Planes = 3, .BytesPerLine = 2}, Bytes(200, 0xC2)),
+       BadHeader},
+      {"8 bits without room for a palette", Pcx({}, {1, 2}), Truncated},
       {"2 bits, far larger than the file",
-       Pcx({.Bits = 2, .XMax = 9999, .YMax = 9999, .BytesPerLine = 2500},
-           Full)},
+       Pcx({.Bits = 2, .XMax = 9999, .YMax = 9999, .BytesPerLine = 2500}, Full),
+       Truncated},
       {"a header that asks for far more than the file holds",
        Pcx({.XMax = 9999, .YMax = 9999, .Planes = 3, .BytesPerLine = 10000},
-           Full)},
+           Full),
+       Truncated},
   };
-  for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
-    try {
-      ReadPcxData(C.File);
-      ADD_FAILURE() << "no error";
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), "unrecognized PCX");
-    }
-  }
-  try {
-    ReadPcx("/nonexistent/dir/x.pcx");
-    ADD_FAILURE() << "no error for a missing file";
-  } catch (const EInvalidGraphic& E) {
-    EXPECT_STREQ(E.what(), "unrecognized PCX");
-  }
+  for (const Case& C : Cases)
+    EXPECT_TRUE(test::FailsFor([&] { DecodePcx(C.File); }, C.Reason)) << C.Name;
 }
 
 Bitmap Picture(int32_t Width, const std::vector<TColor>& Row,
@@ -236,9 +234,7 @@ Bitmap Picture(int32_t Width, const std::vector<TColor>& Row,
 }
 
 Bytes Encode(const Bitmap& Source, int32_t H = 72, int32_t V = 96) {
-  ByteWriter Out;
-  WritePcx(Out, Source, H, V);
-  return Out.Data();
+  return EncodePcx(Source, H, V);
 }
 
 Bytes PixelData(const Bytes& File) {
@@ -325,10 +321,11 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
     return B;
   }();
 
-  SavePcxFile(Dir.File("colour.pcx"), Colour, 72, 72);
-  SavePcxFile(Dir.File("mono.pcx"), Mono, 72, 72);
-  EXPECT_EQ(ReadPcx(Dir.File("colour.pcx")).Picture, Colour);
-  EXPECT_EQ(ReadPcx(Dir.File("mono.pcx")).Picture, MonoAsWritten);
+  WriteFileBytes(Dir.File("colour.pcx"), EncodePcx(Colour, 72, 72));
+  WriteFileBytes(Dir.File("mono.pcx"), EncodePcx(Mono, 72, 72));
+  EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("colour.pcx"))).Picture, Colour);
+  EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("mono.pcx"))).Picture,
+            MonoAsWritten);
 
   if (test::HaveImageMagick())
     EXPECT_TRUE(test::MatchesReference(
@@ -388,7 +385,7 @@ TEST(PcxReader, ReadsFilesMadeByOtherTools) {
     // ImageMagick may merge near colours when it makes a palette: its file
     // is compared with its own decode.
     EXPECT_TRUE(test::MatchesReference(
-        ReadPcxData(File).Picture,
+        DecodePcx(File).Picture,
         Tool == IM ? test::DecodeWithImageMagick(Dir, Dir.File("out.pcx"))
                    : test::ToRgba(*C.Source),
         0));
@@ -409,15 +406,14 @@ TEST(PcxReader, MatchesTheSharedTestData) {
     const bool FourPlanes = Row.Variant.find("planes=4") != std::string::npos;
     if (Row.Expect == "nocrash" || Row.Expect == "fail" || FourPlanes) {
       try {
-        ReadPcx(Path);
+        DecodePcx(ReadFileBytes(Path));
         EXPECT_FALSE(Row.Expect == "fail" || FourPlanes) << "no error";
-      } catch (const EInvalidGraphic& E) {
-        EXPECT_STREQ(E.what(), "unrecognized PCX");
+      } catch (const ECodecFailure&) {
       }
       continue;
     }
     TPcxImage Image;
-    ASSERT_NO_THROW(Image = ReadPcx(Path));
+    ASSERT_NO_THROW(Image = DecodePcx(ReadFileBytes(Path)));
     RgbaImage Ref = test::LoadRgba(test::TestDataPath(Row.Ref));
     if (Row.Variant.find("bpp=1 planes=1") != std::string::npos) {
       // The reference shows the header palette: entry 1 stands for set bits.

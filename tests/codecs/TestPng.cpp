@@ -340,13 +340,11 @@ TEST(Png, DamagedFilesAreUnrecognized) {
       {"beyond the bitmap's limit", WithSize(Good, 70000, 1)},
   };
   for (const auto& [Name, Data] : Cases)
-    EXPECT_TRUE(
-        test::FailsWith([&] { DecodePng(Data, clWhite); }, "unrecognized PNG"))
-        << Name;
+    EXPECT_THROW(DecodePng(Data, clWhite), ECodecFailure) << Name;
   // A sound header over the pixel budget is refused before any allocation.
   EXPECT_TRUE(
       test::FailsWith([&] { DecodePng(WithSize(Good, 10000, 10000), clWhite); },
-                      "PNG image too large: 10000 x 10000"));
+                      "image too large: 10000 x 10000"));
 }
 
 TEST(Png, DispatchByExtensionOnly) {

@@ -13,6 +13,7 @@
 #include "codecs/Bmp.h"
 #include "codecs/Jpeg.h"
 #include "common/ByteStream.h"
+#include "common/CodecFailure.h"
 #include "common/Exceptions.h"
 #include "support/TestData.h"
 
@@ -43,7 +44,7 @@ template <typename F>
 
 std::optional<Bitmap> WholeBmp(const std::string& File) {
   try {
-    Bitmap Picture = LoadBmpFile(File);
+    Bitmap Picture = LoadBmp(ReadFileBytes(File));
     Picture.SetPixelFormat(PixelFormat::pf24bit);
     return Picture;
   } catch (const EInvalidGraphic&) {
@@ -53,7 +54,7 @@ std::optional<Bitmap> WholeBmp(const std::string& File) {
 
 std::optional<Bitmap> WholeJpeg(const std::vector<uint8_t>& Data) {
   try {
-    ByteReader Stream(Data, "unrecognized JPEG");
+    ByteReader Stream(Data);
     return DecodeJpeg(Stream).Picture;
   } catch (const EInvalidGraphic&) {
     return std::nullopt;
@@ -71,12 +72,12 @@ TEST(RowReaders, BmpFilesServedGiveLoadBmpsRows) {
     try {
       Reader = TBmpRowReader::Open(File);
     } catch (const EInvalidGraphic&) {
-      EXPECT_FALSE(Whole) << "refused, yet LoadBmpFile reads it";
+      EXPECT_FALSE(Whole) << "refused, yet LoadBmp reads it";
       continue;
     }
     if (!Reader) continue;
     ++Served;
-    ASSERT_TRUE(Whole) << "served, yet LoadBmpFile refuses it";
+    ASSERT_TRUE(Whole) << "served, yet LoadBmp refuses it";
     ASSERT_EQ(Reader->Width(), Whole->Width());
     ASSERT_EQ(Reader->Height(), Whole->Height());
     EXPECT_TRUE(RowsMatch(*Whole, [&](uint8_t* const* Rows, int32_t Count) {
@@ -95,8 +96,8 @@ TEST(RowReaders, BmpCutShortIsRefusedBeforeAnyRow) {
   Data.pop_back();
   const std::string File = Dir.File("short.bmp");
   WriteFileBytes(File, Data);
-  EXPECT_THROW(LoadBmpFile(File), EInvalidGraphic);
-  EXPECT_THROW(TBmpRowReader::Open(File), EInvalidGraphic);
+  EXPECT_THROW(LoadBmp(ReadFileBytes(File)), ECodecFailure);
+  EXPECT_THROW(TBmpRowReader::Open(File), ECodecFailure);
   EXPECT_THROW(TBmpRowReader::Open(Dir.File("missing.bmp")), EFOpenError);
 }
 

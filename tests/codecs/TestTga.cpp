@@ -245,33 +245,22 @@ TEST(TgaReader, RefusesFilesThatHoldNoPicture) {
   struct Case {
     const char* Name;
     Bytes File;
-    const char* Message;
+    TCodecFailure Reason;
   };
   const Case Cases[] = {
-      {"empty file", {}, "unrecognized TGA"},
-      {"header cut short", Bytes(17, 0), "unrecognized TGA"},
+      {"empty file", {}, TCodecFailure::cfTruncated},
+      {"header cut short", Bytes(17, 0), TCodecFailure::cfTruncated},
       {"picture beyond the bitmap limits",
-       Tga({.Width = 65535, .Height = 65535}, {}),
-       "TGA image too large: 65535 x 65535"},
+       Tga({.Width = 65535, .Height = 65535}, {}), TCodecFailure::cfTooLarge},
       {"32-bit picture beyond the byte limit",
        Tga({.Depth = 32, .Width = 65535, .Height = 20000}, {}),
-       "TGA image too large: 65535 x 20000"},
+       TCodecFailure::cfTooLarge},
   };
   for (const Case& C : Cases) {
-    SCOPED_TRACE(C.Name);
     TTargaImage Image;
-    try {
-      Image.LoadTgaData(C.File);
-      ADD_FAILURE() << "no error";
-    } catch (const EInvalidGraphic& E) {
-      EXPECT_STREQ(E.what(), C.Message);
-    }
+    EXPECT_TRUE(test::FailsFor([&] { Image.LoadTgaData(C.File); }, C.Reason))
+        << C.Name;
   }
-}
-
-TEST(TgaReader, MissingFileRaisesTheOpenError) {
-  TTargaImage Image;
-  EXPECT_THROW(Image.LoadTgaFile("/nonexistent/dir/x.tga"), EFOpenError);
 }
 
 // Pixel data of a one-row picture written with ImageType 10.
@@ -356,21 +345,15 @@ TEST(TgaWriter, PacketsNeverSpanRowsAndRowsGoBottomUp) {
 }
 
 TEST(TgaWriter, RawFileSizeAndOtherTypes) {
-  TempDir Dir;
   TTargaImage Image;
   Image.AssignFromBitmap(test::SamplePicture(7, 5));
   Image.ImageType = 2;
-  Image.SaveTgaFile(Dir.File("raw.tga"));
-  const Bytes Raw = ReadFileBytes(Dir.File("raw.tga"));
+  const Bytes Raw = Image.SaveTgaData();
   EXPECT_EQ(Raw.size(), 18u + 3 * 7 * 5);
   EXPECT_EQ(Raw[2], 2);
 
   Image.ImageType = 3;
-  Image.SaveTgaFile(Dir.File("other.tga"));
-  EXPECT_TRUE(FileExists(Dir.File("other.tga")));
-  EXPECT_TRUE(ReadFileBytes(Dir.File("other.tga")).empty());
-
-  EXPECT_THROW(Image.SaveTgaFile(Dir.File("no/such/dir.tga")), EFCreateError);
+  EXPECT_TRUE(Image.SaveTgaData().empty());
 }
 
 // Our writers' files, decoded by ImageMagick and Pillow, show our pixels;
@@ -384,10 +367,10 @@ TEST(TgaWriter, FilesDecodeInOtherToolsToOurPixels) {
     Image.AssignFromBitmap(Source);
     Image.ImageType = Type;
     const std::string File = Dir.File("ours.tga");
-    Image.SaveTgaFile(File);
+    WriteFileBytes(File, Image.SaveTgaData());
 
     TTargaImage Back;
-    Back.LoadTgaFile(File);
+    Back.LoadTgaData(ReadFileBytes(File));
     EXPECT_EQ(Back.ToBitmap(), Source);
     if (test::HaveImageMagick())
       EXPECT_TRUE(test::MatchesReference(
@@ -453,7 +436,7 @@ TEST(TgaReader, ReadsFilesMadeByOtherTools) {
                                " 2>/dev/null"),
               0);
     TTargaImage Image;
-    Image.LoadTgaFile(Dir.File("out.tga"));
+    Image.LoadTgaData(ReadFileBytes(Dir.File("out.tga")));
     EXPECT_EQ(Image.ImageType, C.Type);
     if (Tool == IM) {
       // ImageMagick 6 stores its rows top first under a bottom-left
@@ -482,8 +465,8 @@ TEST(TgaReader, MatchesTheSharedTestData) {
     TTargaImage Image;
     if (Row.Expect == "nocrash" || Row.Ref.empty() || Row.Ref == "-") {
       try {
-        Image.LoadTgaFile(test::TestDataPath(Row.Path));
-      } catch (const EInvalidGraphic&) {
+        Image.LoadTgaData(ReadFileBytes(test::TestDataPath(Row.Path)));
+      } catch (const ECodecFailure&) {
       }
       continue;
     }
@@ -491,7 +474,8 @@ TEST(TgaReader, MatchesTheSharedTestData) {
     // index says; other decoders subtract it.
     if (Row.Variant.find("@0 ") == std::string::npos) continue;
 
-    ASSERT_NO_THROW(Image.LoadTgaFile(test::TestDataPath(Row.Path)));
+    ASSERT_NO_THROW(
+        Image.LoadTgaData(ReadFileBytes(test::TestDataPath(Row.Path))));
     RgbaImage Ref = test::LoadRgba(test::TestDataPath(Row.Ref));
     // The right-origin flag only means "top row first" here: the picture is
     // never mirrored, and a bottom-right file is read top row first.

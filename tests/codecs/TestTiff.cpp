@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codecs/Tiff.h"
 #include "common/ByteStream.h"
+#include "common/CodecFailure.h"
 #include "common/Exceptions.h"
 #include "support/TestData.h"
 
@@ -16,13 +18,14 @@ namespace {
 
 using test::TempDir;
 
-// The error message of a read, or "" when it succeeds.
-std::string ReadError(std::span<const uint8_t> Data, int32_t Page = 0) {
+// Why a read fails; nothing when it succeeds.
+std::optional<TCodecFailure> ReadFailure(std::span<const uint8_t> Data,
+                                         int32_t Page = 0) {
   try {
     ReadTiff(Data, Page);
-    return "";
-  } catch (const EInvalidGraphic& E) {
-    return E.what();
+    return std::nullopt;
+  } catch (const ECodecFailure& E) {
+    return E.Reason();
   }
 }
 
@@ -170,7 +173,7 @@ TEST(TiffManifest, ThirdPartyFiles) {
     std::string Error;
     try {
       Page = ReadTiff(Bytes, 0);
-    } catch (const EInvalidGraphic& E) {
+    } catch (const ECodecFailure& E) {
       Error = E.what();
     }
     if (Expect == "nocrash") continue;
@@ -330,7 +333,7 @@ TEST(Tiff, DirectoryAndTagDefaults) {
       EXPECT_EQ(Page.Picture.Pixel(2, 4), RGB(98, 98, 98));  // pixel 14
       EXPECT_EQ(Page.XResolution, 254);
       EXPECT_EQ(Page.YResolution, 762);  // denominator 0 counts as 1
-      EXPECT_EQ(ReadError(File, 3), kTiffError);
+      EXPECT_EQ(ReadFailure(File, 3), TCodecFailure::cfBadHeader);
     }
   }
 }
@@ -401,50 +404,53 @@ TEST(Tiff, MalformedFiles) {
   auto NoStrips = GreyPage(2, 2);
   NoStrips.Strips.clear();
   const TPageSpec NoCounts = With(NoStrips, {{273, 4, {8}}});
+  constexpr TCodecFailure Cut = TCodecFailure::cfTruncated;
+  constexpr TCodecFailure Bad = TCodecFailure::cfBadHeader;
+  constexpr TCodecFailure Unsupported = TCodecFailure::cfUnsupported;
+  constexpr TCodecFailure TooLarge = TCodecFailure::cfTooLarge;
   const struct {
     const char* Name;
     std::vector<uint8_t> File;
-    std::string Error;
+    TCodecFailure Reason;
   } Cases[] = {
-      {"no byte-order mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, kTiffError},
-      {"header only", {'I', 'I', 42, 0}, kTiffError},
-      {"directory past the end", {'M', 'M', 0, 42, 0, 0, 1, 0}, kTiffError},
-      {"empty directory",
-       {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-       kTiffError},
+      {"no byte-order mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, Bad},
+      {"header only", {'I', 'I', 42, 0}, Cut},
+      {"directory past the end", {'M', 'M', 0, 42, 0, 0, 1, 0}, Cut},
+      {"empty directory", {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}, Bad},
       {"bits 8, 8, 16",
        LE.Build({With(GreyPage(2, 1),
                       {{258, 3, {8, 8, 16}}, {277, 3, {3}}, {262, 3, {2}}})}),
-       kTiffStreamError},
+       Unsupported},
       {"2-bit grey", LE.Build({With(GreyPage(2, 1), {{258, 3, {2}}})}),
-       kTiffError},
+       Unsupported},
       {"RGB with four samples",
        LE.Build({With(GreyPage(2, 1),
                       {{258, 3, {8, 8, 8, 8}}, {277, 3, {4}}, {262, 3, {2}}})}),
-       kTiffError},
+       Unsupported},
       {"palette without ColorMap",
-       LE.Build({With(GreyPage(2, 1), {{262, 3, {3}}})}), kTiffError},
+       LE.Build({With(GreyPage(2, 1), {{262, 3, {3}}})}), Bad},
       {"short ColorMap",
        LE.Build({With(GreyPage(2, 1),
                       {{262, 3, {3}}, {320, 3, std::vector<uint32_t>(700)}})}),
-       kTiffError},
-      {"no StripByteCounts", LE.Build({NoCounts}), kTiffError},
+       Bad},
+      {"no StripByteCounts", LE.Build({NoCounts}), Bad},
       {"JPEG compression", LE.Build({With(GreyPage(2, 1), {{259, 3, {7}}})}),
-       kTiffError},
+       Unsupported},
       {"too large", LE.Build({With(GreyPage(2, 1), {{256, 4, {70000}}})}),
-       kTiffError},
+       TooLarge},
       {"too many bytes",
        LE.Build({With(GreyPage(2, 1), {{256, 4, {60000}}, {257, 4, {60000}}})}),
-       kTiffError},
+       TooLarge},
       {"strips past the end",
        LE.Build({With(NoStrips, {{273, 4, {4000000000u, 4000000000u}},
                                  {279, 4, {1, 1}},
                                  {278, 3, {1}}})}),
-       kTiffError},
+       Cut},
       {"CCITT with 8-bit samples",
-       LE.Build({With(GreyPage(2, 1), {{259, 3, {4}}})}), kTiffError},
+       LE.Build({With(GreyPage(2, 1), {{259, 3, {4}}})}), Unsupported},
   };
-  for (const auto& C : Cases) EXPECT_EQ(ReadError(C.File), C.Error) << C.Name;
+  for (const auto& C : Cases)
+    EXPECT_EQ(ReadFailure(C.File), C.Reason) << C.Name;
 }
 
 TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {
@@ -472,7 +478,7 @@ TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {
     EXPECT_EQ(Page.Picture, Expected.Picture);
     EXPECT_EQ(ReadTiff(File, 1).Picture.Width(), 1);
     // A page beyond the damage is not there to be read.
-    EXPECT_EQ(ReadError(File, 2), kTiffError);
+    EXPECT_TRUE(ReadFailure(File, 2));
   }
 }
 

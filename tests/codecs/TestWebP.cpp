@@ -161,7 +161,7 @@ TEST(WebP, WrittenFilesDecodeToOurPixels) {
 TEST(WebP, PicturesBeyondTheFormatsLimitAreRefused) {
   EXPECT_TRUE(test::FailsWith(
       [] { EncodeWebP(Bitmap(16384, 1), TWebPCompression::Lossless, 0); },
-      "WebP image too large: 16384 x 1 pixels, over the format's limit of "
+      "image too large: 16384 x 1 pixels, over the format's limit of "
       "16383 pixels a side"));
   EXPECT_FALSE(
       EncodeWebP(Bitmap(16383, 1), TWebPCompression::Lossless, 0).empty());
@@ -197,16 +197,14 @@ TEST(WebP, DamagedFilesAreUnrecognized) {
       {"damaged data", BadData},
   };
   for (const auto& [Name, Data] : Cases)
-    EXPECT_TRUE(test::FailsWith([&] { DecodeWebP(Data, clWhite); },
-                                "unrecognized WebP"))
-        << Name;
+    EXPECT_THROW(DecodeWebP(Data, clWhite), ECodecFailure) << Name;
   // A header within the format over the pixel budget is refused before
   // any allocation.
   std::vector<uint8_t> Huge = Good;
   ASSERT_EQ(FirstChunk(Huge), "VP8L");
   PutU14Minus1(Huge, 21, 16000);
   EXPECT_TRUE(test::FailsWith([&] { DecodeWebP(Huge, clWhite); },
-                              "WebP image too large: 16000 x 16000"));
+                              "image too large: 16000 x 16000"));
 }
 
 TEST(WebP, DispatchByExtension) {

@@ -5,6 +5,7 @@
 #include "WorkspaceFixture.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
+#include "common/ByteStream.h"
 #include "workspace/KerfaBoxAction.h"
 
 namespace kerfa::test {
@@ -166,7 +167,7 @@ TEST_F(ActionTest, CutAsksOnlyWhileThereIsNoTarget) {
   Perform(daCutInv);
   EXPECT_EQ(Host.SaveRequests.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(Other.File("pic0000.bmp")));
-  const Bitmap Written = LoadBmpFile(Other.File("pic0001.bmp"));
+  const Bitmap Written = LoadBmp(ReadFileBytes(Other.File("pic0001.bmp")));
   EXPECT_EQ(Written.Width(), 40);
   EXPECT_EQ(Written.Height(), 20);
   EXPECT_EQ(Written.Pixel(5, 0), Box.SourceBitmap().Pixel(5, 10));
@@ -288,7 +289,7 @@ TEST_F(ActionTest, DiskBanksByDigit) {
 }
 
 TEST_F(ActionTest, LoadImageAndChooseTarget) {
-  SaveBmpFile(Gradient(20, 12), Dir.File("small.bmp"));
+  WriteFileBytes(Dir.File("small.bmp"), EncodeBmp(Gradient(20, 12)));
   Host.OpenAnswers.push_back({true, Dir.File("small.bmp"), 2});
   Perform(daLoadImageFile);
   EXPECT_EQ(Box.SourceFileName(), Dir.File("small.bmp"));
