@@ -38,13 +38,13 @@ uint32_t BitReader::Window() const {
   return Value;
 }
 
-uint32_t BitReader::Peek(int Count) const {
+uint32_t BitReader::PeekAnyWhere(int Count) const {
   if (Count <= 0) return 0;
   return (Window() << (FBit & 7)) >> (32 - Count);
 }
 
-uint32_t BitReader::PeekLowFirst(int Count) const {
-  return ReversedBits(Peek(Count), Count);
+uint32_t BitReader::PeekLowFirstAnyWhere(int Count) const {
+  return ReversedBits(PeekAnyWhere(Count), Count);
 }
 
 }  // namespace kerfa

@@ -1,8 +1,10 @@
 #pragma once
 // Reading a byte stream bit by bit, shared by the LZW decoder (GIF and TIFF)
 // and the CCITT decoder. Past the end of the data every bit reads as 0.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace kerfa {
@@ -17,9 +19,18 @@ class BitReader {
       : FData(Data), FOrder(Order) {}
 
   // The next Count (0..24) bits as a number whose first bit is the highest.
-  uint32_t Peek(int Count) const;
+  uint32_t Peek(int Count) const {
+    if (FOrder == BitOrder::MsbFirst && Count > 0 && HasWord())
+      return uint32_t((Word<std::endian::big>() << (FBit & 7)) >> (64 - Count));
+    return PeekAnyWhere(Count);
+  }
   // The same with the first bit lowest, as GIF89a packs its codes.
-  uint32_t PeekLowFirst(int Count) const;
+  uint32_t PeekLowFirst(int Count) const {
+    if (FOrder == BitOrder::LsbFirst && HasWord())
+      return uint32_t(Word<std::endian::little>() >> (FBit & 7)) &
+             ((uint32_t(1) << Count) - 1);
+    return PeekLowFirstAnyWhere(Count);
+  }
   void Skip(int Count) { FBit += size_t(Count); }
   uint32_t Read(int Count) {
     const uint32_t Value = Peek(Count);
@@ -45,6 +56,22 @@ class BitReader {
   size_t Remaining() const { return AtEnd() ? 0 : Size() - FBit; }
 
  private:
+  // Whether eight whole bytes follow the byte holding the next bit.
+  bool HasWord() const { return (FBit >> 3) + 8 <= FData.size(); }
+  // Those eight bytes as a number, the first byte the highest (big) or the
+  // lowest (little).
+  template <std::endian Order>
+  uint64_t Word() const {
+    uint64_t Value;
+    std::memcpy(&Value, FData.data() + (FBit >> 3), 8);
+    if constexpr (Order != std::endian::native)
+      Value = __builtin_bswap64(Value);
+    return Value;
+  }
+  // Peek and PeekLowFirst near the end of the data or against the bit
+  // order.
+  uint32_t PeekAnyWhere(int Count) const;
+  uint32_t PeekLowFirstAnyWhere(int Count) const;
   // The 32 bits from the byte holding the next bit on, first bit highest.
   uint32_t Window() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kerfa {
 
@@ -19,6 +20,28 @@ int ReadCode(BitReader& Reader, int Width) {
                                                   : Reader.Read(Width));
 }
 
+// Every byte value, as the string of its literal code, and eight bytes more
+// for CopyString to read past the last.
+constexpr std::array<uint8_t, 256 + 8> MakeLiterals() {
+  std::array<uint8_t, 256 + 8> Bytes{};
+  for (int I = 0; I < 256; ++I) Bytes[I] = uint8_t(I);
+  return Bytes;
+}
+constexpr std::array<uint8_t, 256 + 8> kLiterals = MakeLiterals();
+
+// Copies Count bytes from From to To, eight at a time: up to seven bytes
+// after Count are written too (the caller has room for them; later strings
+// write over them) and read from after From (a string ends at least Count
+// bytes before To, so what a word brings past Count is all that a copied
+// word can have changed).
+void CopyString(uint8_t* To, const uint8_t* From, size_t Count) {
+  for (size_t I = 0; I < Count; I += 8) {
+    uint64_t Word;
+    std::memcpy(&Word, From + I, 8);
+    std::memcpy(To + I, &Word, 8);
+  }
+}
+
 }  // namespace
 
 LzwDecoder::LzwDecoder(int MinCodeSize, LzwBitOrder Order,
@@ -29,19 +52,29 @@ LzwDecoder::LzwDecoder(int MinCodeSize, LzwBitOrder Order,
 
 LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
                              std::vector<uint8_t>& Output, size_t MaxOutput) {
-  // Each table entry is its prefix code plus one byte; Length and First let
-  // a string be written back to front without a stack.
-  std::array<uint16_t, kTableSize> Prefix{};
-  std::array<uint8_t, kTableSize> Suffix{};
-  std::array<uint8_t, kTableSize> First{};
-  std::array<uint16_t, kTableSize> Length{};
+  const size_t Start = Output.size();
+  if (Start >= MaxOutput) return LzwStatus::OutputFull;
+  Output.resize(MaxOutput);
+  size_t Written = 0;
+  const LzwStatus Status =
+      Decode(Input, std::span(Output).subspan(Start), Written);
+  Output.resize(Start + Written);
+  return Status;
+}
+
+LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
+                             std::span<uint8_t> Output, size_t& Written) {
+  // A string of the table is a string already written: the entry made
+  // after a code is the string of the previous code (where it was written)
+  // and one byte more, the byte that follows it there. So each entry is
+  // only a place and a length; a literal's place is its byte in kLiterals.
+  std::array<const uint8_t*, kTableSize> Source;
+  std::array<uint16_t, kTableSize> Length;
 
   const int Clear = 1 << FMinCodeSize;
   const int EndOfInformation = Clear + 1;
   for (int I = 0; I < Clear; ++I) {
-    Prefix[I] = 0;
-    Suffix[I] = uint8_t(I);
-    First[I] = uint8_t(I);
+    Source[I] = kLiterals.data() + I;
     Length[I] = 1;
   }
   // NOTE: GIF89a appendix F asks encoders to declare a code size of 2 for
@@ -51,29 +84,18 @@ LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
   const int Early = FEarlyChange == LzwEarlyChange::Yes ? 1 : 0;
 
   BitReader Reader(Input, FOrder);
+  uint8_t* const Out = Output.data();
+  const size_t Size = Output.size();
+  size_t Pos = 0;
   int Width = StartWidth;
   int Next = Clear + 2;
   int Previous = -1;
-
-  // Appends the string of Code, cut short at MaxOutput.
-  auto Emit = [&](int Code) -> bool {
-    const size_t Room =
-        MaxOutput > Output.size() ? MaxOutput - Output.size() : 0;
-    const size_t Len = Length[Code];
-    const size_t Take = std::min(Len, Room);
-    const size_t Start = Output.size();
-    Output.resize(Start + Take);
-    int C = Code;
-    for (size_t Skip = Len - Take; Skip > 0; --Skip) C = Prefix[C];
-    for (size_t I = Take; I > 0; --I) {
-      Output[Start + I - 1] = Suffix[C];
-      C = Prefix[C];
-    }
-    return Take == Len;
-  };
+  size_t PreviousPos = 0;     // where the previous code's string was written
+  size_t PreviousLength = 0;  // and its length
 
   for (;;) {
-    if (Output.size() >= MaxOutput) return LzwStatus::OutputFull;
+    Written = Pos;
+    if (Pos >= Size) return LzwStatus::OutputFull;
     const int Code = ReadCode(Reader, Width);
     if (Code < 0) return LzwStatus::EndOfInput;
     if (Code == Clear) {
@@ -84,27 +106,44 @@ LzwStatus LzwDecoder::Decode(std::span<const uint8_t> Input,
     }
     if (Code == EndOfInformation) return LzwStatus::EndCode;
 
-    if (Previous < 0) {
-      if (Code >= Clear) return LzwStatus::BadCode;
-      Emit(Code);
-      Previous = Code;
-      continue;
-    }
-    if (Code > Next || (Code == Next && Next >= kTableSize))
+    // The code of the entry about to be made: the previous string and its
+    // own first byte, not written yet.
+    const bool Fresh = Code == Next;
+    if (Previous >= 0) {
+      if (Code > Next || (Fresh && Next >= kTableSize))
+        return LzwStatus::BadCode;
+      if (Next < kTableSize) {
+        Source[Next] = Out + PreviousPos;
+        Length[Next] = uint16_t(PreviousLength + 1);
+        ++Next;
+        if (Next + Early >= (1 << Width) && Width < kMaxCodeBits) ++Width;
+      }
+    } else if (Code >= Clear) {
       return LzwStatus::BadCode;
-
-    if (Next < kTableSize) {
-      // Code == Next is the string of Previous followed by its own first
-      // byte; either way the new entry ends in the first byte of Code.
-      const uint8_t Byte = Code == Next ? First[Previous] : First[Code];
-      Prefix[Next] = uint16_t(Previous);
-      Suffix[Next] = Byte;
-      First[Next] = First[Previous];
-      Length[Next] = uint16_t(Length[Previous] + 1);
-      ++Next;
-      if (Next + Early >= (1 << Width) && Width < kMaxCodeBits) ++Width;
     }
-    if (!Emit(Code)) return LzwStatus::OutputFull;
+
+    // The string of Code, cut short at the end of the output.
+    const size_t Room = Size - Pos;
+    const size_t Len = Length[Code];
+    if (!Fresh && Len + 8 <= Room) {
+      CopyString(Out + Pos, Source[Code], Len);
+    } else {
+      const size_t Take = std::min(Len, Room);
+      if (Fresh) {
+        const size_t Copied = std::min(Take, PreviousLength);
+        std::memcpy(Out + Pos, Out + PreviousPos, Copied);
+        if (Take > Copied) Out[Pos + Copied] = Out[PreviousPos];
+      } else {
+        std::memcpy(Out + Pos, Source[Code], Take);
+      }
+      if (Take < Len) {
+        Written = Size;
+        return LzwStatus::OutputFull;
+      }
+    }
+    PreviousPos = Pos;
+    PreviousLength = Len;
+    Pos += Len;
     Previous = Code;
   }
 }

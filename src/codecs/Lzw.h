@@ -32,6 +32,10 @@ class LzwDecoder {
   // width until the next clear code.
   LzwStatus Decode(std::span<const uint8_t> Input, std::vector<uint8_t>& Output,
                    size_t MaxOutput);
+  // The same into Output, never past its end; Written is how many bytes
+  // came out.
+  LzwStatus Decode(std::span<const uint8_t> Input, std::span<uint8_t> Output,
+                   size_t& Written);
 
  private:
   int FMinCodeSize;

@@ -1,28 +1,39 @@
 #include "codecs/PackBits.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kerfa {
 
-void UnpackBits(std::span<const uint8_t> Input, std::vector<uint8_t>& Output,
-                size_t MaxOutput) {
+size_t UnpackBits(std::span<const uint8_t> Input, std::span<uint8_t> Output) {
   size_t Pos = 0;
-  while (Pos < Input.size() && Output.size() < MaxOutput) {
+  size_t Written = 0;
+  while (Pos < Input.size() && Written < Output.size()) {
     const int Control = int8_t(Input[Pos++]);
-    const size_t Room = MaxOutput - Output.size();
+    const size_t Room = Output.size() - Written;
     if (Control >= 0) {
       // A literal run cut short by the end of the input keeps what is there.
       const size_t Count =
           std::min({size_t(Control) + 1, Room, Input.size() - Pos});
-      Output.insert(Output.end(), Input.begin() + Pos,
-                    Input.begin() + Pos + Count);
+      std::memcpy(Output.data() + Written, Input.data() + Pos, Count);
+      Written += Count;
       Pos += size_t(Control) + 1;
     } else if (Control != -128) {
-      if (Pos >= Input.size()) return;
-      Output.insert(Output.end(), std::min(size_t(1 - Control), Room),
-                    Input[Pos++]);
+      if (Pos >= Input.size()) break;
+      const size_t Count = std::min(size_t(1 - Control), Room);
+      std::memset(Output.data() + Written, Input[Pos++], Count);
+      Written += Count;
     }
   }
+  return Written;
+}
+
+void UnpackBits(std::span<const uint8_t> Input, std::vector<uint8_t>& Output,
+                size_t MaxOutput) {
+  const size_t Start = Output.size();
+  if (Start >= MaxOutput) return;
+  Output.resize(MaxOutput);
+  Output.resize(Start + UnpackBits(Input, std::span(Output).subspan(Start)));
 }
 
 }  // namespace kerfa

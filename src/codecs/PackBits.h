@@ -1,5 +1,6 @@
 #pragma once
 // PackBits run-length decoding (TIFF 6.0 section 9).
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -11,5 +12,7 @@ namespace kerfa {
 // would pass MaxOutput is cut there.
 void UnpackBits(std::span<const uint8_t> Input, std::vector<uint8_t>& Output,
                 size_t MaxOutput);
+// The same into Output, never past its end; returns the bytes written.
+size_t UnpackBits(std::span<const uint8_t> Input, std::span<uint8_t> Output);
 
 }  // namespace kerfa

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
@@ -177,92 +178,106 @@ bool IsCcitt(uint32_t Compression) {
          Compression == cpT6;
 }
 
+// Decompresses a strip of LZW, PackBits or uncompressed data into Out, up
+// to its size; returns the bytes that came out.
+size_t DecompressInto(const TLayout& L, std::span<const uint8_t> Strip,
+                      std::span<uint8_t> Out) {
+  switch (L.Compression) {
+    case cpLzw: {
+      size_t Written = 0;
+      const LzwStatus Status =
+          LzwDecoder(8, LzwBitOrder::MsbFirst, LzwEarlyChange::Yes)
+              .Decode(Strip, Out, Written);
+      if (Status == LzwStatus::BadCode) Fail();
+      return Written;
+    }
+    case cpPackBits:
+      return UnpackBits(Strip, Out);
+    default: {
+      const size_t Size = std::min(Out.size(), Strip.size());
+      std::copy_n(Strip.begin(), Size, Out.begin());
+      return Size;
+    }
+  }
+}
+
 // Decompresses one strip of Rows rows of RowBytes bytes. Rows the data
 // does not reach are missing from the result.
 std::vector<uint8_t> Decompress(const TLayout& L,
                                 std::span<const uint8_t> Strip, int32_t Rows,
                                 size_t RowBytes) {
-  const size_t Size = size_t(Rows) * RowBytes;
-  std::vector<uint8_t> Out;
-  switch (L.Compression) {
-    case cpNone:
-      Out.assign(Strip.begin(), Strip.begin() + std::min(Size, Strip.size()));
-      break;
-    case cpLzw: {
-      const LzwStatus Status =
-          LzwDecoder(8, LzwBitOrder::MsbFirst, LzwEarlyChange::Yes)
-              .Decode(Strip, Out, Size);
-      if (Status == LzwStatus::BadCode) Fail();
-      break;
-    }
-    case cpPackBits:
-      UnpackBits(Strip, Out, Size);
-      break;
-    default: {
-      const CcittCoding Coding =
-          L.Compression == cpModifiedHuffman ? CcittCoding::ModifiedHuffman
-          : L.Compression == cpT6            ? CcittCoding::T6
-          : L.TwoDimensional                 ? CcittCoding::T4TwoDimensional
-                                             : CcittCoding::T4OneDimensional;
-      Out.assign(Size, 0xFF);
-      const int32_t Reached =
-          DecodeCcitt(Strip, Coding, L.Order, L.Width, Rows, Out, RowBytes);
-      Out.resize(size_t(Reached) * RowBytes);
-      break;
-    }
-  }
+  std::vector<uint8_t> Out(size_t(Rows) * RowBytes);
+  Out.resize(DecompressInto(L, Strip, Out));
   return Out;
 }
 
-// One decompressed row as 8-bit samples: 4-bit samples spread to a byte
-// each, high four bits first, and horizontal differencing undone.
-void Samples(const TLayout& L, const uint8_t* Row, size_t Components,
-             std::vector<uint8_t>& Out) {
-  const size_t Count = size_t(L.Width) * Components;
-  Out.resize(Count);
-  if (L.Bits == 4) {
-    for (size_t I = 0; I < Count; ++I)
-      Out[I] = I % 2 == 0 ? Row[I / 2] >> 4 : Row[I / 2] & 0x0F;
-    return;
-  }
-  std::copy(Row, Row + Count, Out.begin());
-  if (L.Predictor)
-    for (size_t I = Components; I < Count; ++I) Out[I] += Out[I - Components];
+// Whether bilevel rows are inverted on their way to the bitmap, whose set
+// bits are white. NOTE: raw (and LZW or PackBits) samples are white where
+// they are 1 under BlackIsZero and 0 under WhiteIsZero; CCITT runs are
+// decoded with white set, which is the WhiteIsZero reading of the samples,
+// so BlackIsZero flips them.
+bool InvertBilevel(const TLayout& L) {
+  return IsCcitt(L.Compression) ? L.Photometric == piBlackIsZero
+                                : L.Photometric == piWhiteIsZero;
 }
 
-void PutChunkyRow(const TLayout& L, const uint8_t* Row, uint8_t* Dest,
-                  std::vector<uint8_t>& Scratch) {
+// The pixel bytes of a row of the bitmap, without its padding.
+size_t PixelBytes(const TLayout& L) {
+  return L.Bits == 1 && L.Samples == 1 ? (size_t(L.Width) + 7) / 8
+                                       : size_t(L.Width) * 3;
+}
+
+// Makes one stored row (undone from its compression) a row of the bitmap.
+// Dest may be Row itself or lie after it: the pixels are written from the
+// right, each after the samples left of it were read. The padding of the
+// row becomes white, as a new bitmap's is.
+void PutChunkyRow(const TLayout& L, uint8_t* Row, uint8_t* Dest,
+                  size_t RowBytes) {
+  const int32_t Width = L.Width;
+  const size_t Pixels = PixelBytes(L);
   if (L.Bits == 1) {
-    // NOTE: bilevel rows come out with white as set bits. Raw (and LZW or
-    // PackBits) samples are white where they are 1 under BlackIsZero and 0
-    // under WhiteIsZero; CCITT runs are decoded with white set, which is
-    // the WhiteIsZero reading of the samples, so BlackIsZero flips them.
-    const bool Invert = IsCcitt(L.Compression) ? L.Photometric == piBlackIsZero
-                                               : L.Photometric == piWhiteIsZero;
-    const size_t Bytes = (size_t(L.Width) + 7) / 8;
-    for (size_t I = 0; I < Bytes; ++I) Dest[I] = Invert ? ~Row[I] : Row[I];
-    return;
-  }
-  Samples(L, Row, L.Samples, Scratch);
-  for (int32_t X = 0; X < L.Width; ++X, Dest += 3) {
-    if (L.Photometric == piRgb) {
-      Dest[0] = Scratch[X * 3 + 2];
-      Dest[1] = Scratch[X * 3 + 1];
-      Dest[2] = Scratch[X * 3];
-      continue;
+    std::memmove(Dest, Row, Pixels);
+    if (InvertBilevel(L))
+      for (size_t I = 0; I < Pixels; ++I) Dest[I] = uint8_t(~Dest[I]);
+  } else if (L.Photometric == piRgb) {
+    if (L.Predictor)
+      for (size_t I = 3; I < size_t(Width) * 3; ++I) Row[I] += Row[I - 3];
+    for (int32_t X = Width - 1; X >= 0; --X) {
+      const uint8_t Red = Row[X * 3], Green = Row[X * 3 + 1];
+      const uint8_t Blue = Row[X * 3 + 2];
+      Dest[X * 3] = Blue;
+      Dest[X * 3 + 1] = Green;
+      Dest[X * 3 + 2] = Red;
     }
-    TColor Colour;
-    if (L.Photometric == piPalette) {
-      Colour = L.Palette[Scratch[X]];
-    } else {
-      uint8_t Grey = L.Bits == 4 ? uint8_t(Scratch[X] * 16) : Scratch[X];
-      if (L.Photometric == piWhiteIsZero) Grey = 255 - Grey;
-      Colour = RGB(Grey, Grey, Grey);
+  } else {
+    if (L.Predictor)
+      for (int32_t X = 1; X < Width; ++X) Row[X] += Row[X - 1];
+    for (int32_t X = Width - 1; X >= 0; --X) {
+      // 4-bit samples, high four bits first.
+      const uint8_t Sample =
+          L.Bits == 4 ? (X % 2 == 0 ? Row[X / 2] >> 4 : Row[X / 2] & 0x0F)
+                      : Row[X];
+      TColor Colour;
+      if (L.Photometric == piPalette) {
+        Colour = L.Palette[Sample];
+      } else {
+        uint8_t Grey = L.Bits == 4 ? uint8_t(Sample * 16) : Sample;
+        if (L.Photometric == piWhiteIsZero) Grey = 255 - Grey;
+        Colour = RGB(Grey, Grey, Grey);
+      }
+      Dest[X * 3] = uint8_t(Colour >> 16);
+      Dest[X * 3 + 1] = uint8_t(Colour >> 8);
+      Dest[X * 3 + 2] = uint8_t(Colour);
     }
-    Dest[0] = uint8_t(Colour >> 16);
-    Dest[1] = uint8_t(Colour >> 8);
-    Dest[2] = uint8_t(Colour);
   }
+  std::fill(Dest + Pixels, Dest + RowBytes, uint8_t(0xFF));
+}
+
+// Rows From to To of the bitmap become white, as in a new bitmap.
+void WhiteRows(Bitmap& Picture, int32_t From, int32_t To) {
+  if (From >= To) return;
+  std::fill(Picture.ScanLine(From),
+            Picture.ScanLine(To - 1) + Picture.RowBytes(), uint8_t(0xFF));
 }
 
 // Whether the page's pixels are one of the layouts the reader decodes.
@@ -383,16 +398,18 @@ class TReader {
     CheckPixelBudget(Width, Height);
     L.Width = int32_t(Width);
     L.Height = int32_t(Height);
-    Page.Picture = Bitmap(L.Width, L.Height, Format);
+    // Pages whose strips are not decoded are white, as a new bitmap is.
+    Page.Picture = Bitmap(0, 0, Format);
+    auto White = [&] { Page.Picture.SetSize(L.Width, L.Height); };
 
     if (L.Compression != cpNone && L.Compression != cpLzw &&
         L.Compression != cpPackBits && !IsCcitt(L.Compression))
       Fail(TCodecFailure::cfUnsupported);
-    if (!D.Has(StripOffsets)) return;  // tiled, or no pixels: left white
+    if (!D.Has(StripOffsets)) return White();  // tiled, or no pixels
     if (!Decodable(L)) Fail(TCodecFailure::cfUnsupported);
     if (!D.Has(StripByteCounts)) Fail();
     if (L.Photometric == piPalette && !L.Planar) ReadPalette(D, L);
-    if (Page.Picture.Empty()) return;
+    if (L.Width == 0 || L.Height == 0) return White();
 
     const std::vector<uint32_t> Offsets = D.Values(StripOffsets);
     const std::vector<uint32_t> Counts = D.Values(StripByteCounts);
@@ -402,25 +419,34 @@ class TReader {
     if (Rows == 0 || Rows > Height) Rows = Height;
     const size_t StripsDown = (size_t(Height) + Rows - 1) / Rows;
 
+    // The strips write every row they cover; rows below the last strip
+    // are made white.
+    auto Finish = [&](size_t Strips) {
+      WhiteRows(Page.Picture, int32_t(std::min<size_t>(Strips * Rows, Height)),
+                L.Height);
+    };
     if (!L.Planar) {
       const size_t Strips = std::min(StripsDown, Offsets.size());
       if (Counts.size() < Strips) Fail();
+      Page.Picture.SetSizeForOverwrite(L.Width, L.Height);
       for (size_t K = 0; K < Strips; ++K)
         PutChunkyStrip(L, Strip(Offsets[K], Counts[K]), int32_t(K * Rows), Rows,
                        Page.Picture);
-      return;
+      return Finish(Strips);
     }
     // Planar: only three 8-bit planes of RGB are decoded.
-    if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) return;
+    if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) return White();
     const size_t PerPlane = std::min(StripsDown, Offsets.size() / 3);
     if (Counts.size() < Offsets.size() / 3 * 3) Fail();
     const size_t N = Offsets.size() / 3;
+    Page.Picture.SetSizeForOverwrite(L.Width, L.Height);
     for (size_t K = 0; K < PerPlane; ++K)
       PutPlanarStrip(
           L,
           {Strip(Offsets[K], Counts[K]), Strip(Offsets[K + N], Counts[K + N]),
            Strip(Offsets[K + 2 * N], Counts[K + 2 * N])},
           int32_t(K * Rows), Rows, Page.Picture);
+    Finish(PerPlane);
   }
 
   void ReadPalette(const TDirectory& D, TLayout& L) {
@@ -445,16 +471,41 @@ class TReader {
     return int32_t(std::min<int64_t>(Rows, int64_t(L.Height) - Top));
   }
 
+  // Decodes strip rows straight into the bitmap: the stored bytes land
+  // at the strip's first row as one run, then each row is made a bitmap
+  // row in place, the last row first (a stored row is never longer than a
+  // bitmap row). Rows the data does not complete are white.
   void PutChunkyStrip(const TLayout& L, std::span<const uint8_t> Data,
                       int32_t Top, uint32_t Rows, Bitmap& Picture) {
     const int32_t Count = RowsOfStrip(L, Top, Rows);
-    const size_t RowBytes = StoredRowBytes(L);
-    const std::vector<uint8_t> Pixels = Decompress(L, Data, Count, RowBytes);
-    std::vector<uint8_t> Scratch;
-    const int32_t Complete = int32_t(Pixels.size() / RowBytes);
-    for (int32_t Y = 0; Y < std::min(Count, Complete); ++Y)
-      PutChunkyRow(L, Pixels.data() + size_t(Y) * RowBytes,
-                   Picture.ScanLine(Top + Y), Scratch);
+    const size_t RowBytes = Picture.RowBytes();
+    uint8_t* const First = Picture.ScanLine(Top);
+    if (IsCcitt(L.Compression)) {
+      // CCITT rows are written whole, padding aside, also the one the data
+      // ends in; the rows after it stay white.
+      const CcittCoding Coding =
+          L.Compression == cpModifiedHuffman ? CcittCoding::ModifiedHuffman
+          : L.Compression == cpT6            ? CcittCoding::T6
+          : L.TwoDimensional                 ? CcittCoding::T4TwoDimensional
+                                             : CcittCoding::T4OneDimensional;
+      const int32_t Reached =
+          DecodeCcitt(Data, Coding, L.Order, L.Width, Count,
+                      {First, size_t(Count) * RowBytes}, RowBytes);
+      for (int32_t Y = 0; Y < Reached; ++Y) {
+        uint8_t* Row = First + size_t(Y) * RowBytes;
+        PutChunkyRow(L, Row, Row, RowBytes);
+      }
+      WhiteRows(Picture, Top + Reached, Top + Count);
+      return;
+    }
+    const size_t Stored = StoredRowBytes(L);
+    const size_t Size =
+        DecompressInto(L, Data, {First, size_t(Count) * Stored});
+    const int32_t Complete = int32_t(Size / Stored);
+    WhiteRows(Picture, Top + Complete, Top + Count);
+    for (int32_t Y = Complete - 1; Y >= 0; --Y)
+      PutChunkyRow(L, First + size_t(Y) * Stored, First + size_t(Y) * RowBytes,
+                   RowBytes);
   }
 
   void PutPlanarStrip(const TLayout& L,
@@ -468,17 +519,22 @@ class TReader {
       Planes[P] = Decompress(L, Data[P], Count, RowBytes);
       Complete = std::min(Complete, int32_t(Planes[P].size() / RowBytes));
     }
-    std::array<std::vector<uint8_t>, 3> Rows8;
     for (int32_t Y = 0; Y < Complete; ++Y) {
-      for (int P = 0; P < 3; ++P)
-        Samples(L, Planes[P].data() + size_t(Y) * RowBytes, 1, Rows8[P]);
+      std::array<uint8_t*, 3> Samples;
+      for (int P = 0; P < 3; ++P) {
+        Samples[P] = Planes[P].data() + size_t(Y) * RowBytes;
+        if (L.Predictor)
+          for (int32_t X = 1; X < L.Width; ++X)
+            Samples[P][X] += Samples[P][X - 1];
+      }
       uint8_t* Dest = Picture.ScanLine(Top + Y);
-      for (int32_t X = 0; X < L.Width; ++X, Dest += 3) {
-        Dest[0] = Rows8[2][X];
-        Dest[1] = Rows8[1][X];
-        Dest[2] = Rows8[0][X];
+      for (int32_t X = 0; X < L.Width; ++X) {
+        Dest[X * 3] = Samples[2][X];
+        Dest[X * 3 + 1] = Samples[1][X];
+        Dest[X * 3 + 2] = Samples[0][X];
       }
     }
+    WhiteRows(Picture, Top + Complete, Top + Count);
   }
 
   std::span<const uint8_t> FData;

@@ -52,5 +52,28 @@ TEST(BitReader, AlignsAndCountsWhatRemains) {
   EXPECT_EQ(Bits.Remaining(), 0u);
 }
 
+TEST(BitReader, PeeksAgreeWithSingleBitsEverywhere) {
+  // Long enough that most positions are read a word at a time, and the last
+  // ones byte by byte.
+  std::vector<uint8_t> Bytes(24);
+  uint32_t Seed = 12345;
+  for (uint8_t& B : Bytes)
+    B = uint8_t((Seed = Seed * 1103515245 + 12345) >> 16);
+  for (BitOrder Order : {BitOrder::MsbFirst, BitOrder::LsbFirst}) {
+    BitReader Bits(Bytes, Order);
+    for (size_t Position = 0; Position < Bits.Size(); ++Position)
+      for (int Count = 1; Count <= 24; ++Count) {
+        uint32_t High = 0, Low = 0;
+        for (int I = 0; I < Count; ++I) {
+          High = High << 1 | Bits.BitAt(Position + I);
+          Low |= Bits.BitAt(Position + I) << I;
+        }
+        Bits.SetPosition(Position);
+        ASSERT_EQ(Bits.Peek(Count), High) << Position << "+" << Count;
+        ASSERT_EQ(Bits.PeekLowFirst(Count), Low) << Position << "+" << Count;
+      }
+  }
+}
+
 }  // namespace
 }  // namespace kerfa
