@@ -113,7 +113,7 @@ void BM_CcittG4Page(benchmark::State& State) {
     return;
   }
   for (auto _ : State) {
-    TTiffPage Page = ReadTiff(Data, 0);
+    TTiffPage Page = DecodeTiff(Data, 0);
     benchmark::DoNotOptimize(Page.Picture.ScanLine(0));
   }
   State.SetItemsProcessed(int64_t(State.iterations()) * 2453 * 3369);

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    const kerfa::Bitmap Image = kerfa::LoadBmp({Data, Size});
-    if (!(kerfa::LoadBmp(kerfa::EncodeBmp(Image)) == Image)) __builtin_trap();
+    const kerfa::Bitmap Image = kerfa::DecodeBmp({Data, Size});
+    if (!(kerfa::DecodeBmp(kerfa::EncodeBmp(Image)) == Image)) __builtin_trap();
   } catch (const kerfa::ECodecFailure&) {
   }
   return 0;

@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::ReadGif(std::span<const uint8_t>(Data, Size), 0);
+    kerfa::DecodeGif(std::span<const uint8_t>(Data, Size), 0);
   } catch (const kerfa::ECodecFailure&) {
   }
   return 0;

@@ -5,13 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::ByteReader In({Data, Size});
-    const kerfa::Bitmap Image = kerfa::DecodeJpeg(In).Picture;
+    const kerfa::Bitmap Image = kerfa::DecodeJpeg({Data, Size}).Picture;
     if (int64_t(Image.Width()) * Image.Height() > (1 << 20)) return 0;
-    kerfa::ByteWriter Out;
-    kerfa::EncodeJpeg(Out, Image, 0, 0, 75);
-    kerfa::ByteReader Again(Out.Data());
-    const kerfa::Bitmap Back = kerfa::DecodeJpeg(Again).Picture;
+    const std::vector<uint8_t> Out = kerfa::EncodeJpeg(Image, 0, 0, 75);
+    const kerfa::Bitmap Back = kerfa::DecodeJpeg(Out).Picture;
     if (Back.Width() != Image.Width() || Back.Height() != Image.Height())
       __builtin_trap();
   } catch (const kerfa::ECodecFailure&) {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   [[maybe_unused]] static kerfa::ISvgRenderer* const Previous =
       kerfa::SetSvgRenderer(&Renderer);
   try {
-    const kerfa::Bitmap Image = kerfa::LoadMetafile({Data, Size});
+    const kerfa::Bitmap Image = kerfa::DecodeMetafile({Data, Size});
     const kerfa::TMetafileSize Reported = kerfa::MetafileSize({Data, Size});
     if (Image.Width() != std::max(Reported.Width - 1, 0)) __builtin_trap();
   } catch (const kerfa::ECodecFailure&) {

@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::ReadTiff({Data, Size}, 0);
+    kerfa::DecodeTiff({Data, Size}, 0);
   } catch (const kerfa::ECodecFailure&) {
   }
   return 0;

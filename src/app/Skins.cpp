@@ -18,7 +18,7 @@ std::span<const skin_data::File> Files() {
 
 Bitmap LoadSkin(const std::string& Name) {
   for (const skin_data::File& F : Files())
-    if (Name == F.Name) return LoadBmp({F.Data, F.Size});
+    if (Name == F.Name) return DecodeBmp({F.Data, F.Size});
   throw std::out_of_range("No skin called " + Name);
 }
 

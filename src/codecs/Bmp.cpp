@@ -310,7 +310,7 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
 
 }  // namespace
 
-Bitmap LoadBmp(std::span<const uint8_t> Data) {
+Bitmap DecodeBmp(std::span<const uint8_t> Data) {
   ByteReader R(Data);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
@@ -339,7 +339,7 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
     const std::string& FileName) {
   std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(FileName));
   // The file header, the largest information header with its masks and the
-  // largest colour table: all that LoadBmp reads before the pixels.
+  // largest colour table: all that DecodeBmp reads before the pixels.
   const std::vector<uint8_t> Head = Reader->FFile.Read(0, 14 + 124 + 16 + 1024);
   ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
@@ -348,7 +348,7 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
   if (H.BitCount == 1 || H.Compression == biRLE8 || H.Compression == biRLE4)
     return nullptr;
   const int64_t Stride = StrideOf(H);
-  // As LoadBmp: the pixels must begin within the file and all be there.
+  // As DecodeBmp: the pixels must begin within the file and all be there.
   if (H.OffBits > Reader->FFile.Size() ||
       Stride * H.Height > Reader->FFile.Size() - H.OffBits)
     Fail(TCodecFailure::cfTruncated);

@@ -21,16 +21,16 @@ namespace kerfa {
 // alpha dropped. Pixels a run-length stream never sets are black.
 // Fails with ECodecFailure: truncated pixel data, a broken header, an
 // unsupported variant or a picture too large.
-Bitmap LoadBmp(std::span<const uint8_t> Data);
+Bitmap DecodeBmp(std::span<const uint8_t> Data);
 
 // A BMP file read a few rows at a time from the top, from the file itself,
-// for a caller that keeps only some rows: the rows are LoadBmp's, byte for
+// for a caller that keeps only some rows: the rows are DecodeBmp's, byte for
 // byte, 24 bits per pixel.
 class TBmpRowReader {
  public:
   // Reads and checks what precedes the pixels, and that the pixels are all
   // there. Null for a file this reader does not serve: run-length coded, or
-  // 1 bit per pixel (which LoadBmp keeps at 1 bit). A file LoadBmp refuses
+  // 1 bit per pixel (which DecodeBmp keeps at 1 bit). A file DecodeBmp refuses
   // fails with the same ECodecFailure; one that cannot be read with
   // EFOpenError.
   static std::unique_ptr<TBmpRowReader> Open(const std::string& FileName);

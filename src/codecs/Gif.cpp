@@ -475,7 +475,7 @@ bool ReadBlock(ByteReader& In, int32_t ImageIndex,
 
 }  // namespace
 
-TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
+TGifReadResult DecodeGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
   ByteReader In(Data);
   TGifReadResult Result;
   if (In.U8() != 'G' || In.U8() != 'I' || In.U8() != 'F')

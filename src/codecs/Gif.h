@@ -49,7 +49,7 @@ struct TGifReadResult {
 // Reads image ImageIndex (0-based). Failures are ECodecFailure: no GIF
 // signature, a sub-block or table cut short, a code or colour index the
 // image cannot have, a picture too large.
-TGifReadResult ReadGif(std::span<const uint8_t> Data, int32_t ImageIndex);
+TGifReadResult DecodeGif(std::span<const uint8_t> Data, int32_t ImageIndex);
 
 struct TGifWriteOptions {
   // Honoured only by the LZW encoder.

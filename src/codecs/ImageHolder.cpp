@@ -108,14 +108,13 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
         *Target = DecodeTga(Data);
         break;
       case TImageFormat::ifJpeg: {
-        ByteReader Stream(Data);
-        TJpegImage Image = DecodeJpeg(Stream);
+        TJpegImage Image = DecodeJpeg(Data);
         Install(Image.HorizontalResolution, Image.VerticalResolution,
                 std::move(Image.Picture));
         break;
       }
       case TImageFormat::ifTiff: {
-        TTiffPage Page = ReadTiff(Data, 0);
+        TTiffPage Page = DecodeTiff(Data, 0);
         Install(Page.XResolution, Page.YResolution, std::move(Page.Picture));
         break;
       }
@@ -126,7 +125,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
         break;
       }
       case TImageFormat::ifGif: {
-        TGifReadResult Gif = ReadGif(Data, 0);
+        TGifReadResult Gif = DecodeGif(Data, 0);
         SetBackground(BGRToColor(Gif.Control.Transparent
                                      ? Gif.Control.TransparentColor
                                      : Gif.Screen.Background));
@@ -134,7 +133,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
         break;
       }
       case TImageFormat::ifMetafile:
-        *Target = LoadMetafile(Data);
+        *Target = DecodeMetafile(Data);
         break;
       case TImageFormat::ifPng: {
         TPngImage Png = DecodePng(Data, Holder.CompositionBackground());
@@ -146,7 +145,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
         *Target = DecodeWebP(Data, Holder.CompositionBackground());
         break;
       case TImageFormat::ifBmp:
-        InstallPicture(LoadBmp(Data), *Target);
+        InstallPicture(DecodeBmp(Data), *Target);
         break;
     }
   });
@@ -227,10 +226,8 @@ void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
   // on disk as a failed write would.
   WriteFileBytes(FileName, {});
   SaveEncoded(TImageFormat::ifJpeg, FileName, [&] {
-    ByteWriter Stream;
-    EncodeJpeg(Stream, Picture, FAttachedHolder->HorizontalResolution(),
-               FAttachedHolder->VerticalResolution(), Quality);
-    return std::move(Stream.Data());
+    return EncodeJpeg(Picture, FAttachedHolder->HorizontalResolution(),
+                      FAttachedHolder->VerticalResolution(), Quality);
   });
 }
 
@@ -363,7 +360,7 @@ Bitmap LoadPictureFile(const std::string& FileName) {
     const std::vector<uint8_t> Data = ReadFileBytes(FileName);
     if (Format == TImageFormat::ifTga) return DecodeTga(Data);
     Bitmap Picture;
-    InstallPicture(LoadBmp(Data), Picture);
+    InstallPicture(DecodeBmp(Data), Picture);
     return Picture;
   });
 }

@@ -204,8 +204,8 @@ void TJpegRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
     jpeg_finish_decompress(Info);
 }
 
-TJpegImage DecodeJpeg(ByteReader& Stream) {
-  TJpegRowReader Reader(Stream.Take(Stream.Remaining()));
+TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
+  TJpegRowReader Reader(Data);
   TJpegImage Result;
   Result.HorizontalResolution = Reader.HorizontalResolution();
   Result.VerticalResolution = Reader.VerticalResolution();
@@ -217,9 +217,9 @@ TJpegImage DecodeJpeg(ByteReader& Stream) {
   return Result;
 }
 
-void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
-                int32_t HorizontalResolution, int32_t VerticalResolution,
-                int32_t Quality) {
+std::vector<uint8_t> EncodeJpeg(const Bitmap& Picture,
+                                int32_t HorizontalResolution,
+                                int32_t VerticalResolution, int32_t Quality) {
   auto Ctx = std::make_unique<TEncodeContext>();
   jpeg_compress_struct* Info = &Ctx->Info;
   InitErrorManager(Ctx->Err);
@@ -248,7 +248,7 @@ void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
     jpeg_write_scanlines(Info, &Row, 1);
   }
   jpeg_finish_compress(Info);
-  Stream.Bytes(std::span(Ctx->Output, Ctx->OutputSize));
+  return std::vector<uint8_t>(Ctx->Output, Ctx->Output + Ctx->OutputSize);
 }
 
 }  // namespace kerfa

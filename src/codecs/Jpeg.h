@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "common/Bitmap.h"
-#include "common/ByteStream.h"
 
 namespace kerfa {
 
@@ -16,11 +16,10 @@ struct TJpegImage {
   int32_t VerticalResolution = 0;
 };
 
-// Decodes the JPEG file held from the stream's position to its end (the
-// stream is read to its end). Any error the library reports raises
-// ECodecFailure carrying the library's message code; a file that ends early
-// decodes as far as its data goes.
-TJpegImage DecodeJpeg(ByteReader& Stream);
+// Decodes a JPEG file. Any error the library reports raises ECodecFailure
+// carrying the library's message code; a file that ends early decodes as far
+// as its data goes.
+TJpegImage DecodeJpeg(std::span<const uint8_t> Data);
 
 // A JPEG file read one row after another from the top, for a caller that
 // keeps only some rows at a time. The constructor does all that DecodeJpeg
@@ -54,11 +53,10 @@ class TJpegRowReader {
   bool FSettled = false;
 };
 
-// Appends Picture (24 bits per pixel) to the stream as a baseline JFIF file
-// with the resolution in dots per inch and the quality (below 1 counts as 1,
-// above 100 as 100).
-void EncodeJpeg(ByteWriter& Stream, const Bitmap& Picture,
-                int32_t HorizontalResolution, int32_t VerticalResolution,
-                int32_t Quality);
+// Picture (24 bits per pixel) as a baseline JFIF file with the resolution in
+// dots per inch and the quality (below 1 counts as 1, above 100 as 100).
+std::vector<uint8_t> EncodeJpeg(const Bitmap& Picture,
+                                int32_t HorizontalResolution,
+                                int32_t VerticalResolution, int32_t Quality);
 
 }  // namespace kerfa

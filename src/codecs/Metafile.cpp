@@ -245,7 +245,7 @@ TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
   return ReadHeader(Data).Size;
 }
 
-Bitmap LoadMetafile(std::span<const uint8_t> Data) {
+Bitmap DecodeMetafile(std::span<const uint8_t> Data) {
   const THeader Header = ReadHeader(Data);
   CheckPixelBudget(Header.Size.Width, Header.Size.Height);
   ISvgRenderer* Renderer = InstalledSvgRenderer;

@@ -49,6 +49,6 @@ TMetafileSize MetafileSize(std::span<const uint8_t> Data);
 // each direction than MetafileSize. Failures of the file are ECodecFailure
 // (a header cut short, damage the renderer meets, a picture too large); a
 // renderer that cannot start throws ERendererUnavailable.
-Bitmap LoadMetafile(std::span<const uint8_t> Data);
+Bitmap DecodeMetafile(std::span<const uint8_t> Data);
 
 }  // namespace kerfa

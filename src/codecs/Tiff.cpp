@@ -544,7 +544,7 @@ class TReader {
 
 }  // namespace
 
-TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
+TTiffPage DecodeTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
   return TReader(Data).Read(PageIndex);
 }
 

@@ -24,6 +24,6 @@ struct TTiffPage {
 // format, data cut short where it is needed, a variant not decoded
 // (BitsPerSample values that differ, an unknown compression or pixel
 // layout) or a picture too large.
-TTiffPage ReadTiff(std::span<const uint8_t> Data, int32_t PageIndex);
+TTiffPage DecodeTiff(std::span<const uint8_t> Data, int32_t PageIndex);
 
 }  // namespace kerfa

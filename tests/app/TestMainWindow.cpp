@@ -136,7 +136,7 @@ TEST_F(MainWindow, ABoxDraggedOutLeavesAsABitmapFileToBeMoved) {
   EXPECT_EQ(Host.Drags[0].Files, std::vector<std::string>{File});
   EXPECT_EQ(Host.Drags[0].OkEffects, DROPEFFECT_MOVE);
   EXPECT_EQ(Host.Drags[0].Result, DRAGDROP_S_DROP);
-  const Bitmap Written = LoadBmp(ReadFileBytes(File));
+  const Bitmap Written = DecodeBmp(ReadFileBytes(File));
   ASSERT_EQ(Written.Width(), 40);
   ASSERT_EQ(Written.Height(), 30);
   for (int32_t Y = 0; Y < 30; ++Y)

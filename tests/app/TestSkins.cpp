@@ -89,7 +89,7 @@ TEST(Skins, EveryLayoutSkinIsCompiledInAt24BitsAndItsSize) {
     EXPECT_EQ(Bytes[28] | Bytes[29] << 8, 24);
     EXPECT_EQ(Bytes[30] | Bytes[31] << 8 | Bytes[32] << 16 | Bytes[33] << 24,
               0);
-    EXPECT_TRUE(Skin == LoadBmp(ReadFileBytes(File)))
+    EXPECT_TRUE(Skin == DecodeBmp(ReadFileBytes(File)))
         << "the program holds another copy";
     // A hovered or checked glyph must be told apart at a glance.
     if (S.Glyphs == 2) EXPECT_GE(LitPixels(Skin), S.Width / 2 * S.Height / 10);

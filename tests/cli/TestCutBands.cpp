@@ -126,9 +126,7 @@ struct CutBands : ::testing::Test {
   void SetUp() override {
     fs::create_directory(In);
     const Bitmap Picture = Photo();
-    ByteWriter Jpeg;
-    EncodeJpeg(Jpeg, Picture, 72, 96, 90);
-    const std::vector<uint8_t>& J = Jpeg.Data();
+    const std::vector<uint8_t> J = EncodeJpeg(Picture, 72, 96, 90);
     WriteFileBytes(In + "/pic.jpg", J);
     WriteFileBytes(In + "/short.jpg", Prefix(J, J.size() * 6 / 10));
     // A second frame header after the scan fails the file when decoding

@@ -159,7 +159,7 @@ struct CutGrids : WorkspaceFixture {
   // kerfa-cut's grid equals the window's after drawing Lines on Picture.
   void ExpectWindowGrid(const std::string& Picture, const TCut& Cut,
                         const std::vector<TDrawn>& Lines) {
-    Load(LoadBmp(ReadFileBytes(Picture)));
+    Load(DecodeBmp(ReadFileBytes(Picture)));
     Form.ProcessPaint();
     for (const TDrawn& L : Lines) Draw(L);
     ASSERT_EQ(Box.LineCount(), int32_t(Lines.size()));
@@ -315,7 +315,7 @@ TEST_F(AutoGrid, FindsTheTilesOfASheetAndWritesThem) {
     char Name[32];
     std::snprintf(Name, sizeof Name, "sprite%04d.bmp", Numbers[I]);
     ASSERT_TRUE(std::filesystem::exists(Dir.File(Name))) << Name;
-    EXPECT_TRUE(MatchesReference(LoadBmp(ReadFileBytes(Dir.File(Name))),
+    EXPECT_TRUE(MatchesReference(DecodeBmp(ReadFileBytes(Dir.File(Name))),
                                  LoadRgba(Tiles[I]), 0))
         << Name;
   }
@@ -351,7 +351,7 @@ TEST_F(AutoGrid, BandsWithTilesOfTheirOwnWidthGetLinesOfTheirOwn) {
 TEST_F(AutoGrid, ToleranceLetsNoisyGuttersThrough) {
   std::vector<std::string> Tiles;
   for (int I = 0; I < 5; ++I) Tiles.push_back(Tile(12, 10, I + 1));
-  Bitmap Sheet = LoadBmp(ReadFileBytes(Montage(Tiles, "3x2", "sheet.bmp")));
+  Bitmap Sheet = DecodeBmp(ReadFileBytes(Montage(Tiles, "3x2", "sheet.bmp")));
   // Every channel of every pixel raised by 0 or 1 at random.
   uint32_t Seed = 12345;
   for (int32_t Y = 0; Y < Sheet.Height(); ++Y)

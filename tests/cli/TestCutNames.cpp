@@ -84,7 +84,7 @@ TEST_F(CutNames, RowsAndColumnsCountTheWrittenBoxesOnly) {
   EXPECT_EQ(Written(), (std::vector<std::string>{
                            "tile_r0_c0_20x14.bmp", "tile_r0_c1_20x14.bmp",
                            "tile_r1_c0_20x14.bmp", "tile_r1_c1_20x14.bmp"}));
-  const Bitmap Box = LoadBmp(ReadFileBytes(Out.File("tile_r1_c1_20x14.bmp")));
+  const Bitmap Box = DecodeBmp(ReadFileBytes(Out.File("tile_r1_c1_20x14.bmp")));
   EXPECT_EQ(Box.Pixel(0, 0), Gradient(42, 30).Pixel(22, 16));
 
   // A five-letter extension stays whole.
@@ -133,7 +133,7 @@ TEST_F(CutNames, CollisionsAndExistingFilesStopTheCutBeforeItWrites) {
   R = RunCut(Args);
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(Written().size(), 6u);
-  EXPECT_EQ(LoadBmp(ReadFileBytes(Out.File("tile0001.bmp"))).Width(), 21);
+  EXPECT_EQ(DecodeBmp(ReadFileBytes(Out.File("tile0001.bmp"))).Width(), 21);
 }
 
 TEST_F(CutNames, ManifestReadByPythonMatchesTheWrittenFiles) {

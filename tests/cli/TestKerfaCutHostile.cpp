@@ -204,9 +204,7 @@ std::vector<uint8_t> TiffCcitt(uint16_t Compression, uint32_t Width,
 
 // A small baseline JPEG whose frame header then declares Width x Height.
 std::vector<uint8_t> JpegDeclaring(uint16_t Width, uint16_t Height) {
-  ByteWriter Out;
-  EncodeJpeg(Out, Bitmap(8, 8), 72, 72, 50);
-  std::vector<uint8_t> Data = Out.Data();
+  std::vector<uint8_t> Data = EncodeJpeg(Bitmap(8, 8), 72, 72, 50);
   for (size_t I = 0; I + 9 < Data.size(); ++I)
     if (Data[I] == 0xFF && Data[I + 1] == 0xC0) {
       Data[I + 5] = uint8_t(Height >> 8);
@@ -335,7 +333,7 @@ TEST_F(HostileTest, BoxesAreCutAtTheEdgesOfThePicture) {
   for (const auto& E : std::filesystem::directory_iterator(Dir.Path())) {
     const std::string Name = E.path().filename().string();
     if (!Name.starts_with("out")) continue;
-    const Bitmap Slice = LoadBmp(ReadFileBytes(E.path().string()));
+    const Bitmap Slice = DecodeBmp(ReadFileBytes(E.path().string()));
     EXPECT_LE(Slice.Width(), 127) << Name;
     EXPECT_LE(Slice.Height(), 64) << Name;
     Area += int64_t(Slice.Width()) * Slice.Height();

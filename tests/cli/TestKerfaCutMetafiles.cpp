@@ -23,7 +23,7 @@ TEST(KerfaCutMetafiles, AreDrawnByTheModuleBesideTheTool) {
     WriteFileBytes(Dir.File(Name), Data);
     const TRun R = RunCut({Dir.File(Name), Dir.File("out.bmp")});
     ASSERT_EQ(R.Status, 0) << R.Err;
-    const Bitmap Slice = LoadBmp(ReadFileBytes(Dir.File("out0000.bmp")));
+    const Bitmap Slice = DecodeBmp(ReadFileBytes(Dir.File("out0000.bmp")));
     ASSERT_EQ(Slice.Width(), 99);
     ASSERT_EQ(Slice.Height(), 49);
     for (const TTestRect& Rect : kMetafileRects)

@@ -51,7 +51,7 @@ TEST(BmpReader, ManifestRows) {
     Bitmap Result;
     bool Decoded = false;
     try {
-      Result = LoadBmp(Data);
+      Result = DecodeBmp(Data);
       Decoded = true;
     } catch (const ECodecFailure&) {
     }
@@ -121,7 +121,7 @@ BmpFixture Valid8Bit() {
 }
 
 TEST(BmpReader, FixtureDecodes) {
-  const Bitmap B = LoadBmp(Valid8Bit().Bytes());
+  const Bitmap B = DecodeBmp(Valid8Bit().Bytes());
   ASSERT_EQ(B.Width(), 4);
   ASSERT_EQ(B.Height(), 2);
   // Bottom-up: the first stored row is the bottom one.
@@ -130,7 +130,7 @@ TEST(BmpReader, FixtureDecodes) {
   EXPECT_EQ(B.Pixel(0, 0), RGB(0, 0, 0xFF));
   BmpFixture TopDown = Valid8Bit();
   TopDown.Height = -2;
-  EXPECT_EQ(LoadBmp(TopDown.Bytes()).Pixel(1, 0), RGB(0xFF, 0, 0));
+  EXPECT_EQ(DecodeBmp(TopDown.Bytes()).Pixel(1, 0), RGB(0xFF, 0, 0));
 }
 
 TEST(BmpReader, MalformedFilesAreInvalid) {
@@ -202,7 +202,7 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
   };
   Cases[2].Data[0] = 'X';
   for (const Case& C : Cases)
-    EXPECT_TRUE(test::FailsFor([&] { LoadBmp(C.Data); }, C.Reason)) << C.Name;
+    EXPECT_TRUE(test::FailsFor([&] { DecodeBmp(C.Data); }, C.Reason)) << C.Name;
 }
 
 TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
@@ -219,7 +219,7 @@ TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
       1, 3,              // white
       0, 1,              // end of bitmap
   };
-  const Bitmap B = LoadBmp(F.Bytes());
+  const Bitmap B = DecodeBmp(F.Bytes());
   for (int X = 0; X < 5; ++X) EXPECT_EQ(B.Pixel(X, 2), RGB(0xFF, 0, 0));
   EXPECT_EQ(B.Pixel(0, 1), RGB(0, 0xFF, 0));
   EXPECT_EQ(B.Pixel(1, 1), clWhite);
@@ -236,7 +236,7 @@ TEST(BmpReader, OneBitKeepsItsColourTable) {
   F.BitCount = 1;
   F.Palette = {0x0000FF /* blue */, 0xFFFF00 /* yellow */};
   F.Pixels = {0b10100000, 0b11111111, 0, 0};
-  const Bitmap B = LoadBmp(F.Bytes());
+  const Bitmap B = DecodeBmp(F.Bytes());
   ASSERT_EQ(B.Format(), PixelFormat::pf1bit);
   EXPECT_EQ(B.Palette()[0], RGB(0, 0, 0xFF));
   EXPECT_EQ(B.Palette()[1], RGB(0xFF, 0xFF, 0));
@@ -245,13 +245,13 @@ TEST(BmpReader, OneBitKeepsItsColourTable) {
 
   // A table of one entry: the second colour is black.
   F.Palette = {0xFFFFFF};
-  EXPECT_EQ(LoadBmp(F.Bytes()).Palette()[1], clBlack);
+  EXPECT_EQ(DecodeBmp(F.Bytes()).Palette()[1], clBlack);
 }
 
 TEST(BmpReader, IndexPastTheTableIsBlack) {
   BmpFixture F = Valid8Bit();
   F.Pixels = {200, 1, 1, 1, 1, 1, 1, 1};
-  EXPECT_EQ(LoadBmp(F.Bytes()).Pixel(0, 1), clBlack);
+  EXPECT_EQ(DecodeBmp(F.Bytes()).Pixel(0, 1), clBlack);
 }
 
 Bitmap Sample(PixelFormat Format, int32_t Width, int32_t Height) {
@@ -316,7 +316,7 @@ TEST(BmpWriter, ReadersAgree) {
     const std::string Bmp = Dir.File("out.bmp");
     const std::string Png = Dir.File("out.png");
     WriteFileBytes(Bmp, EncodeBmp(Source));
-    const Bitmap Ours = LoadBmp(ReadFileBytes(Bmp));
+    const Bitmap Ours = DecodeBmp(ReadFileBytes(Bmp));
     EXPECT_EQ(Ours.Format(), C.Format == PixelFormat::pf1bit
                                  ? PixelFormat::pf1bit
                                  : PixelFormat::pf24bit);

@@ -157,7 +157,7 @@ TEST(GifReader, ManifestRows) {
     TGifReadResult Result;
     bool Failed = false;
     try {
-      Result = ReadGif(ReadFileBytes(TestDataPath(Row.Path)), 0);
+      Result = DecodeGif(ReadFileBytes(TestDataPath(Row.Path)), 0);
     } catch (const ECodecFailure&) {
       Failed = true;
     }
@@ -234,7 +234,7 @@ TEST(GifReader, ImageMagickFilesOfEveryCodeSize) {
         RunCommand(std::string(kConvert) + " '" + Source + "' " +
                    (C.Interlaced ? "-interlace GIF " : "") + "'" + Gif + "'"),
         0);
-    const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
+    const TGifReadResult Result = DecodeGif(ReadFileBytes(Gif), 0);
     ASSERT_TRUE(Result.Image);
     EXPECT_EQ(Result.Control.Interlaced, C.Interlaced);
     EXPECT_EQ(ToRgb(*Result.Image), ImageMagickPixels(Dir, Gif));
@@ -252,7 +252,7 @@ TEST(GifReader, ImageMagickTransparency) {
   ASSERT_EQ(RunCommand(std::string(kConvert) + " '" + Source +
                        "' -transparent 'rgb(34,74,253)' '" + Gif + "'"),
             0);
-  const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
+  const TGifReadResult Result = DecodeGif(ReadFileBytes(Gif), 0);
   ASSERT_TRUE(Result.Image);
   EXPECT_TRUE(Result.Control.Transparent);
   std::string Printed;
@@ -293,7 +293,7 @@ TEST(GifReader, GiflibLocalTableInterlacedTransparent) {
   ASSERT_EQ(RunCommand("gifbuild '" + Text + "' > '" + Gif + "'"), 0);
   ASSERT_EQ(RunCommand("gif2rgb -1 -o '" + Rgb + "' '" + Gif + "'"), 0);
 
-  const TGifReadResult Result = ReadGif(ReadFileBytes(Gif), 0);
+  const TGifReadResult Result = DecodeGif(ReadFileBytes(Gif), 0);
   ASSERT_TRUE(Result.Image);
   EXPECT_EQ(ToRgb(*Result.Image).Rgb, ReadFileBytes(Rgb));
   EXPECT_TRUE(Result.Control.Interlaced);
@@ -447,7 +447,7 @@ TEST(GifReader, MalformedFilesFail) {
        Truncated(GifBuilder(kFour).Control(1, 0, 0).Bytes, 2), Cut},
   };
   for (const auto& C : Cases)
-    EXPECT_TRUE(test::FailsFor([&] { ReadGif(C.Bytes, 0); }, C.Reason))
+    EXPECT_TRUE(test::FailsFor([&] { DecodeGif(C.Bytes, 0); }, C.Reason))
         << C.Name;
 }
 
@@ -545,7 +545,7 @@ TEST(GifReader, SoundFilesOfEveryShape) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
-    const TGifReadResult Result = ReadGif(C.Bytes, C.Index);
+    const TGifReadResult Result = DecodeGif(C.Bytes, C.Index);
     EXPECT_EQ(Result.ImageCount, C.ImageCount);
     EXPECT_EQ(Result.Screen.Background, kRed);
     if (C.Pixels.empty()) {
@@ -584,7 +584,7 @@ TEST(GifReader, GraphicControlOfTheRequestedImage) {
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Index);
-    const TGifReadResult Result = ReadGif(Bytes, C.Index);
+    const TGifReadResult Result = DecodeGif(Bytes, C.Index);
     ASSERT_TRUE(Result.Image);
     EXPECT_EQ(Result.ImageCount, 4);
     EXPECT_EQ(Result.Screen.Background, TBGR{});
@@ -786,7 +786,7 @@ TEST(GifWriter, DecodersShowThePaletteColours) {
           ASSERT_EQ(Lengths[I], BlockSize);
         EXPECT_LE(Lengths.back(), BlockSize);
 
-        const TGifReadResult Ours = ReadGif(Gif, 0);
+        const TGifReadResult Ours = DecodeGif(Gif, 0);
         ASSERT_TRUE(Ours.Image);
         EXPECT_EQ(ToRgb(*Ours.Image), Expected);
 

@@ -96,9 +96,9 @@ TEST(ImageHolder, TgaTakesTheSameRoadAsTheOthers) {
 
 TEST(ImageHolder, JpegLoadsWhateverTheCaseOfItsExtension) {
   TempDir Dir;
-  ByteWriter Jpeg;
-  EncodeJpeg(Jpeg, Pattern(20, 10, {kYellow}), 72, 144, 90);
-  WriteFileBytes(Dir.File("PICTURE.JPG"), Jpeg.Data());
+  const std::vector<uint8_t> Jpeg =
+      EncodeJpeg(Pattern(20, 10, {kYellow}), 72, 144, 90);
+  WriteFileBytes(Dir.File("PICTURE.JPG"), Jpeg);
   TImageHolder Holder;
   Holder.LoadImageFile(Dir.File("PICTURE.JPG"));
   EXPECT_EQ(Holder.GetBitmap().Width(), 20);
@@ -108,7 +108,7 @@ TEST(ImageHolder, JpegLoadsWhateverTheCaseOfItsExtension) {
   EXPECT_EQ(Holder.VerticalResolution(), 144);
 
   // The same file named .jpe is not a JPEG to the dispatcher.
-  WriteFileBytes(Dir.File("picture.jpe"), Jpeg.Data());
+  WriteFileBytes(Dir.File("picture.jpe"), Jpeg);
   EXPECT_EQ(ErrorOfLoading(Holder, Dir.File("picture.jpe")),
             "unrecognized BMP");
 }
@@ -159,8 +159,7 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
     Data.resize(Size);
     return Data;
   };
-  ByteWriter Jpeg;
-  EncodeJpeg(Jpeg, Small, 72, 72, 75);
+  const std::vector<uint8_t> Jpeg = EncodeJpeg(Small, 72, 72, 75);
   const std::vector<uint8_t> Bmp = EncodeBmp(Small);
   const std::vector<uint8_t> Pcx = EncodePcx(Small, 72, 72);
   const std::vector<uint8_t> Png = EncodePng(Small, 0, 0);
@@ -187,7 +186,7 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
       {"cut.bmp", Cut(Bmp, Bmp.size() - 1), "unrecognized BMP"},
       {"cut.tif", {'I', 'I', 42, 0, 8, 0}, "unrecognized TIFF"},
       // A header that breaks the format.
-      {"header.jpg", Cut(Jpeg.Data(), 12), "unrecognized JPEG"},
+      {"header.jpg", Cut(Jpeg, 12), "unrecognized JPEG"},
       {"header.emf", Patched(test::MakeEmf(), 40, {'X'}),
        "unrecognized WMF or EMF"},
       // Variants no codec here reads: four planes, JPEG inside a BMP.
@@ -205,7 +204,7 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
       {"small.webp", WebP, "WebP" + Budget, true},
       {"small.tga", Tga, "TGA" + Budget, true},
       {"small.gif", Gif, "GIF" + Budget, true},
-      {"small.jpg", Jpeg.Data(), "JPEG" + Budget, true},
+      {"small.jpg", Jpeg, "JPEG" + Budget, true},
   };
   TImageHolder Holder;
   for (const Case& C : Cases) {
@@ -272,7 +271,7 @@ TEST(ImageHolder, SavingByExtensionWritesBmpForEveryOtherName) {
     EXPECT_EQ(File[0], 'B') << Name;
     EXPECT_EQ(File[1], 'M') << Name;
     EXPECT_EQ(BmpBitCount(File), 24) << Name;
-    EXPECT_EQ(LoadBmp(File), Holder.GetBitmap()) << Name;
+    EXPECT_EQ(DecodeBmp(File), Holder.GetBitmap()) << Name;
   }
 }
 
@@ -298,7 +297,7 @@ TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourBlack) {
     Holder.SaveBmpFile(Dir.File("two.bmp"));
     const std::vector<uint8_t> File = ReadFileBytes(Dir.File("two.bmp"));
     ASSERT_EQ(BmpBitCount(File), C.BitCount) << C.Name;
-    const Bitmap Back = LoadBmp(File);
+    const Bitmap Back = DecodeBmp(File);
     for (int32_t Y = 0; Y < 3; ++Y)
       for (int32_t X = 0; X < 11; ++X) {
         const TColor Original = Holder.GetBitmap().Pixel(X, Y);
@@ -347,8 +346,7 @@ TEST(ImageHolder, JpegSavedByExtensionUsesQualityFiftyAndTheResolution) {
   const std::vector<uint8_t> ByExtension = ReadFileBytes(Dir.File("slice.jpg"));
   EXPECT_EQ(ByExtension, ReadFileBytes(Dir.File("q50.jpg")));
   EXPECT_NE(ByExtension, ReadFileBytes(Dir.File("q90.jpg")));
-  ByteReader Reader(ByExtension);
-  const TJpegImage Back = DecodeJpeg(Reader);
+  const TJpegImage Back = DecodeJpeg(ByExtension);
   EXPECT_EQ(Back.HorizontalResolution, 72);
   EXPECT_EQ(Back.VerticalResolution, 96);
 }

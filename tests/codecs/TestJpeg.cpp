@@ -24,15 +24,10 @@ using test::TempDir;
 
 std::vector<uint8_t> Encode(const Bitmap& Picture, int32_t Quality,
                             int32_t HRes = 0, int32_t VRes = 0) {
-  ByteWriter Out;
-  EncodeJpeg(Out, Picture, HRes, VRes, Quality);
-  return Out.Data();
+  return EncodeJpeg(Picture, HRes, VRes, Quality);
 }
 
-TJpegImage Decode(const std::vector<uint8_t>& Data) {
-  ByteReader In(Data);
-  return DecodeJpeg(In);
-}
+TJpegImage Decode(const std::vector<uint8_t>& Data) { return DecodeJpeg(Data); }
 
 // Left half blue, right half red, each a whole 16-pixel MCU wide: any
 // exchange of red and blue shows.
@@ -195,9 +190,8 @@ TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {
 }
 
 TEST(Jpeg, EncodingAnEmptyBitmapRaisesTheLibrarysError) {
-  ByteWriter Out;
   try {
-    EncodeJpeg(Out, Bitmap(), 0, 0, 50);
+    EncodeJpeg(Bitmap(), 0, 0, 50);
     ADD_FAILURE() << "encoded an empty bitmap";
   } catch (const ECodecFailure& E) {
     EXPECT_EQ(E.Code(), JERR_EMPTY_IMAGE);

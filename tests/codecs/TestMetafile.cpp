@@ -38,7 +38,7 @@ TEST_F(Metafile, WmfIsDrawnOnePixelSmallerThanItsSize) {
   const TMetafileSize Size = MetafileSize(Data);
   EXPECT_EQ(Size.Width, 100);
   EXPECT_EQ(Size.Height, 50);
-  const Bitmap Picture = LoadMetafile(Data);
+  const Bitmap Picture = DecodeMetafile(Data);
   EXPECT_EQ(Picture.Format(), PixelFormat::pf24bit);
   ASSERT_EQ(Picture.Width(), 99);
   ASSERT_EQ(Picture.Height(), 49);
@@ -50,7 +50,7 @@ TEST_F(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
   const TMetafileSize Size = MetafileSize(Data);
   EXPECT_EQ(Size.Width, 100);
   EXPECT_EQ(Size.Height, 50);
-  const Bitmap Picture = LoadMetafile(Data);
+  const Bitmap Picture = DecodeMetafile(Data);
   ASSERT_EQ(Picture.Width(), 99);
   ASSERT_EQ(Picture.Height(), 49);
   ExpectRectangles(Picture);
@@ -59,7 +59,7 @@ TEST_F(Metafile, EmfIsDrawnOnePixelSmallerThanItsSize) {
 // Text needs Qt's font database, which aborts the process when there is no
 // application object; the renderer makes one when its caller has none.
 TEST_F(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
-  const Bitmap Picture = LoadMetafile(test::MakeWmfWithText());
+  const Bitmap Picture = DecodeMetafile(test::MakeWmfWithText());
   ASSERT_EQ(Picture.Width(), 99);
   int Dark = 0;
   for (int32_t Y = 0; Y < Picture.Height(); ++Y)
@@ -72,7 +72,7 @@ TEST_F(Metafile, TextIsDrawnWithoutAnApplicationObjectOfTheCaller) {
 // libwmf scales a window of the metafile's own to device units unrelated
 // to the placeable frame; the drawing must still fill the picture.
 TEST_F(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
-  const Bitmap Picture = LoadMetafile(test::MakeWmfWithWindow());
+  const Bitmap Picture = DecodeMetafile(test::MakeWmfWithWindow());
   ASSERT_EQ(Picture.Width(), 95);
   ASSERT_EQ(Picture.Height(), 47);
   for (const auto [X, Y] :
@@ -84,7 +84,7 @@ TEST_F(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
 }
 
 TEST_F(Metafile, PolylinesAreNotFilled) {
-  const Bitmap Picture = LoadMetafile(test::MakeWmfWithPolyline());
+  const Bitmap Picture = DecodeMetafile(test::MakeWmfWithPolyline());
   EXPECT_EQ(Picture.Pixel(50, 25), clWhite);
   EXPECT_EQ(Picture.Pixel(88, 25), clWhite);
   EXPECT_LT(GetRValue(Picture.Pixel(50, 10)), 128);
@@ -92,7 +92,7 @@ TEST_F(Metafile, PolylinesAreNotFilled) {
 }
 
 TEST_F(Metafile, SymbolTextIsDrawn) {
-  const Bitmap Picture = LoadMetafile(test::MakeWmfWithSymbolText());
+  const Bitmap Picture = DecodeMetafile(test::MakeWmfWithSymbolText());
   int Dark = 0;
   for (int32_t Y = 0; Y < Picture.Height(); ++Y)
     for (int32_t X = 0; X < Picture.Width(); ++X)
@@ -147,7 +147,7 @@ TEST_F(Metafile, BrokenInputFails) {
       {"description inside the fixed header", Description(1, 40)},
   };
   for (const Case& C : Cases)
-    EXPECT_THROW(LoadMetafile(C.Data), ECodecFailure) << C.Name;
+    EXPECT_THROW(DecodeMetafile(C.Data), ECodecFailure) << C.Name;
 }
 
 // Without a renderer nothing can be drawn; the file is not at fault, and
@@ -158,7 +158,7 @@ TEST(MetafileWithoutRenderer, FailsNamingTheMissingRenderer) {
       {"WMF", test::MakeWmf()}, {"EMF", test::MakeEmf()}};
   for (const auto& [Kind, Data] : Cases) {
     try {
-      LoadMetafile(Data);
+      DecodeMetafile(Data);
       ADD_FAILURE() << Kind << ": loaded";
     } catch (const ERendererUnavailable& E) {
       EXPECT_EQ(std::string(E.what()),

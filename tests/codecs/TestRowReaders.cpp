@@ -44,7 +44,7 @@ template <typename F>
 
 std::optional<Bitmap> WholeBmp(const std::string& File) {
   try {
-    Bitmap Picture = LoadBmp(ReadFileBytes(File));
+    Bitmap Picture = DecodeBmp(ReadFileBytes(File));
     Picture.SetPixelFormat(PixelFormat::pf24bit);
     return Picture;
   } catch (const EInvalidGraphic&) {
@@ -54,8 +54,7 @@ std::optional<Bitmap> WholeBmp(const std::string& File) {
 
 std::optional<Bitmap> WholeJpeg(const std::vector<uint8_t>& Data) {
   try {
-    ByteReader Stream(Data);
-    return DecodeJpeg(Stream).Picture;
+    return DecodeJpeg(Data).Picture;
   } catch (const EInvalidGraphic&) {
     return std::nullopt;
   }
@@ -72,12 +71,12 @@ TEST(RowReaders, BmpFilesServedGiveLoadBmpsRows) {
     try {
       Reader = TBmpRowReader::Open(File);
     } catch (const EInvalidGraphic&) {
-      EXPECT_FALSE(Whole) << "refused, yet LoadBmp reads it";
+      EXPECT_FALSE(Whole) << "refused, yet DecodeBmp reads it";
       continue;
     }
     if (!Reader) continue;
     ++Served;
-    ASSERT_TRUE(Whole) << "served, yet LoadBmp refuses it";
+    ASSERT_TRUE(Whole) << "served, yet DecodeBmp refuses it";
     ASSERT_EQ(Reader->Width(), Whole->Width());
     ASSERT_EQ(Reader->Height(), Whole->Height());
     EXPECT_TRUE(RowsMatch(*Whole, [&](uint8_t* const* Rows, int32_t Count) {
@@ -96,7 +95,7 @@ TEST(RowReaders, BmpCutShortIsRefusedBeforeAnyRow) {
   Data.pop_back();
   const std::string File = Dir.File("short.bmp");
   WriteFileBytes(File, Data);
-  EXPECT_THROW(LoadBmp(ReadFileBytes(File)), ECodecFailure);
+  EXPECT_THROW(DecodeBmp(ReadFileBytes(File)), ECodecFailure);
   EXPECT_THROW(TBmpRowReader::Open(File), ECodecFailure);
   EXPECT_THROW(TBmpRowReader::Open(Dir.File("missing.bmp")), EFOpenError);
 }
@@ -136,9 +135,7 @@ TEST(RowReaders, JpegWithAMarkerPastItsScanIsNotSettled) {
   for (int32_t Y = 0; Y < 16; ++Y)
     for (int32_t X = 0; X < 24; ++X)
       Picture.SetPixel(X, Y, RGB(X * 10, Y * 15, (X ^ Y) * 8));
-  ByteWriter Out;
-  EncodeJpeg(Out, Picture, 72, 72, 90);
-  std::vector<uint8_t> Data = Out.Data();
+  std::vector<uint8_t> Data = EncodeJpeg(Picture, 72, 72, 90);
   ASSERT_EQ(Data.back(), 0xD9);
   Data.resize(Data.size() - 2);  // no end-of-image marker
 

@@ -22,7 +22,7 @@ using test::TempDir;
 std::optional<TCodecFailure> ReadFailure(std::span<const uint8_t> Data,
                                          int32_t Page = 0) {
   try {
-    ReadTiff(Data, Page);
+    DecodeTiff(Data, Page);
     return std::nullopt;
   } catch (const ECodecFailure& E) {
     return E.Reason();
@@ -125,7 +125,7 @@ TEST_F(TiffOracle, DecodesWhatLibtiffWrites) {
     ASSERT_EQ(test::RunCommand(Command), 0);
     const auto Bytes = ReadFileBytes(Name);
     TTiffPage Page;
-    ASSERT_NO_THROW(Page = ReadTiff(Bytes, 0));
+    ASSERT_NO_THROW(Page = DecodeTiff(Bytes, 0));
     EXPECT_EQ(Page.PageCount, 1);
     EXPECT_EQ(Page.Picture.Format(), C.Format);
     auto Reference = test::LoadRgba(Name + ".png");
@@ -172,7 +172,7 @@ TEST(TiffManifest, ThirdPartyFiles) {
     TTiffPage Page;
     std::string Error;
     try {
-      Page = ReadTiff(Bytes, 0);
+      Page = DecodeTiff(Bytes, 0);
     } catch (const ECodecFailure& E) {
       Error = E.what();
     }
@@ -308,7 +308,7 @@ TEST(Tiff, DirectoryAndTagDefaults) {
   // the entry's field.
   {
     const auto File = TiffBuilder(true).Build({GreyPage(640, 2, 3)});
-    const TTiffPage Page = ReadTiff(File, 0);
+    const TTiffPage Page = DecodeTiff(File, 0);
     EXPECT_EQ(Page.Picture.Width(), 640);
     EXPECT_EQ(Page.Picture.Height(), 2);
     EXPECT_EQ(Page.Picture.Pixel(1, 0), RGB(7, 7, 7));
@@ -324,10 +324,10 @@ TEST(Tiff, DirectoryAndTagDefaults) {
     for (bool Big : {false, true}) {
       const auto File =
           TiffBuilder(Big).Build({GreyPage(2, 2), Second, GreyPage(1, 1)});
-      const TTiffPage First = ReadTiff(File, 0);
+      const TTiffPage First = DecodeTiff(File, 0);
       EXPECT_EQ(First.PageCount, 3);
       EXPECT_EQ(First.XResolution, 0);
-      const TTiffPage Page = ReadTiff(File, 1);
+      const TTiffPage Page = DecodeTiff(File, 1);
       EXPECT_EQ(Page.PageCount, 3);
       EXPECT_EQ(Page.Picture.Width(), 3);
       EXPECT_EQ(Page.Picture.Pixel(2, 4), RGB(98, 98, 98));  // pixel 14
@@ -347,7 +347,7 @@ TEST(Tiff, PixelRules) {
                     {277, 3, {3}},
                     {317, 3, {2}}},
                    {{10, 20, 30, 1, 2, 3, 250, 10, 0}}};
-    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    const TTiffPage P = DecodeTiff(TiffBuilder(false).Build({Page}), 0);
     EXPECT_EQ(P.Picture.Pixel(0, 0), RGB(10, 20, 30));
     EXPECT_EQ(P.Picture.Pixel(1, 0), RGB(11, 22, 33));
     EXPECT_EQ(P.Picture.Pixel(2, 0), RGB(5, 32, 33));
@@ -357,7 +357,7 @@ TEST(Tiff, PixelRules) {
     TPageSpec Page{
         {{256, 3, {3}}, {257, 3, {2}}, {258, 3, {4}}, {262, 3, {Photometric}}},
         {{0xF0, 0x10, 0x2F, 0x00}}};
-    const TTiffPage P = ReadTiff(TiffBuilder(true).Build({Page}), 0);
+    const TTiffPage P = DecodeTiff(TiffBuilder(true).Build({Page}), 0);
     const uint8_t E = uint8_t(Expected);
     EXPECT_EQ(P.Picture.Pixel(0, 0), RGB(E, E, E));
     EXPECT_EQ(P.Picture.Pixel(1, 0), Photometric == 1 ? clBlack : clWhite);
@@ -373,7 +373,7 @@ TEST(Tiff, PixelRules) {
                     {278, 3, {1}},
                     {284, 3, {2}}},
                    {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {11, 12}}};
-    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    const TTiffPage P = DecodeTiff(TiffBuilder(false).Build({Page}), 0);
     EXPECT_EQ(Row24(P.Picture, 0), (std::vector<uint8_t>{9, 5, 1, 10, 6, 2}));
     EXPECT_EQ(Row24(P.Picture, 1), (std::vector<uint8_t>{11, 7, 3, 12, 8, 4}));
   }
@@ -386,7 +386,7 @@ TEST(Tiff, PixelRules) {
                     {322, 3, {16}},
                     {323, 3, {16}}},
                    {}};
-    const TTiffPage P = ReadTiff(TiffBuilder(false).Build({Page}), 0);
+    const TTiffPage P = DecodeTiff(TiffBuilder(false).Build({Page}), 0);
     EXPECT_TRUE(P.Picture == Bitmap(20, 10, PixelFormat::pf24bit));
   }
 }
@@ -468,15 +468,15 @@ TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {
       {"next directory past the end", 0xFFFFFF00u},
       {"next directory cut short", uint32_t(Sound.size() - 3)},
   };
-  const TTiffPage Expected = ReadTiff(Sound, 0);
+  const TTiffPage Expected = DecodeTiff(Sound, 0);
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
     auto File = Sound;
     std::memcpy(File.data() + File.size() - 4, &C.Next, 4);
-    const TTiffPage Page = ReadTiff(File, 0);
+    const TTiffPage Page = DecodeTiff(File, 0);
     EXPECT_EQ(Page.PageCount, 2);
     EXPECT_EQ(Page.Picture, Expected.Picture);
-    EXPECT_EQ(ReadTiff(File, 1).Picture.Width(), 1);
+    EXPECT_EQ(DecodeTiff(File, 1).Picture.Width(), 1);
     // A page beyond the damage is not there to be read.
     EXPECT_TRUE(ReadFailure(File, 2));
   }
@@ -495,7 +495,7 @@ TEST(Tiff, ShortStripsLeaveRowsWhite) {
     TPageSpec P = Page;
     P.Fields.push_back({259, 3, {Compression}});
     if (Compression == 32773) P.Strips = {{2, 10, 20, 30}};
-    const TTiffPage Result = ReadTiff(TiffBuilder(false).Build({P}), 0);
+    const TTiffPage Result = DecodeTiff(TiffBuilder(false).Build({P}), 0);
     EXPECT_EQ(Result.Picture.Pixel(1, 0), RGB(20, 20, 20));
     EXPECT_EQ(Result.Picture.Pixel(0, 1), clWhite);
     EXPECT_EQ(Result.Picture.Pixel(1, 2), clWhite);
@@ -510,7 +510,7 @@ TEST(Tiff, ShortStripsLeaveRowsWhite) {
                            {262, 3, {1}}},
                           {{0xA8}}};  // white run 16: 101010
   const Bitmap Picture =
-      ReadTiff(TiffBuilder(false).Build({Bilevel}), 0).Picture;
+      DecodeTiff(TiffBuilder(false).Build({Bilevel}), 0).Picture;
   for (int32_t Y = 0; Y < 4; ++Y)
     EXPECT_EQ(Picture.Pixel(5, Y), Y == 0 ? clBlack : clWhite) << Y;
 }

@@ -114,7 +114,7 @@ TEST(QtServices, DrawMetafilesWhileInstalled) {
   test::UseGuiApplication();
   {
     TQtServices Host;
-    const Bitmap Picture = LoadMetafile(test::MakeWmf());
+    const Bitmap Picture = DecodeMetafile(test::MakeWmf());
     EXPECT_EQ(Picture.Pixel(25, 20), RGB(255, 0, 0));
   }
   EXPECT_EQ(SvgRenderer(), nullptr);

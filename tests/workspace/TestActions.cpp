@@ -167,7 +167,7 @@ TEST_F(ActionTest, CutAsksOnlyWhileThereIsNoTarget) {
   Perform(daCutInv);
   EXPECT_EQ(Host.SaveRequests.size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(Other.File("pic0000.bmp")));
-  const Bitmap Written = LoadBmp(ReadFileBytes(Other.File("pic0001.bmp")));
+  const Bitmap Written = DecodeBmp(ReadFileBytes(Other.File("pic0001.bmp")));
   EXPECT_EQ(Written.Width(), 40);
   EXPECT_EQ(Written.Height(), 20);
   EXPECT_EQ(Written.Pixel(5, 0), Box.SourceBitmap().Pixel(5, 10));

@@ -101,7 +101,7 @@ TEST_F(ExportTest, UnlockedCutWritesEveryBoxUnderNumberedNames) {
   EXPECT_EQ(Written(), (std::vector<std::string>{"pic0000.bmp", "pic0001.bmp",
                                                  "pic0002.bmp"}));
   for (int32_t I = 0; I < 3; ++I)
-    ExpectBoxPixels(LoadBmp(ReadFileBytes(Box.NumberedFileName(I))), I);
+    ExpectBoxPixels(DecodeBmp(ReadFileBytes(Box.NumberedFileName(I))), I);
 }
 
 TEST_F(ExportTest, LockedCutsFollowTheSelection) {
@@ -115,13 +115,13 @@ TEST_F(ExportTest, LockedCutsFollowTheSelection) {
   Box.CutUnselectedBoxes();
   EXPECT_EQ(Written(),
             (std::vector<std::string>{"pic0000.bmp", "pic0002.bmp"}));
-  ExpectBoxPixels(LoadBmp(ReadFileBytes(Dir.File("pic0002.bmp"))), 2);
+  ExpectBoxPixels(DecodeBmp(ReadFileBytes(Dir.File("pic0002.bmp"))), 2);
 
   Box.SetFileName(Other.File("pic.bmp"));
   Box.CutSelectedBoxes();
   EXPECT_TRUE(std::filesystem::exists(Other.File("pic0001.bmp")));
   EXPECT_FALSE(std::filesystem::exists(Other.File("pic0000.bmp")));
-  ExpectBoxPixels(LoadBmp(ReadFileBytes(Other.File("pic0001.bmp"))), 1);
+  ExpectBoxPixels(DecodeBmp(ReadFileBytes(Other.File("pic0001.bmp"))), 1);
 }
 
 TEST_F(ExportTest, UnlockedSelectedCutAlsoWritesEveryBox) {
@@ -165,7 +165,7 @@ TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
     const std::string Name = Box.NumberedFileName(0);
     const Bitmap Decoded = std::string(Ext) == "tga" ? LoadTga(Name)
                            : std::string(Ext) == "tif"
-                               ? LoadBmp(ReadFileBytes(Name))
+                               ? DecodeBmp(ReadFileBytes(Name))
                                : LoadThroughHolder(Name);
     ExpectBoxPixels(Decoded, 0);
   }
@@ -210,7 +210,7 @@ TEST_F(ExportTest, WithoutImageHolderEveryNameGetsBmp) {
   Box.SetFileName(Dir.File("pic.gif"));
   Box.CutUnselectedBoxes();
   EXPECT_EQ(Magic(Dir.File("pic0001.gif"), 2), "BM");
-  ExpectBoxPixels(LoadBmp(ReadFileBytes(Dir.File("pic0001.gif"))), 1);
+  ExpectBoxPixels(DecodeBmp(ReadFileBytes(Dir.File("pic0001.gif"))), 1);
 }
 
 TEST_F(ExportTest, CutBoxAsksThenUsesTheNumberedName) {
