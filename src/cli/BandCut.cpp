@@ -123,8 +123,8 @@ class TRowPump {
     std::unique_lock Lock(FMutex);
     FKeep = Keep;
     FChanged.notify_all();
-    FChanged.wait(Lock, [&] { return FError || FDone >= Bottom; });
-    if (FError) std::rethrow_exception(FError);
+    FChanged.wait(Lock, [&] { return FDone >= Bottom || FError; });
+    if (FDone < Bottom) std::rethrow_exception(FError);
   }
 
  private:

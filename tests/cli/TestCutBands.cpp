@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,53 @@ TEST(RowsHeld, FollowsTheOrderOfTheBoxes) {
   EXPECT_EQ(RowsHeld({C, A, B, D}), 90);
   EXPECT_EQ(RowsHeld({A, C, B, D}), 90);
   EXPECT_EQ(RowsHeld({TRect{0, 30, 5, 40}, TRect{0, 35, 5, 60}}), 25);
+}
+
+// A read that fails, or a write that fails, stops the cut at the same box on
+// one thread and on two: every box whose rows came in before a read failed
+// is written, no box after a failed write is. The rows carry their own
+// number, so a box cut from the wrong rows shows too.
+TEST(CutInBands, ErrorsStopTheCutAtTheSameBox) {
+  constexpr int32_t W = 30, H = 200;
+  std::vector<TRect> Boxes;
+  for (int32_t T = 0; T < H; T += 40)
+    for (int32_t L = 0; L < W; L += 10) Boxes.push_back({L, T, L + 10, T + 40});
+  Boxes.push_back({5, 20, 25, 30});  // back near the top: every row is held
+  struct TError {
+    int32_t FailingRow;  // -1: reading does not fail
+    int32_t FailingBox;  // -1: writing does not fail
+    size_t Written;
+  };
+  for (const TError& E : {TError{-1, -1, Boxes.size()}, TError{130, -1, 9},
+                          TError{-1, 7, 7}, TError{-1, 15, 15}}) {
+    for (int Threads : {1, 2}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "row " << E.FailingRow << ", box " << E.FailingBox
+                   << ", threads " << Threads);
+      int32_t Next = 0;
+      const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
+        for (int32_t I = 0; I < Count; ++I, ++Next) {
+          if (Next == E.FailingRow) throw std::runtime_error("read");
+          std::fill_n(Rows[I], W * 3, uint8_t(Next));
+        }
+      };
+      size_t Written = 0;
+      const TSliceSink Write = [&](size_t I, const Bitmap& Slice) {
+        if (int32_t(I) == E.FailingBox) throw std::runtime_error("write");
+        ASSERT_EQ(Slice.Width(), Boxes[I].Width());
+        ASSERT_EQ(Slice.Height(), Boxes[I].Height());
+        for (int32_t Y = 0; Y < Slice.Height(); ++Y)
+          ASSERT_EQ(Slice.ScanLine(Y)[0], uint8_t(Boxes[I].Top + Y));
+        ++Written;
+      };
+      if (E.FailingRow < 0 && E.FailingBox < 0)
+        CutInBands(W, Read, Boxes, Write, Threads);
+      else
+        EXPECT_THROW(CutInBands(W, Read, Boxes, Write, Threads),
+                     std::runtime_error);
+      EXPECT_EQ(Written, E.Written);
+    }
+  }
 }
 
 }  // namespace
