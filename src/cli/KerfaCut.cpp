@@ -374,12 +374,14 @@ std::unique_ptr<TBandSource> OpenBands(const TCutOptions& O,
 }
 
 // Threads for a cut in bands: KERFA_CUT_THREADS (1 or 2), else two where
-// the machine has two cores.
-int BandThreads() {
+// the machine has two cores and the rows cost a decoder's work. Reading a
+// BMP's rows is a copy: on a thread of its own it gained nothing measurable
+// and took a second band of memory.
+int BandThreads(const TBandSource& Source) {
   const char* Setting = std::getenv("KERFA_CUT_THREADS");
   if (Setting && std::string(Setting) == "1") return 1;
   if (Setting && std::string(Setting) == "2") return 2;
-  return std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  return Source.Jpeg && std::thread::hardware_concurrency() > 1 ? 2 : 1;
 }
 
 void Cut(const TCutOptions& O) {
@@ -488,7 +490,7 @@ void Cut(const TCutOptions& O) {
     CutInBands(
         Width, Read, Boxes,
         [&](size_t I, const Bitmap& Slice) { Save(Plan[I], Slice); },
-        BandThreads());
+        BandThreads(*Bands));
   } else {
     Bitmap Slice;  // one buffer for every box
     for (const TPlannedFile& P : Plan) {

@@ -338,6 +338,8 @@ struct TBmpRowReader::TState {
 std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
     const std::string& FileName) {
   std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(FileName));
+  // A pipe or a device is read whole, by LoadBmp.
+  if (!Reader->FFile.Seekable()) return nullptr;
   // The file header, the largest information header with its masks and the
   // largest colour table: all that DecodeBmp reads before the pixels.
   const std::vector<uint8_t> Head = Reader->FFile.Read(0, 14 + 124 + 16 + 1024);

@@ -29,10 +29,10 @@ Bitmap DecodeBmp(std::span<const uint8_t> Data);
 class TBmpRowReader {
  public:
   // Reads and checks what precedes the pixels, and that the pixels are all
-  // there. Null for a file this reader does not serve: run-length coded, or
-  // 1 bit per pixel (which DecodeBmp keeps at 1 bit). A file DecodeBmp refuses
-  // fails with the same ECodecFailure; one that cannot be read with
-  // EFOpenError.
+  // there. Null for a file this reader does not serve: run-length coded, 1
+  // bit per pixel (which DecodeBmp keeps at 1 bit), or not a regular file. A
+  // file DecodeBmp refuses fails with the same ECodecFailure; one that
+  // cannot be read with EFOpenError.
   static std::unique_ptr<TBmpRowReader> Open(const std::string& FileName);
   ~TBmpRowReader();
 

@@ -1,7 +1,9 @@
 #include "ImageHolder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 
 #include "Bmp.h"
 #include "Gif.h"
@@ -62,6 +64,22 @@ void InstallPicture(Bitmap&& Picture, Bitmap& Target) {
   }
 }
 
+// A BMP file's picture. The files the row reader serves are read row by
+// row straight into the picture, so that the file is not held beside it.
+Bitmap ReadBmpFile(const std::string& FileName) {
+  const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(FileName);
+  if (!Reader) return DecodeBmp(ReadFileBytes(FileName));
+  Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
+  constexpr int32_t kRowsPerRead = 64;
+  uint8_t* Rows[kRowsPerRead];
+  for (int32_t Y = 0; Y < Picture.Height(); Y += kRowsPerRead) {
+    const int32_t Count = std::min(kRowsPerRead, Picture.Height() - Y);
+    for (int32_t I = 0; I < Count; ++I) Rows[I] = Picture.ScanLine(Y + I);
+    Reader->ReadRows(Rows, Count);
+  }
+  return Picture;
+}
+
 }  // namespace
 
 TImageHolder::TImageHolder() {
@@ -102,6 +120,10 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
     InstallPicture(std::move(Picture), *Target);
   };
   ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
+    if (Format == TImageFormat::ifBmp) {
+      InstallPicture(ReadBmpFile(FileName), *Target);
+      return;
+    }
     const std::vector<uint8_t> Data = ReadFileBytes(FileName);
     switch (Format) {
       case TImageFormat::ifTga:
@@ -144,8 +166,7 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
       case TImageFormat::ifWebP:
         *Target = DecodeWebP(Data, Holder.CompositionBackground());
         break;
-      case TImageFormat::ifBmp:
-        InstallPicture(DecodeBmp(Data), *Target);
+      case TImageFormat::ifBmp:  // read above
         break;
     }
   });
@@ -357,10 +378,10 @@ void SaveEncoded(TImageFormat Format, const std::string& FileName,
 Bitmap LoadPictureFile(const std::string& FileName) {
   const TImageFormat Format = ImageFormatOf(FileName);
   return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
-    const std::vector<uint8_t> Data = ReadFileBytes(FileName);
-    if (Format == TImageFormat::ifTga) return DecodeTga(Data);
+    if (Format == TImageFormat::ifTga)
+      return DecodeTga(ReadFileBytes(FileName));
     Bitmap Picture;
-    InstallPicture(DecodeBmp(Data), Picture);
+    InstallPicture(ReadBmpFile(FileName), Picture);
     return Picture;
   });
 }

@@ -167,7 +167,8 @@ FileReader::FileReader(const std::string& FileName)
     if (FFile) std::fclose(FFile);
     throw EFOpenError(FileName);
   }
-  FSize = S_ISREG(St.st_mode) ? int64_t(St.st_size) : 0;
+  FSeekable = S_ISREG(St.st_mode);
+  FSize = FSeekable ? int64_t(St.st_size) : 0;
 }
 
 FileReader::~FileReader() { std::fclose(FFile); }

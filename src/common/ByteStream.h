@@ -67,8 +67,10 @@ class FileReader {
   FileReader(const FileReader&) = delete;
   FileReader& operator=(const FileReader&) = delete;
 
-  // The size the file had when it was opened.
+  // The size the file had when it was opened; 0 for a pipe or a device.
   int64_t Size() const { return FSize; }
+  // A regular file, read at any position.
+  bool Seekable() const { return FSeekable; }
   // Up to Count bytes from Position on into Dest: fewer where the file ends
   // first, none when it ends before Position. Gives the number read.
   size_t ReadAt(int64_t Position, uint8_t* Dest, size_t Count);
@@ -78,6 +80,7 @@ class FileReader {
   std::string FFileName;
   std::FILE* FFile = nullptr;
   int64_t FSize = 0;
+  bool FSeekable = false;
 };
 
 // Whole-file helpers. ReadFileBytes throws EFOpenError when the file cannot

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
 #include "codecs/Jpeg.h"
 #include "common/ByteStream.h"
 #include "common/CodecFailure.h"
@@ -60,6 +61,8 @@ std::optional<Bitmap> WholeJpeg(const std::vector<uint8_t>& Data) {
   }
 }
 
+// LoadBmp on the file's bytes, as LoadBmpFile reads the files this reader
+// does not serve.
 TEST(RowReaders, BmpFilesServedGiveLoadBmpsRows) {
   KERFA_REQUIRE_TESTDATA();
   int Served = 0;
@@ -77,6 +80,8 @@ TEST(RowReaders, BmpFilesServedGiveLoadBmpsRows) {
     if (!Reader) continue;
     ++Served;
     ASSERT_TRUE(Whole) << "served, yet DecodeBmp refuses it";
+    // The dispatch reads such files row by row too.
+    EXPECT_TRUE(LoadPictureFile(File) == *Whole);
     ASSERT_EQ(Reader->Width(), Whole->Width());
     ASSERT_EQ(Reader->Height(), Whole->Height());
     EXPECT_TRUE(RowsMatch(*Whole, [&](uint8_t* const* Rows, int32_t Count) {
