@@ -401,7 +401,10 @@ void Cut(const TCutOptions& O) {
   if (!Bands) {
     Attempt("cannot read " + O.Image,
             [&] { Picture = LoadPicture(O.Image, &Holder); });
-    Picture.SetPixelFormat(PixelFormat::pf24bit);
+    // A bilevel picture stays at 1 bit, which the writers take; the search
+    // for gutters reads 24-bit pixels.
+    if (O.Source == TGridSource::gsAuto)
+      Picture.SetPixelFormat(PixelFormat::pf24bit);
     if (Picture.Empty())
       throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
   }

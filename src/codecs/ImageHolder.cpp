@@ -80,6 +80,25 @@ Bitmap ReadBmpFile(const std::string& FileName) {
   return Picture;
 }
 
+// A decoded picture as the holder would show it, a 1-bit one kept at 1 bit:
+// its table becomes black and white, the colours the expansion gives.
+Bitmap KeepBits(Bitmap&& Picture) {
+  if (Picture.Format() == PixelFormat::pf1bit)
+    Picture.SetPalette({clBlack, clWhite});
+  else
+    Picture.SetPixelFormat(PixelFormat::pf24bit);
+  return std::move(Picture);
+}
+
+// The picture at 24 bits for a writer that takes no other depth: a 1-bit
+// one widened into Storage.
+const Bitmap& At24Bits(const Bitmap& Picture, Bitmap& Storage) {
+  if (Picture.Format() == PixelFormat::pf24bit) return Picture;
+  Storage = Picture;
+  Storage.SetPixelFormat(PixelFormat::pf24bit);
+  return Storage;
+}
+
 }  // namespace
 
 TImageHolder::TImageHolder() {
@@ -110,65 +129,60 @@ void TImageIO::SetBackground(TColor Value) {
 void TImageIO::LoadImageFile(const std::string& FileName) {
   Bitmap* Target = AttachedBitmap();
   if (!Target) return;
+  InstallPicture(ReadImageFile(FileName), *Target);
+}
+
+Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
+  if (!FAttachedHolder) return Bitmap();
   TImageHolder& Holder = *FAttachedHolder;
-  Target->SetPixelFormat(PixelFormat::pf24bit);
   const TImageFormat Format = ImageFormatOf(FileName);
-  // The resolution a decoder found, and its picture into the holder.
-  auto Install = [&](int32_t Horizontal, int32_t Vertical, Bitmap&& Picture) {
+  // The resolution a decoder found, and its picture.
+  auto Found = [&](int32_t Horizontal, int32_t Vertical, Bitmap&& Picture) {
     Holder.SetHorizontalResolution(Horizontal);
     Holder.SetVerticalResolution(Vertical);
-    InstallPicture(std::move(Picture), *Target);
+    return KeepBits(std::move(Picture));
   };
-  ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
-    if (Format == TImageFormat::ifBmp) {
-      InstallPicture(ReadBmpFile(FileName), *Target);
-      return;
-    }
+  return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
+    if (Format == TImageFormat::ifBmp) return KeepBits(ReadBmpFile(FileName));
     const std::vector<uint8_t> Data = ReadFileBytes(FileName);
     switch (Format) {
       case TImageFormat::ifTga:
-        *Target = DecodeTga(Data);
-        break;
+        return DecodeTga(Data);
       case TImageFormat::ifJpeg: {
         TJpegImage Image = DecodeJpeg(Data);
-        Install(Image.HorizontalResolution, Image.VerticalResolution,
-                std::move(Image.Picture));
-        break;
+        return Found(Image.HorizontalResolution, Image.VerticalResolution,
+                     std::move(Image.Picture));
       }
       case TImageFormat::ifTiff: {
         TTiffPage Page = DecodeTiff(Data, 0);
-        Install(Page.XResolution, Page.YResolution, std::move(Page.Picture));
-        break;
+        return Found(Page.XResolution, Page.YResolution,
+                     std::move(Page.Picture));
       }
       case TImageFormat::ifPcx: {
         TPcxImage Pcx = DecodePcx(Data);
-        Install(Pcx.HorizontalResolution, Pcx.VerticalResolution,
-                std::move(Pcx.Picture));
-        break;
+        return Found(Pcx.HorizontalResolution, Pcx.VerticalResolution,
+                     std::move(Pcx.Picture));
       }
       case TImageFormat::ifGif: {
         TGifReadResult Gif = DecodeGif(Data, 0);
         SetBackground(BGRToColor(Gif.Control.Transparent
                                      ? Gif.Control.TransparentColor
                                      : Gif.Screen.Background));
-        *Target = Gif.Image ? std::move(*Gif.Image) : Bitmap();
-        break;
+        return Gif.Image ? std::move(*Gif.Image) : Bitmap();
       }
       case TImageFormat::ifMetafile:
-        *Target = DecodeMetafile(Data);
-        break;
+        return DecodeMetafile(Data);
       case TImageFormat::ifPng: {
         TPngImage Png = DecodePng(Data, Holder.CompositionBackground());
-        Install(Png.HorizontalResolution, Png.VerticalResolution,
-                std::move(Png.Picture));
-        break;
+        return Found(Png.HorizontalResolution, Png.VerticalResolution,
+                     std::move(Png.Picture));
       }
       case TImageFormat::ifWebP:
-        *Target = DecodeWebP(Data, Holder.CompositionBackground());
-        break;
+        return DecodeWebP(Data, Holder.CompositionBackground());
       case TImageFormat::ifBmp:  // read above
         break;
     }
+    return Bitmap();
   });
 }
 
@@ -236,7 +250,8 @@ void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
   SaveEncoded(TImageFormat::ifBmp, FileName, [&] {
     if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(Picture))
       return EncodeBmp(*BlackAndWhite);
-    return EncodeBmp(Picture);
+    Bitmap Wide;
+    return EncodeBmp(At24Bits(Picture, Wide));
   });
 }
 
@@ -247,7 +262,9 @@ void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
   // on disk as a failed write would.
   WriteFileBytes(FileName, {});
   SaveEncoded(TImageFormat::ifJpeg, FileName, [&] {
-    return EncodeJpeg(Picture, FAttachedHolder->HorizontalResolution(),
+    Bitmap Wide;
+    return EncodeJpeg(At24Bits(Picture, Wide),
+                      FAttachedHolder->HorizontalResolution(),
                       FAttachedHolder->VerticalResolution(), Quality);
   });
 }
@@ -271,7 +288,9 @@ void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
 void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
   if (!FAttachedHolder) return;
   SaveEncoded(TImageFormat::ifPng, FileName, [&] {
-    return EncodePng(Picture, FAttachedHolder->HorizontalResolution(),
+    Bitmap Wide;
+    return EncodePng(At24Bits(Picture, Wide),
+                     FAttachedHolder->HorizontalResolution(),
                      FAttachedHolder->VerticalResolution());
   });
 }
@@ -279,8 +298,10 @@ void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
 void TImageIO::SaveWebP(const Bitmap& Picture, const std::string& FileName,
                         TWebPCompression Compression, int32_t Quality) {
   if (!FAttachedHolder) return;
-  SaveEncoded(TImageFormat::ifWebP, FileName,
-              [&] { return EncodeWebP(Picture, Compression, Quality); });
+  SaveEncoded(TImageFormat::ifWebP, FileName, [&] {
+    Bitmap Wide;
+    return EncodeWebP(At24Bits(Picture, Wide), Compression, Quality);
+  });
 }
 
 // ------------------------------------------------------------ failures
@@ -380,9 +401,7 @@ Bitmap LoadPictureFile(const std::string& FileName) {
   return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
     if (Format == TImageFormat::ifTga)
       return DecodeTga(ReadFileBytes(FileName));
-    Bitmap Picture;
-    InstallPicture(ReadBmpFile(FileName), Picture);
-    return Picture;
+    return KeepBits(ReadBmpFile(FileName));
   });
 }
 

@@ -59,7 +59,8 @@ void SaveEncoded(TImageFormat Format, const std::string& FileName,
                  const std::function<std::vector<uint8_t>()>& Encode);
 
 // A TGA file (by ImageFormatOf), or a BMP file for any other name, read
-// without a holder; 24 bits, a 1-bit BMP by the black-and-white expansion.
+// without a holder; 24 bits, a 1-bit BMP at 1 bit with the table (black,
+// white), the colours of the black-and-white expansion.
 Bitmap LoadPictureFile(const std::string& FileName);
 
 // Expands a 1-bit bitmap into a 24-bit one: a set bit becomes white, a clear
@@ -83,6 +84,12 @@ class TImageIO {
   // Reads the file into the bitmap, codec chosen by ImageFormatOf. Failures
   // as RaiseCodecFailure raises them.
   void LoadImageFile(const std::string& FileName);
+  // Reads the file as LoadImageFile does (resolution and background
+  // included) but gives the picture to the caller, the bitmap left as it
+  // is: 24 bits, or 1 bit with the table (black, white) for a bilevel TIFF
+  // page or a 1-bit BMP, the colours LoadImageFile expands it into. Empty
+  // with no holder attached.
+  Bitmap ReadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension (BMP for any name that is
   // not .jpg, .jpeg, .pcx, .gif, .png or .webp; WebP lossless).
   void SaveImageFile(const std::string& FileName);
@@ -99,9 +106,11 @@ class TImageIO {
   void SaveWebPFile(const std::string& FileName, TWebPCompression Compression,
                     int32_t Quality);
 
-  // The six save operations for a picture of the caller's (24 bits), such
-  // as a slice being cut: the holder's bitmap is left as it is, its
-  // background and resolution apply as above.
+  // The six save operations for a picture of the caller's, such as a slice
+  // being cut: the holder's bitmap is left as it is, its background and
+  // resolution apply as above. The picture is 24 bits, or 1 bit standing
+  // for the 24-bit picture of its table's colours: the files are those that
+  // picture gives, BMP and PCX files of two colours written from its bits.
   void SaveImage(const Bitmap& Picture, const std::string& FileName);
   void SaveBmp(const Bitmap& Picture, const std::string& FileName);
   void SaveJpeg(const Bitmap& Picture, const std::string& FileName,

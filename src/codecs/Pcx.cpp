@@ -190,7 +190,11 @@ namespace {
 
 void WritePcx(ByteWriter& Out, const Bitmap& Source,
               int32_t HorizontalResolution, int32_t VerticalResolution) {
-  if (Source.Format() != PixelFormat::pf24bit) {
+  // A 1-bit picture goes through the two-colour test as it is; one that is
+  // not of two colours is written at 24 bits, like any other depth.
+  std::optional<Bitmap> Mono;
+  if (Source.Format() != PixelFormat::pf32bit) Mono = TwoColourBitmap(Source);
+  if (Source.Format() != PixelFormat::pf24bit && !Mono) {
     Bitmap Copy = Source;
     Copy.SetPixelFormat(PixelFormat::pf24bit);
     WritePcx(Out, Copy, HorizontalResolution, VerticalResolution);
@@ -198,7 +202,6 @@ void WritePcx(ByteWriter& Out, const Bitmap& Source,
   }
   const int32_t Width = Source.Width();
   const int32_t Height = Source.Height();
-  const std::optional<Bitmap> Mono = TwoColourBitmap(Source);
   const int32_t Samples = Mono ? (Width + 7) / 8 : Width;
   const int32_t BytesPerLine = Samples + (Samples & 1);
 
@@ -224,8 +227,10 @@ void WritePcx(ByteWriter& Out, const Bitmap& Source,
           std::find_if(Bits, Bits + Samples, [](uint8_t B) { return B != 0; });
       if (X == Bits + Samples) continue;
       const int32_t Lighter = int32_t(X - Bits) * 8 + std::countl_zero(*X);
-      std::copy_n(Source.ScanLine(Y) + 3 * Lighter, 3,
-                  Out.Data().begin() + PaletteStart + 3);
+      const TBGR Colour = ColorToBGR(Source.Pixel(Lighter, Y));
+      Out.Data()[PaletteStart + 3] = Colour.B;
+      Out.Data()[PaletteStart + 4] = Colour.G;
+      Out.Data()[PaletteStart + 5] = Colour.R;
       break;
     }
   }

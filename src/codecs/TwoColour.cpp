@@ -1,6 +1,7 @@
 #include "TwoColour.h"
 
 #include <algorithm>
+#include <array>
 
 #include "common/Rounding.h"
 
@@ -14,7 +15,50 @@ int32_t Brightness(TColor Color) {
   return BankersRound(Weighted / 100.0);
 }
 
+namespace {
+
+// The test on a 1-bit picture: its two table colours, when bits of both
+// values stand for pixels. The result's bits are the source's, or all of
+// them inverted, so that the darker colour has bit 0.
+std::optional<Bitmap> TwoColourOfOneBit(const Bitmap& Source) {
+  const int32_t Width = Source.Width();
+  const int32_t Height = Source.Height();
+  const std::array<TColor, 2>& Colours = Source.Palette();
+  if (Width == 0 || Height == 0 || Colours[0] == Colours[1])
+    return std::nullopt;
+  const size_t Bytes = (size_t(Width) + 7) / 8;
+  // The bits past the width in a row's last byte stand for no pixel.
+  const uint8_t LastMask = uint8_t(0xFF00 >> ((Width - 1) % 8 + 1));
+  bool Zeros = false, Ones = false;
+  for (int32_t Y = 0; Y < Height && !(Zeros && Ones); ++Y) {
+    const uint8_t* Row = Source.ScanLine(Y);
+    for (size_t I = 0; I < Bytes; ++I) {
+      const uint8_t Mask = I + 1 == Bytes ? LastMask : uint8_t(0xFF);
+      Zeros |= (Row[I] & Mask) != Mask;
+      Ones |= (Row[I] & Mask) != 0;
+    }
+  }
+  if (!(Zeros && Ones)) return std::nullopt;
+
+  // Colour A is the top-left pixel's; with equal brightness it keeps bit 0.
+  const int A = Source.ScanLine(0)[0] >> 7;
+  const bool BDarker = Brightness(Colours[1 - A]) < Brightness(Colours[A]);
+  const bool Invert = (A == 1) != BDarker;
+  Bitmap Result = Bitmap::ForOverwrite(Width, Height, PixelFormat::pf1bit);
+  for (int32_t Y = 0; Y < Height; ++Y) {
+    const uint8_t* Row = Source.ScanLine(Y);
+    uint8_t* Dst = Result.ScanLine(Y);
+    for (size_t I = 0; I < Bytes; ++I) Dst[I] = Invert ? ~Row[I] : Row[I];
+    Dst[Bytes - 1] &= LastMask;
+    std::fill(Dst + Bytes, Dst + Result.RowBytes(), uint8_t(0));
+  }
+  return Result;
+}
+
+}  // namespace
+
 std::optional<Bitmap> TwoColourBitmap(const Bitmap& Source) {
+  if (Source.Format() == PixelFormat::pf1bit) return TwoColourOfOneBit(Source);
   const int32_t Width = Source.Width();
   const int32_t Height = Source.Height();
   Bitmap Result(Width, Height, PixelFormat::pf1bit);

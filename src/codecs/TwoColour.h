@@ -13,7 +13,9 @@ int32_t Brightness(TColor Color);
 // For a 24-bit Source of exactly two distinct colours, a 1-bit bitmap of the
 // same size with the table (black, white): the darker colour at bit 0, the
 // lighter at bit 1; with equal brightness the top-left pixel's colour keeps
-// bit 0. Any other number of colours gives nullopt.
+// bit 0. Any other number of colours gives nullopt. A 1-bit Source stands
+// for the 24-bit picture of its table's colours and gives what that picture
+// would give.
 std::optional<Bitmap> TwoColourBitmap(const Bitmap& Source);
 
 }  // namespace kerfa

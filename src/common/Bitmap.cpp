@@ -103,6 +103,23 @@ void Bitmap::SetPixel(int32_t X, int32_t Y, TColor Color) {
 
 void Bitmap::SetPixelFormat(PixelFormat Format) {
   if (Format == FFormat) return;
+  if (FFormat == PixelFormat::pf1bit && Format == PixelFormat::pf24bit) {
+    // Each bit through the table, a row at a time.
+    Bitmap Wide = ForOverwrite(FWidth, FHeight);
+    const TBGR Colours[2] = {ColorToBGR(FPalette[0]), ColorToBGR(FPalette[1])};
+    for (int32_t Y = 0; Y < FHeight; ++Y) {
+      const uint8_t* Bits = ScanLine(Y);
+      uint8_t* To = Wide.ScanLine(Y);
+      for (int32_t X = 0; X < FWidth; ++X, To += 3) {
+        const TBGR& C = Colours[(Bits[X >> 3] >> (7 - (X & 7))) & 1];
+        To[0] = C.B;
+        To[1] = C.G;
+        To[2] = C.R;
+      }
+    }
+    *this = std::move(Wide);
+    return;
+  }
   Bitmap Converted;
   Converted.FFormat = Format;
   Converted.SetSize(FWidth, FHeight);
@@ -138,8 +155,11 @@ void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
     Columns[size_t(X - T.Left)] =
         Sx >= 0 && Sx < Source.Width() ? int32_t(Sx) : -1;
   }
-  const bool Bytes24 = Source.Format() == PixelFormat::pf24bit &&
-                       Target.Format() == PixelFormat::pf24bit;
+  const bool To24 = Target.Format() == PixelFormat::pf24bit;
+  const bool Bytes24 = Source.Format() == PixelFormat::pf24bit && To24;
+  const bool Bits = Source.Format() == PixelFormat::pf1bit && To24;
+  const TBGR Colours[2] = {ColorToBGR(Source.Palette()[0]),
+                           ColorToBGR(Source.Palette()[1])};
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
     const int64_t Sy = SrcY + int64_t(Y - DestY) * SrcHeight / DestHeight;
     if (Sy < 0 || Sy >= Source.Height()) continue;
@@ -148,10 +168,16 @@ void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
     for (int32_t X = T.Left; X < T.Right; ++X) {
       const int32_t Sx = Columns[size_t(X - T.Left)];
       if (Sx < 0) continue;
-      if (Bytes24)
+      if (Bytes24) {
         std::memcpy(To + size_t(X) * 3, From + size_t(Sx) * 3, 3);
-      else
+      } else if (Bits) {
+        const TBGR& C = Colours[(From[Sx >> 3] >> (7 - (Sx & 7))) & 1];
+        To[size_t(X) * 3] = C.B;
+        To[size_t(X) * 3 + 1] = C.G;
+        To[size_t(X) * 3 + 2] = C.R;
+      } else {
         Target.SetPixel(X, Y, Source.Pixel(Sx, int32_t(Sy)));
+      }
     }
   }
 }

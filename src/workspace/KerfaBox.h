@@ -82,6 +82,7 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   void LoadImage(const std::string& FileName);
   // Installs a copy of Source (converted to 24 bits first).
   void AssignImage(Bitmap& Source);
+  // The picture at its own size: 24 bits, or 1 bit for a bilevel one.
   const Bitmap& SourceBitmap() const { return FSourceBitmap; }
   const Bitmap& ViewBitmap() const { return FViewBitmap; }
   bool IsEmpty() const { return FEmpty; }

@@ -118,7 +118,10 @@ void TKerfaBox::AssignImage(Bitmap& Source) {
 
 void TKerfaBox::InstallImage(Bitmap&& Picture) {
   FSourceBitmap = std::move(Picture);
-  FSourceBitmap.SetPixelFormat(PixelFormat::pf24bit);
+  // A bilevel picture stays at 1 bit (the view and the cut take it as it
+  // is); any other depth is made 24 bits.
+  if (FSourceBitmap.Format() != PixelFormat::pf1bit)
+    FSourceBitmap.SetPixelFormat(PixelFormat::pf24bit);
   FGrid.SetImageSize(FSourceBitmap.Width(), FSourceBitmap.Height());
   FStartLeft = 0;
   FStartTop = 0;

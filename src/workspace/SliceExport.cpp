@@ -53,9 +53,41 @@ TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height) {
           std::clamp(Box.Bottom, Top, Height)};
 }
 
+namespace {
+
+// Count bits of a 1-bit row from bit Left on, to the start of To; Bytes is
+// how many bytes of From hold pixels. The bits past Count in To's last byte
+// are set, as in a new bitmap.
+void CopyBits(const uint8_t* From, size_t Bytes, int32_t Left, int32_t Count,
+              uint8_t* To) {
+  const size_t First = size_t(Left) / 8;
+  const int Shift = Left % 8;
+  const size_t Out = (size_t(Count) + 7) / 8;
+  for (size_t I = 0; I < Out; ++I) {
+    const size_t At = First + I;
+    To[I] = Shift == 0
+                ? From[At]
+                : uint8_t(From[At] << Shift |
+                          (At + 1 < Bytes ? From[At + 1] >> (8 - Shift) : 0));
+  }
+  if (Count % 8 != 0) To[Out - 1] |= uint8_t(0xFF >> (Count % 8));
+}
+
+}  // namespace
+
 void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice) {
   const TRect R = ClampBox(Box, Source.Width(), Source.Height());
+  if (Slice.Format() != Source.Format()) Slice = Bitmap(0, 0, Source.Format());
   Slice.SetSizeForOverwrite(R.Width(), R.Height());
+  if (Source.Format() == PixelFormat::pf1bit) {
+    // A bilevel picture's boxes stay at 1 bit, with its table.
+    Slice.SetPalette(Source.Palette());
+    const size_t Bytes = (size_t(Source.Width()) + 7) / 8;
+    for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
+      CopyBits(Source.ScanLine(Y), Bytes, R.Left, R.Width(),
+               Slice.ScanLine(Y - R.Top));
+    return;
+  }
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
     std::memcpy(Slice.ScanLine(Y - R.Top),
                 Source.ScanLine(Y) + size_t(R.Left) * 3, size_t(R.Width()) * 3);
@@ -79,7 +111,12 @@ void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
     return;
   }
   if (!Writer.Holder) {
-    SaveEncoded(TImageFormat::ifBmp, Target, [&] { return EncodeBmp(Slice); });
+    // Always 24 bits, a 1-bit slice widened.
+    SaveEncoded(TImageFormat::ifBmp, Target, [&] {
+      Bitmap Wide = Slice;
+      Wide.SetPixelFormat(PixelFormat::pf24bit);
+      return EncodeBmp(Wide);
+    });
     return;
   }
   // The slice goes to the holder's encoders directly: the holder's own
@@ -131,9 +168,9 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
 
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {
   if (Holder) {
-    // The picture moves out of the holder: it is not kept twice.
-    Holder->LoadImageFile(FileName);
-    return std::exchange(Holder->GetBitmap(), Bitmap());
+    // The picture comes to the caller, not through the holder's bitmap:
+    // it is not kept twice, and a bilevel one stays at 1 bit.
+    return Holder->ImageIO().ReadImageFile(FileName);
   }
   return LoadPictureFile(FileName);
 }

@@ -46,7 +46,8 @@ struct TExportOptions {
 
 // What boxes are cut from and written with.
 struct TSliceWriter {
-  const Bitmap& Source;  // the picture at its own size, 24 bits
+  // The picture at its own size: 24 bits, or 1 bit for a bilevel picture.
+  const Bitmap& Source;
   // Writes by format; without one every box is written as BMP.
   TImageHolder* Holder;
   uint8_t DropType;
@@ -56,9 +57,9 @@ struct TSliceWriter {
 // The box cut at the edges of a Width x Height picture.
 TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height);
 
-// The pixels of Box out of the 24-bit Source, the box cut at the picture's
-// edges. The second form reuses Slice's storage, as a cut of many boxes
-// does.
+// The pixels of Box out of Source, the box cut at the picture's edges: of
+// a 1-bit Source a 1-bit slice with its table. The second form reuses
+// Slice's storage, as a cut of many boxes does.
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box);
 void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 
@@ -66,8 +67,9 @@ void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 // writer's format code.
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target);
-// Writes the pixels of a box, already cut out (24 bits), as SaveBox does;
-// the writer's source plays no part.
+// Writes the pixels of a box, already cut out (24 bits, or 1 bit standing
+// for the 24-bit picture of its table's colours), as SaveBox does; the
+// writer's source plays no part.
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
                const std::string& Target);
 
@@ -79,8 +81,8 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
               const TSliceWriter& Writer);
 
 // Reads a picture through the holder, which picks the codec by the name
-// (the picture then moves out of the holder); without a holder, a TGA name
-// through the TGA reader and any other as BMP.
+// (TImageIO::ReadImageFile: a bilevel picture at 1 bit, black and white);
+// without a holder, a TGA name through the TGA reader and any other as BMP.
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder);
 
 }  // namespace kerfa

@@ -491,15 +491,24 @@ TEST(Tiff, ShortStripsLeaveRowsWhite) {
                   {262, 3, {1}},
                   {278, 3, {0}}},
                  {{10, 20, 30}}};
-  for (uint16_t Compression : {1, 32773}) {
+  for (uint16_t Compression : {1, 5, 32773}) {
+    SCOPED_TRACE(Compression);
     TPageSpec P = Page;
     P.Fields.push_back({259, 3, {Compression}});
+    if (Compression == 5) P.Strips = {{128, 2, 130, 129, 224}};  // 9-bit codes
     if (Compression == 32773) P.Strips = {{2, 10, 20, 30}};
     const TTiffPage Result = DecodeTiff(TiffBuilder(false).Build({P}), 0);
     EXPECT_EQ(Result.Picture.Pixel(1, 0), RGB(20, 20, 20));
     EXPECT_EQ(Result.Picture.Pixel(0, 1), clWhite);
     EXPECT_EQ(Result.Picture.Pixel(1, 2), clWhite);
   }
+  // One strip of one row where the page needs three: the rows no strip
+  // covers are white.
+  TPageSpec OneStrip = Page;
+  OneStrip.Fields.back() = {278, 3, {1}};
+  const TTiffPage Missing = DecodeTiff(TiffBuilder(false).Build({OneStrip}), 0);
+  EXPECT_EQ(Missing.Picture.Pixel(0, 0), RGB(10, 10, 10));
+  for (int32_t Y : {1, 2}) EXPECT_EQ(Missing.Picture.Pixel(1, Y), clWhite);
   // Modified Huffman under BlackIsZero, data for one row of four: that row
   // is black (its white run is a run of zero samples), the rows the data
   // never reaches stay white rather than being read as decoded.
@@ -513,6 +522,18 @@ TEST(Tiff, ShortStripsLeaveRowsWhite) {
       DecodeTiff(TiffBuilder(false).Build({Bilevel}), 0).Picture;
   for (int32_t Y = 0; Y < 4; ++Y)
     EXPECT_EQ(Picture.Pixel(5, Y), Y == 0 ? clBlack : clWhite) << Y;
+  // T.6 under BlackIsZero, one byte for a page of eight rows: three V0
+  // codes (three white rows), then the data ends inside the fourth row,
+  // which was begun (white) and is kept; the rows after it stay white.
+  const TPageSpec G4{{{256, 3, {16}},
+                      {257, 3, {8}},
+                      {258, 3, {1}},
+                      {259, 3, {4}},
+                      {262, 3, {1}}},
+                     {{0xE0}}};
+  const Bitmap Short = DecodeTiff(TiffBuilder(false).Build({G4}), 0).Picture;
+  for (int32_t Y = 0; Y < 8; ++Y)
+    EXPECT_EQ(Short.Pixel(9, Y), Y < 4 ? clBlack : clWhite) << Y;
 }
 
 }  // namespace

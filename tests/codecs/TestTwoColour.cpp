@@ -80,5 +80,49 @@ TEST(TwoColour, OtherColourCountsGiveNothing) {
   }
 }
 
+TEST(TwoColour, OneBitPictureGivesWhatItsColoursGive) {
+  // A 1-bit picture (a bilevel source kept at 1 bit) must give the bytes
+  // the 24-bit picture of its colours gives: the same bits, padding clear.
+  struct Case {
+    const char* Name;
+    TColor Zero, One;
+    bool TopLeft;  // the top-left pixel's bit
+    bool OneColour;
+  };
+  for (const Case& C : {
+           Case{"black and white", clBlack, clWhite, false, false},
+           Case{"white first", clBlack, clWhite, true, false},
+           Case{"table the other way", clWhite, clBlack, false, false},
+           Case{"table the other way, white first", clWhite, clBlack, true,
+                false},
+           Case{"equal brightness keeps A", RGB(0, 30, 0), RGB(59, 0, 0), true,
+                false},
+           Case{"one colour", clBlack, clWhite, true, true},
+           Case{"two entries alike", kYellow, kYellow, false, false},
+       }) {
+    SCOPED_TRACE(C.Name);
+    Bitmap OneBit(11, 3, PixelFormat::pf1bit);
+    OneBit.SetPalette({C.Zero, C.One});
+    for (int32_t Y = 0; Y < 3; ++Y) {
+      // Bits past the width are set or clear at random; they stand for no
+      // pixel.
+      OneBit.ScanLine(Y)[1] = uint8_t(0x15 * (Y + 1));
+      for (int32_t X = 0; X < 11; ++X) {
+        const bool Bit =
+            C.OneColour || (X + Y) % 3 == 1 ? C.TopLeft : !C.TopLeft;
+        OneBit.SetPixel(X, Y, Bit ? C.One : C.Zero);
+      }
+    }
+    if (!C.OneColour) OneBit.SetPixel(0, 0, C.TopLeft ? C.One : C.Zero);
+    Bitmap Wide = OneBit;
+    Wide.SetPixelFormat(PixelFormat::pf24bit);
+    const std::optional<Bitmap> FromBits = TwoColourBitmap(OneBit);
+    const std::optional<Bitmap> FromColours = TwoColourBitmap(Wide);
+    ASSERT_EQ(FromBits.has_value(), FromColours.has_value());
+    EXPECT_EQ(FromBits.has_value(), !C.OneColour && C.Zero != C.One);
+    if (FromBits) EXPECT_EQ(*FromBits, *FromColours);
+  }
+}
+
 }  // namespace
 }  // namespace kerfa

@@ -9,6 +9,7 @@
 #include "codecs/ImageHolder.h"
 #include "codecs/Targa.h"
 #include "common/ByteStream.h"
+#include "workspace/SliceExport.h"
 
 namespace kerfa::test {
 namespace {
@@ -193,6 +194,56 @@ TEST_F(ExportTest, CuttingLeavesTheHoldersBitmapAlone) {
     Box.CutUnselectedBoxes();
     ASSERT_TRUE(FileExists(Box.NumberedFileName(2)));
     EXPECT_EQ(Holder.GetBitmap(), Held);
+  }
+}
+
+TEST(SliceExport, OneBitPictureWritesTheFilesOfItsColours) {
+  // A bilevel picture is kept at 1 bit; every box of it, in every format,
+  // must be the file its 24-bit picture gives. Boxes of both colours are
+  // 1-bit BMP and PCX files made from its bits, boxes of one colour 24-bit.
+  Bitmap Bits(45, 13, PixelFormat::pf1bit);
+  Bits.SetPalette({RGB(16, 32, 48), RGB(64, 255, 128)});
+  for (int32_t Y = 0; Y < Bits.Height(); ++Y)
+    for (int32_t X = 0; X < Bits.Width(); ++X)
+      Bits.SetPixel(X, Y,
+                    X < 30 && (X * 7 + Y * 3) % 5 < 2 ? RGB(16, 32, 48)
+                                                      : RGB(64, 255, 128));
+  Bitmap Wide = Bits;
+  Wide.SetPixelFormat(PixelFormat::pf24bit);
+
+  struct Case {
+    TSliceBox Box;
+    int BmpBits;  // of the BMP file
+  };
+  auto At = [](int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+    TSliceBox B;
+    B.Left = Left, B.Top = Top, B.Right = Right, B.Bottom = Bottom;
+    return B;
+  };
+  const Case Boxes[] = {{At(0, 0, 45, 13), 1},
+                        {At(3, 1, 20, 12), 1},  // starts inside a byte
+                        {At(13, 0, 14, 13), 1},
+                        {At(31, 2, 44, 11), 24}};  // one colour
+  const std::pair<uint8_t, const char*> Formats[] = {
+      {dtBmp, ".bmp"}, {dtPcx, ".pcx"}, {dtTif, ".tif"},   {dtJpg, ".jpg"},
+      {dtGif, ".gif"}, {dtPng, ".png"}, {dtWebP, ".webp"}, {dtNone, ".tga"}};
+  TempDir Dir;
+  TImageHolder Holder;
+  const TExportOptions Options;
+  for (const Case& C : Boxes) {
+    for (const auto& [Type, Ext] : Formats)
+      for (TImageHolder* H : {&Holder, static_cast<TImageHolder*>(nullptr)}) {
+        SCOPED_TRACE(testing::Message() << C.Box.Left << "," << C.Box.Top << Ext
+                                        << (H ? "" : " no holder"));
+        SaveBox({Bits, H, Type, Options}, C.Box,
+                Dir.File(std::string("a") + Ext));
+        SaveBox({Wide, H, Type, Options}, C.Box,
+                Dir.File(std::string("b") + Ext));
+        EXPECT_EQ(ReadFileBytes(Dir.File(std::string("a") + Ext)),
+                  ReadFileBytes(Dir.File(std::string("b") + Ext)));
+      }
+    SaveBox({Bits, &Holder, dtBmp, Options}, C.Box, Dir.File("c.bmp"));
+    EXPECT_EQ(ReadFileBytes(Dir.File("c.bmp"))[28], C.BmpBits);
   }
 }
 

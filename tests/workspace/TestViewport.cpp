@@ -1,4 +1,6 @@
 #include "WorkspaceFixture.h"
+#include "codecs/Bmp.h"
+#include "codecs/ImageHolder.h"
 
 namespace kerfa::test {
 namespace {
@@ -92,6 +94,36 @@ TEST_F(Viewport, ZoomedViewIsNearestPixel) {
   for (int32_t Y = 0; Y < 18; ++Y)
     for (int32_t X = 0; X < 30; ++X)
       ASSERT_EQ(View.Pixel(X, Y), Picture.Pixel(X / 3, Y / 3));
+}
+
+TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInBlackAndWhite) {
+  // A 1-bit BMP of two arbitrary colours: the workspace keeps its bits, and
+  // the view shows set bits white and clear bits black at every zoom.
+  Setup(2000, 2000);
+  Bitmap Bits(21, 9, PixelFormat::pf1bit);
+  Bits.SetPalette({RGB(200, 0, 0), RGB(0, 0, 90)});
+  for (int32_t Y = 0; Y < 9; ++Y)
+    for (int32_t X = 0; X < 21; ++X)
+      if ((X + 2 * Y) % 3 == 0) Bits.SetPixel(X, Y, RGB(200, 0, 0));
+  TempDir Dir;
+  const std::string File = Dir.File("bits.bmp");
+  WriteFileBytes(File, EncodeBmp(Bits));
+  TImageHolder Holder;
+  Box.ImageHolder = &Holder;
+  Box.LoadImage(File);
+  ASSERT_EQ(Box.SourceBitmap().Format(), PixelFormat::pf1bit);
+  for (int32_t Zoom : {100, 300, 70}) {
+    SCOPED_TRACE(Zoom);
+    Box.SetZoom(Zoom);
+    const Bitmap& View = Box.ViewBitmap();
+    ASSERT_EQ(View.Width(), Box.ToScreen(21));
+    for (int32_t Y = 0; Y < View.Height(); ++Y)
+      for (int32_t X = 0; X < View.Width(); ++X) {
+        const int32_t Sx = X * 21 / View.Width(), Sy = Y * 9 / View.Height();
+        ASSERT_EQ(View.Pixel(X, Y), (Sx + 2 * Sy) % 3 == 0 ? clBlack : clWhite)
+            << X << "," << Y;
+      }
+  }
 }
 
 TEST_F(Viewport, ANewImageSnapsTheLinesAndRebuildsALockedGrid) {
