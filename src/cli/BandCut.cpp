@@ -191,7 +191,8 @@ std::unique_ptr<TBandSource> OpenBandSource(const std::string& Image,
         Holder.SetVerticalResolution(S->Jpeg->VerticalResolution());
         return S;
       case TImageFormat::ifBmp:
-        S->Bmp = TBmpRowReader::Open(Image);
+        S->File = std::make_unique<FileReader>(Image);
+        S->Bmp = TBmpRowReader::Open(*S->File);
         if (!S->Bmp) return nullptr;
         S->Width = S->Bmp->Width();
         S->Height = S->Bmp->Height();

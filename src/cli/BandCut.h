@@ -17,6 +17,7 @@ namespace kerfa {
 class TImageHolder;
 class TJpegRowReader;
 class TBmpRowReader;
+class FileReader;
 
 // Gives the picture's next Count rows, top down, into Rows: 3 bytes a pixel
 // (blue, green, red), no padding.
@@ -26,7 +27,8 @@ using TSliceSink = std::function<void(size_t I, const Bitmap& Slice)>;
 
 // A JPEG or BMP file read row by row while it is cut.
 struct TBandSource {
-  std::vector<uint8_t> Data;  // the JPEG file
+  std::vector<uint8_t> Data;         // the JPEG file
+  std::unique_ptr<FileReader> File;  // the BMP file
   std::unique_ptr<TJpegRowReader> Jpeg;
   std::unique_ptr<TBmpRowReader> Bmp;
   int32_t Width = 0;

@@ -335,14 +335,14 @@ struct TBmpRowReader::TState {
   std::vector<uint8_t> Stored;  // rows as the file holds them
 };
 
-std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
-    const std::string& FileName) {
-  std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(FileName));
+std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(FileReader& File) {
+  std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(File));
   // A pipe or a device is read whole, by LoadBmp.
-  if (!Reader->FFile.Seekable()) return nullptr;
+  if (!Reader->FFile->Seekable()) return nullptr;
   // The file header, the largest information header with its masks and the
   // largest colour table: all that DecodeBmp reads before the pixels.
-  const std::vector<uint8_t> Head = Reader->FFile.Read(0, 14 + 124 + 16 + 1024);
+  const std::vector<uint8_t> Head =
+      Reader->FFile->Read(0, 14 + 124 + 16 + 1024);
   ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
@@ -351,14 +351,14 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(
     return nullptr;
   const int64_t Stride = StrideOf(H);
   // As DecodeBmp: the pixels must begin within the file and all be there.
-  if (H.OffBits > Reader->FFile.Size() ||
-      Stride * H.Height > Reader->FFile.Size() - H.OffBits)
+  if (H.OffBits > Reader->FFile->Size() ||
+      Stride * H.Height > Reader->FFile->Size() - H.OffBits)
     Fail(TCodecFailure::cfTruncated);
   Reader->FState.reset(new TState{H, RowDecoder(H, Palette), Stride, {}});
   return Reader;
 }
 
-TBmpRowReader::TBmpRowReader(const std::string& FileName) : FFile(FileName) {}
+TBmpRowReader::TBmpRowReader(FileReader& File) : FFile(&File) {}
 
 TBmpRowReader::~TBmpRowReader() = default;
 
@@ -377,8 +377,8 @@ void TBmpRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
   const int32_t FirstStored = H.TopDown ? FNext : H.Height - FNext - Count;
   const size_t Bytes = size_t(S.Stride) * size_t(Count);
   S.Stored.resize(Bytes);
-  if (FFile.ReadAt(H.OffBits + FirstStored * S.Stride, S.Stored.data(),
-                   Bytes) != Bytes)
+  if (FFile->ReadAt(H.OffBits + FirstStored * S.Stride, S.Stored.data(),
+                    Bytes) != Bytes)
     Fail(TCodecFailure::cfTruncated);
   for (int32_t I = 0; I < Count; ++I) {
     const int32_t Stored = H.TopDown ? I : Count - 1 - I;

@@ -31,9 +31,9 @@ class TBmpRowReader {
   // Reads and checks what precedes the pixels, and that the pixels are all
   // there. Null for a file this reader does not serve: run-length coded, 1
   // bit per pixel (which DecodeBmp keeps at 1 bit), or not a regular file. A
-  // file DecodeBmp refuses fails with the same ECodecFailure; one that
-  // cannot be read with EFOpenError.
-  static std::unique_ptr<TBmpRowReader> Open(const std::string& FileName);
+  // file DecodeBmp refuses fails with the same ECodecFailure. File is the
+  // caller's, open, and must outlive the reader.
+  static std::unique_ptr<TBmpRowReader> Open(FileReader& File);
   ~TBmpRowReader();
 
   int32_t Width() const;
@@ -42,10 +42,10 @@ class TBmpRowReader {
   void ReadRows(uint8_t* const* Rows, int32_t Count);
 
  private:
-  explicit TBmpRowReader(const std::string& FileName);
+  explicit TBmpRowReader(FileReader& File);
 
   struct TState;
-  FileReader FFile;
+  FileReader* FFile;
   std::unique_ptr<TState> FState;
   int32_t FNext = 0;  // the picture row ReadRows gives next
 };

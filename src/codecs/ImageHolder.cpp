@@ -67,7 +67,8 @@ void InstallPicture(Bitmap&& Picture, Bitmap& Target) {
 // A BMP file's picture. The files the row reader serves are read row by
 // row straight into the picture, so that the file is not held beside it.
 Bitmap ReadBmpFile(const std::string& FileName) {
-  const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(FileName);
+  FileReader File(FileName);
+  const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(File);
   if (!Reader) return DecodeBmp(ReadFileBytes(FileName));
   Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
   constexpr int32_t kRowsPerRead = 64;

@@ -70,9 +70,10 @@ TEST(RowReaders, BmpFilesServedGiveLoadBmpsRows) {
     SCOPED_TRACE(Row.Path);
     const std::string File = TestDataPath(Row.Path);
     const std::optional<Bitmap> Whole = WholeBmp(File);
+    FileReader Opened(File);
     std::unique_ptr<TBmpRowReader> Reader;
     try {
-      Reader = TBmpRowReader::Open(File);
+      Reader = TBmpRowReader::Open(Opened);
     } catch (const EInvalidGraphic&) {
       EXPECT_FALSE(Whole) << "refused, yet DecodeBmp reads it";
       continue;
@@ -101,8 +102,8 @@ TEST(RowReaders, BmpCutShortIsRefusedBeforeAnyRow) {
   const std::string File = Dir.File("short.bmp");
   WriteFileBytes(File, Data);
   EXPECT_THROW(DecodeBmp(ReadFileBytes(File)), ECodecFailure);
-  EXPECT_THROW(TBmpRowReader::Open(File), ECodecFailure);
-  EXPECT_THROW(TBmpRowReader::Open(Dir.File("missing.bmp")), EFOpenError);
+  FileReader Opened(File);
+  EXPECT_THROW(TBmpRowReader::Open(Opened), ECodecFailure);
 }
 
 TEST(RowReaders, SettledJpegFilesGiveDecodeJpegsRows) {

@@ -43,6 +43,7 @@ TEST(ByteReader, RunningPastTheEndIsTruncation) {
 TEST(FileHelpers, FileErrors) {
   test::TempDir Dir;
   EXPECT_THROW(ReadFileBytes(Dir.File("missing.bmp")), EFOpenError);
+  EXPECT_THROW(FileReader(Dir.File("missing.bmp")), EFOpenError);
   EXPECT_THROW(
       WriteFileBytes(Dir.File("no/such/dir.bmp"), std::vector<uint8_t>{1}),
       EFCreateError);
