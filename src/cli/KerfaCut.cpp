@@ -496,10 +496,8 @@ void Cut(const TCutOptions& O) {
         BandThreads(*Bands));
   } else {
     Bitmap Slice;  // one buffer for every box
-    for (const TPlannedFile& P : Plan) {
-      CopyBox(Picture, Grid.Box(P.Index), Slice);
-      Save(P, Slice);
-    }
+    for (const TPlannedFile& P : Plan)
+      Save(P, BoxPixels(Picture, Grid.Box(P.Index), Slice));
   }
   const TSourcePicture Source{O.Image, Width, Height};
   if (!O.Manifest.empty())

@@ -99,9 +99,20 @@ Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
   return Slice;
 }
 
+const Bitmap& BoxPixels(const Bitmap& Source, const TSliceBox& Box,
+                        Bitmap& Slice) {
+  const TRect R = ClampBox(Box, Source.Width(), Source.Height());
+  if (R.Left == 0 && R.Top == 0 && R.Right == Source.Width() &&
+      R.Bottom == Source.Height())
+    return Source;
+  CopyBox(Source, Box, Slice);
+  return Slice;
+}
+
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target) {
-  SaveSlice(Writer, CopyBox(Writer.Source, Box), Target);
+  Bitmap Slice;
+  SaveSlice(Writer, BoxPixels(Writer.Source, Box, Slice), Target);
 }
 
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
@@ -160,8 +171,7 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
     if (Locked && B.Selected != Selected) continue;
-    CopyBox(Writer.Source, B, Slice);
-    SaveSlice(Writer, Slice,
+    SaveSlice(Writer, BoxPixels(Writer.Source, B, Slice),
               B.UserNamed ? B.Name : NumberedFileName(FileName, I));
   }
 }

@@ -63,6 +63,11 @@ TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height);
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box);
 void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 
+// The pixels of Box as CopyBox gives them, in Slice; Source itself, with no
+// copy, when the box is the whole picture.
+const Bitmap& BoxPixels(const Bitmap& Source, const TSliceBox& Box,
+                        Bitmap& Slice);
+
 // Writes one box to Target: TGA when Target ends in ".tga", else by the
 // writer's format code.
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
