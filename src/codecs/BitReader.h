@@ -43,6 +43,24 @@ class BitReader {
     return Value;
   }
   void AlignToByte() { FBit = (FBit + 7) & ~size_t(7); }
+
+  // Whether eight whole bytes follow the byte holding the next bit.
+  bool HasWord() const { return (FBit >> 3) + 8 <= FData.size(); }
+  // Read (most significant bit first) and ReadLowFirst (least significant
+  // bit first) for a reader of that order, where HasWord() holds: no
+  // checks, for the inner loops of the decoders.
+  uint32_t ReadFromWord(int Count) {
+    const uint32_t Value =
+        uint32_t((Word<std::endian::big>() << (FBit & 7)) >> (64 - Count));
+    FBit += size_t(Count);
+    return Value;
+  }
+  uint32_t ReadLowFirstFromWord(int Count) {
+    const uint32_t Value = uint32_t(Word<std::endian::little>() >> (FBit & 7)) &
+                           ((uint32_t(1) << Count) - 1);
+    FBit += size_t(Count);
+    return Value;
+  }
   BitOrder Order() const { return FOrder; }
 
   // Bits read (or skipped) so far, and the bit at any position.
@@ -56,9 +74,7 @@ class BitReader {
   size_t Remaining() const { return AtEnd() ? 0 : Size() - FBit; }
 
  private:
-  // Whether eight whole bytes follow the byte holding the next bit.
-  bool HasWord() const { return (FBit >> 3) + 8 <= FData.size(); }
-  // Those eight bytes as a number, the first byte the highest (big) or the
+  // The eight bytes as a number, the first byte the highest (big) or the
   // lowest (little).
   template <std::endian Order>
   uint64_t Word() const {

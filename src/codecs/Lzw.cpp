@@ -15,6 +15,10 @@ constexpr int kTableSize = 1 << kMaxCodeBits;
 // (GIF89a) or from the most significant bit (TIFF 6.0); -1 when the input
 // runs out first.
 int ReadCode(BitReader& Reader, int Width) {
+  if (Reader.HasWord())
+    return int(Reader.Order() == BitOrder::LsbFirst
+                   ? Reader.ReadLowFirstFromWord(Width)
+                   : Reader.ReadFromWord(Width));
   if (Reader.Remaining() < size_t(Width)) return -1;
   return int(Reader.Order() == BitOrder::LsbFirst ? Reader.ReadLowFirst(Width)
                                                   : Reader.Read(Width));
