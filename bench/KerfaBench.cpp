@@ -186,11 +186,10 @@ void BM_UnpackBits(benchmark::State& State) {
     }
     Unpacked += 128;
   }
-  std::vector<uint8_t> Output;
+  // Into storage of the size wanted, as the TIFF reader unpacks a strip.
+  std::vector<uint8_t> Output(Unpacked);
   for (auto _ : State) {
-    Output.clear();
-    UnpackBits(Packed, Output, Unpacked);
-    if (Output.size() != Unpacked) {
+    if (UnpackBits(Packed, Output) != Unpacked) {
       State.SkipWithError("the runs did not unpack whole");
       break;
     }

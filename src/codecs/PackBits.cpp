@@ -1,7 +1,6 @@
 #include "codecs/PackBits.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace kerfa {
 
@@ -15,13 +14,15 @@ size_t UnpackBits(std::span<const uint8_t> Input, std::span<uint8_t> Output) {
       // A literal run cut short by the end of the input keeps what is there.
       const size_t Count =
           std::min({size_t(Control) + 1, Room, Input.size() - Pos});
-      std::memcpy(Output.data() + Written, Input.data() + Pos, Count);
+      // std::copy_n rather than memcpy: with the count known to be at
+      // most 128 the compiler makes memcpy a slow string instruction.
+      std::copy_n(Input.data() + Pos, Count, Output.data() + Written);
       Written += Count;
       Pos += size_t(Control) + 1;
     } else if (Control != -128) {
       if (Pos >= Input.size()) break;
       const size_t Count = std::min(size_t(1 - Control), Room);
-      std::memset(Output.data() + Written, Input[Pos++], Count);
+      std::fill_n(Output.data() + Written, Count, Input[Pos++]);
       Written += Count;
     }
   }
