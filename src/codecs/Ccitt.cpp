@@ -417,9 +417,19 @@ class Decoder {
 
   void Fill(uint8_t* Row, int32_t From, int32_t To, TColour Colour) {
     if (To > FWidth) Fail();
-    if (Colour == TColour::White) return;  // rows start white
-    for (int32_t X = From; X < To; ++X)
-      Row[X >> 3] &= uint8_t(~(0x80 >> (X & 7)));
+    if (Colour == TColour::White || From >= To) return;  // rows start white
+    // The bits of pixels From.. in the first byte and ..To - 1 in the last,
+    // whole bytes between.
+    const int32_t First = From >> 3, Last = (To - 1) >> 3;
+    const uint8_t Head = uint8_t(0xFF >> (From & 7));
+    const uint8_t Tail = uint8_t(0xFF00 >> (((To - 1) & 7) + 1));
+    if (First == Last) {
+      Row[First] &= uint8_t(~(Head & Tail));
+      return;
+    }
+    Row[First] &= uint8_t(~Head);
+    std::fill(Row + First + 1, Row + Last, uint8_t(0));
+    Row[Last] &= uint8_t(~Tail);
   }
 
   void FinishRow() {
