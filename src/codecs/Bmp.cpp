@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -390,10 +391,21 @@ void TBmpRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
 }
 
 std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
+  std::vector<uint8_t> Bytes;
+  Bytes.reserve(kFileHeaderSize + kInfoHeaderSize + 8 +
+                size_t(Source.RowBytes()) * size_t(Source.Height()));
+  EncodeBmp(Source, [&](std::span<const uint8_t> Piece) {
+    Bytes.insert(Bytes.end(), Piece.begin(), Piece.end());
+  });
+  return Bytes;
+}
+
+void EncodeBmp(const Bitmap& Source, const TByteSink& Put) {
   if (Source.Format() == PixelFormat::pf32bit) {
     Bitmap Converted = Source;
     Converted.SetPixelFormat(PixelFormat::pf24bit);
-    return EncodeBmp(Converted);
+    EncodeBmp(Converted, Put);
+    return;
   }
   const bool OneBit = Source.Format() == PixelFormat::pf1bit;
   const int32_t Width = Source.Width();
@@ -403,7 +415,6 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
   const uint32_t ImageBytes = uint32_t(Source.RowBytes()) * uint32_t(Height);
 
   ByteWriter W;
-  W.Data().reserve(size_t(OffBits) + ImageBytes);
   W.U8('B');
   W.U8('M');
   W.U32LE(OffBits + ImageBytes);
@@ -428,17 +439,28 @@ std::vector<uint8_t> EncodeBmp(const Bitmap& Source) {
       W.U8(0);
     }
   }
+  Put(W.Data());
+  if (Width <= 0 || Height <= 0) return;
+
   // Pixel bytes as they are, padding (and the bits past the last pixel of a
-  // 1-bit row) zero.
+  // 1-bit row) zero; rows gathered into pieces of about a megabyte.
+  const size_t RowBytes = size_t(Source.RowBytes());
   const size_t PixelBytes = OneBit ? size_t(Width + 7) / 8 : size_t(Width) * 3;
+  const size_t RowsPerPiece = std::max<size_t>(1, (size_t(1) << 20) / RowBytes);
+  std::vector<uint8_t> Piece(RowBytes * std::min(RowsPerPiece, size_t(Height)));
+  size_t Filled = 0;
   for (int32_t Y = Height - 1; Y >= 0; --Y) {
-    const uint8_t* Row = Source.ScanLine(Y);
-    W.Bytes({Row, PixelBytes});
+    uint8_t* Out = Piece.data() + Filled;
+    std::memcpy(Out, Source.ScanLine(Y), PixelBytes);
     if (OneBit && Width % 8 != 0)
-      W.Data().back() &= uint8_t(0xFF00 >> (Width % 8));
-    W.Fill(0, size_t(Source.RowBytes()) - PixelBytes);
+      Out[PixelBytes - 1] &= uint8_t(0xFF00 >> (Width % 8));
+    std::memset(Out + PixelBytes, 0, RowBytes - PixelBytes);
+    Filled += RowBytes;
+    if (Filled == Piece.size() || Y == 0) {
+      Put(std::span<const uint8_t>(Piece.data(), Filled));
+      Filled = 0;
+    }
   }
-  return std::move(W.Data());
 }
 
 }  // namespace kerfa

@@ -54,5 +54,8 @@ class TBmpRowReader {
 // 1 bit with its own two-entry colour table, any other at 24 bits. Rows are
 // stored bottom-up; resolution fields are 0.
 std::vector<uint8_t> EncodeBmp(const Bitmap& Source);
+// The same bytes handed to Put in pieces of about a megabyte (the headers
+// first), so a large picture is never encoded whole in memory.
+void EncodeBmp(const Bitmap& Source, const TByteSink& Put);
 
 }  // namespace kerfa

@@ -248,11 +248,11 @@ void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
 
 void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
   if (!FAttachedHolder) return;
-  SaveEncoded(TImageFormat::ifBmp, FileName, [&] {
+  SaveStreamed(TImageFormat::ifBmp, FileName, [&](const TByteSink& Put) {
     if (const std::optional<Bitmap> BlackAndWhite = TwoColourBitmap(Picture))
-      return EncodeBmp(*BlackAndWhite);
+      return EncodeBmp(*BlackAndWhite, Put);
     Bitmap Wide;
-    return EncodeBmp(At24Bits(Picture, Wide));
+    EncodeBmp(At24Bits(Picture, Wide), Put);
   });
 }
 
@@ -395,6 +395,14 @@ void SaveEncoded(TImageFormat Format, const std::string& FileName,
   const std::vector<uint8_t> Bytes =
       ThroughDispatch(Format, TCodecDirection::cdSave, FileName, Encode);
   WriteFileBytes(FileName, Bytes);
+}
+
+void SaveStreamed(TImageFormat Format, const std::string& FileName,
+                  const std::function<void(const TByteSink&)>& Encode) {
+  WriteFileStreamed(FileName, [&](const TByteSink& Put) {
+    ThroughDispatch(Format, TCodecDirection::cdSave, FileName,
+                    [&] { Encode(Put); });
+  });
 }
 
 Bitmap LoadPictureFile(const std::string& FileName) {

@@ -10,6 +10,7 @@
 #include "WebP.h"
 #include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
+#include "common/ByteStream.h"
 #include "common/CodecFailure.h"
 
 namespace kerfa {
@@ -57,6 +58,10 @@ auto ThroughDispatch(TImageFormat Format, TCodecDirection Direction,
 // encoder failures as the user sees them, file errors as they are.
 void SaveEncoded(TImageFormat Format, const std::string& FileName,
                  const std::function<std::vector<uint8_t>()>& Encode);
+// The same for an encoder that hands its bytes out piece by piece as it
+// makes them: the file is created first and never held whole in memory.
+void SaveStreamed(TImageFormat Format, const std::string& FileName,
+                  const std::function<void(const TByteSink&)>& Encode);
 
 // A TGA file (by ImageFormatOf), or a BMP file for any other name, read
 // without a holder; 24 bits, a 1-bit BMP at 1 bit with the table (black,

@@ -152,6 +152,18 @@ void WriteFileBytes(const std::string& FileName,
   WriteAndClose(std::move(F), Data);
 }
 
+void WriteFileStreamed(const std::string& FileName,
+                       const std::function<void(const TByteSink&)>& Produce) {
+  FilePtr F(std::fopen(FileName.c_str(), "wb"));
+  if (!F) throw EFCreateError(FileName);
+  Produce([&](std::span<const uint8_t> Piece) {
+    if (!Piece.empty() &&
+        std::fwrite(Piece.data(), 1, Piece.size(), F.get()) != Piece.size())
+      throw EWriteError();
+  });
+  WriteAndClose(std::move(F), {});
+}
+
 void WriteFileAt(const std::string& FileName, int64_t Position,
                  std::span<const uint8_t> Data) {
   FilePtr F(std::fopen(FileName.c_str(), "r+b"));

@@ -3,6 +3,7 @@
 // encoders. A read past the end throws ECodecFailure(cfTruncated).
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,6 +89,13 @@ class FileReader {
 // and EWriteError when the write fails.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Data);
+// Where an encoder that streams hands its output, piece after piece.
+using TByteSink = std::function<void(std::span<const uint8_t>)>;
+// Creates (or truncates) the file, then lets Produce hand it its bytes
+// piece by piece, so a large file is never held whole: EFCreateError when
+// it cannot be created, EWriteError when a piece or the close fails.
+void WriteFileStreamed(const std::string& FileName,
+                       const std::function<void(const TByteSink&)>& Produce);
 // Up to Count bytes of the file from Position on: fewer where the file ends
 // first, none when it ends before Position. EFOpenError when it cannot be
 // read.

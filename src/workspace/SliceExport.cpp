@@ -123,10 +123,11 @@ void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
   }
   if (!Writer.Holder) {
     // Always 24 bits, a 1-bit slice widened.
-    SaveEncoded(TImageFormat::ifBmp, Target, [&] {
+    SaveStreamed(TImageFormat::ifBmp, Target, [&](const TByteSink& Put) {
+      if (Slice.Format() == PixelFormat::pf24bit) return EncodeBmp(Slice, Put);
       Bitmap Wide = Slice;
       Wide.SetPixelFormat(PixelFormat::pf24bit);
-      return EncodeBmp(Wide);
+      EncodeBmp(Wide, Put);
     });
     return;
   }

@@ -310,12 +310,25 @@ TEST(BmpWriter, ReadersAgree) {
   };
   for (const Case& C :
        {Case{PixelFormat::pf24bit, 7, 5}, Case{PixelFormat::pf1bit, 13, 4},
-        Case{PixelFormat::pf32bit, 3, 3}}) {
+        Case{PixelFormat::pf32bit, 3, 3},
+        // Large enough for the streamed rows to come in several pieces,
+        // the last one short.
+        Case{PixelFormat::pf24bit, 601, 700},
+        Case{PixelFormat::pf1bit, 8193, 1100}}) {
     SCOPED_TRACE(BitsPerPixel(C.Format));
     const Bitmap Source = Sample(C.Format, C.Width, C.Height);
     const std::string Bmp = Dir.File("out.bmp");
     const std::string Png = Dir.File("out.png");
-    WriteFileBytes(Bmp, EncodeBmp(Source));
+    size_t Pieces = 0;
+    WriteFileStreamed(Bmp, [&](const TByteSink& Put) {
+      EncodeBmp(Source, [&](std::span<const uint8_t> Piece) {
+        EXPECT_LE(Piece.size(), size_t(1) << 20);
+        ++Pieces;
+        Put(Piece);
+      });
+    });
+    EXPECT_EQ(ReadFileBytes(Bmp), EncodeBmp(Source));
+    if (C.Width > 600) EXPECT_GT(Pieces, 2u);
     const Bitmap Ours = DecodeBmp(ReadFileBytes(Bmp));
     EXPECT_EQ(Ours.Format(), C.Format == PixelFormat::pf1bit
                                  ? PixelFormat::pf1bit

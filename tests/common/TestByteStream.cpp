@@ -2,11 +2,13 @@
 // file helpers report files they cannot open or create.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "common/ByteStream.h"
 #include "common/CodecFailure.h"
+#include "common/Exceptions.h"
 #include "support/TestData.h"
 
 namespace kerfa {
@@ -47,6 +49,15 @@ TEST(FileHelpers, FileErrors) {
   EXPECT_THROW(
       WriteFileBytes(Dir.File("no/such/dir.bmp"), std::vector<uint8_t>{1}),
       EFCreateError);
+  const auto OneByte = [](const TByteSink& Put) {
+    Put(std::vector<uint8_t>{1});
+  };
+  EXPECT_THROW(WriteFileStreamed(Dir.File("no/such/dir.bmp"), OneByte),
+               EFCreateError);
+  // A device that is always full: the write (or the flush at the close)
+  // fails and says so.
+  if (std::filesystem::exists("/dev/full"))
+    EXPECT_THROW(WriteFileStreamed("/dev/full", OneByte), EWriteError);
 }
 
 }  // namespace
