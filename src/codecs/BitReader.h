@@ -44,11 +44,14 @@ class BitReader {
   }
   void AlignToByte() { FBit = (FBit + 7) & ~size_t(7); }
 
-  // Whether eight whole bytes follow the byte holding the next bit.
+  // Whether eight whole bytes, from the one holding the next bit on, lie in
+  // the data: the bound of every word read below.
   bool HasWord() const { return (FBit >> 3) + 8 <= FData.size(); }
   // Read (most significant bit first) and ReadLowFirst (least significant
-  // bit first) for a reader of that order, where HasWord() holds: no
-  // checks, for the inner loops of the decoders.
+  // bit first) of 1..24 bits, for a reader of that order, where HasWord()
+  // holds: no checks, for the inner loops of the decoders. The word holds
+  // the up to 7 bits before the next one and at least 57 after it, so the
+  // shifts stay inside it.
   uint32_t ReadFromWord(int Count) {
     const uint32_t Value =
         uint32_t((Word<std::endian::big>() << (FBit & 7)) >> (64 - Count));
@@ -74,8 +77,9 @@ class BitReader {
   size_t Remaining() const { return AtEnd() ? 0 : Size() - FBit; }
 
  private:
-  // The eight bytes as a number, the first byte the highest (big) or the
-  // lowest (little).
+  // The eight bytes from the one holding the next bit, as a number, the
+  // first byte the highest (big) or the lowest (little). Only where
+  // HasWord() holds.
   template <std::endian Order>
   uint64_t Word() const {
     uint64_t Value;

@@ -419,7 +419,9 @@ class Decoder {
     if (To > FWidth) Fail();
     if (Colour == TColour::White || From >= To) return;  // rows start white
     // The bits of pixels From.. in the first byte and ..To - 1 in the last,
-    // whole bytes between.
+    // whole bytes between. Bounds: every caller passes From >= 0 and To is
+    // at most FWidth here, so the bytes touched, From / 8 to (To - 1) / 8,
+    // lie in the row's (FWidth + 7) / 8.
     const int32_t First = From >> 3, Last = (To - 1) >> 3;
     const uint8_t Head = uint8_t(0xFF >> (From & 7));
     const uint8_t Tail = uint8_t(0xFF00 >> (((To - 1) & 7) + 1));

@@ -24,20 +24,27 @@ int ReadCode(BitReader& Reader, int Width) {
                                                   : Reader.Read(Width));
 }
 
-// Every byte value, as the string of its literal code, and eight bytes more
-// for CopyString to read past the last.
-constexpr std::array<uint8_t, 256 + 8> MakeLiterals() {
-  std::array<uint8_t, 256 + 8> Bytes{};
-  for (int I = 0; I < 256; ++I) Bytes[I] = uint8_t(I);
+// The string of every literal code, and eight bytes more for CopyString to
+// read past the last. A GIF may declare a minimum code size of up to 11
+// bits, so literals run to 2047; a literal above 255 stands for its low
+// eight bits, as an index byte can hold no more.
+constexpr size_t kLiteralCount = size_t(1) << (kMaxCodeBits - 1);
+constexpr std::array<uint8_t, kLiteralCount + 8> MakeLiterals() {
+  std::array<uint8_t, kLiteralCount + 8> Bytes{};
+  for (size_t I = 0; I < kLiteralCount; ++I) Bytes[I] = uint8_t(I);
   return Bytes;
 }
-constexpr std::array<uint8_t, 256 + 8> kLiterals = MakeLiterals();
+constexpr std::array<uint8_t, kLiteralCount + 8> kLiterals = MakeLiterals();
 
 // Copies Count bytes from From to To, eight at a time: up to seven bytes
 // after Count are written too (the caller has room for them; later strings
 // write over them) and read from after From (a string ends at least Count
 // bytes before To, so what a word brings past Count is all that a copied
 // word can have changed).
+// Bounds: the last word read ends before From + Count + 8, which lies in
+// kLiterals for a literal (padded by eight) and at or before To + 8 for a
+// string written earlier; the last word written ends before To + Count + 8,
+// which the caller checks against the output's end.
 void CopyString(uint8_t* To, const uint8_t* From, size_t Count) {
   for (size_t I = 0; I < Count; I += 8) {
     uint64_t Word;

@@ -12,6 +12,8 @@ size_t UnpackBits(std::span<const uint8_t> Input, std::span<uint8_t> Output) {
     const size_t Room = Output.size() - Written;
     if (Control >= 0) {
       // A literal run cut short by the end of the input keeps what is there.
+      // Bounds: Count is at most what is left of both the input and the
+      // output, so the copy never reads or writes past either.
       const size_t Count =
           std::min({size_t(Control) + 1, Room, Input.size() - Pos});
       // std::copy_n rather than memcpy: with the count known to be at

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codecs/BitReader.h"
+#include "support/GuardedBuffer.h"
 
 namespace kerfa {
 namespace {
@@ -72,6 +73,47 @@ TEST(BitReader, PeeksAgreeWithSingleBitsEverywhere) {
         ASSERT_EQ(Bits.Peek(Count), High) << Position << "+" << Count;
         ASSERT_EQ(Bits.PeekLowFirst(Count), Low) << Position << "+" << Count;
       }
+  }
+}
+
+// The unchecked word reads at their last allowed position, on data that
+// ends at an inaccessible page: a read past the data faults here.
+TEST(BitReader, WordReadsStayInsideTheData) {
+  for (size_t Size : {8u, 9u, 15u, 16u}) {
+    std::vector<uint8_t> Bytes(Size);
+    for (size_t I = 0; I < Size; ++I) Bytes[I] = uint8_t(0x9D * (I + 1));
+    const test::GuardedBuffer Data(Bytes);
+    for (BitOrder Order : {BitOrder::MsbFirst, BitOrder::LsbFirst}) {
+      BitReader Bits(Data.Span(), Order);
+      size_t Last = 0;  // the first position past the word reads
+      while (true) {
+        Bits.SetPosition(Last);
+        if (!Bits.HasWord()) break;
+        ++Last;
+      }
+      ASSERT_EQ(Last, (Size - 7) * 8) << Size;
+      for (size_t Position = Last - 8; Position < Last; ++Position)
+        for (int Count : {1, 17, 24}) {
+          uint32_t High = 0, Low = 0;
+          for (int I = 0; I < Count; ++I) {
+            High = High << 1 | Bits.BitAt(Position + I);
+            Low |= Bits.BitAt(Position + I) << I;
+          }
+          Bits.SetPosition(Position);
+          const uint32_t Value = Order == BitOrder::MsbFirst
+                                     ? Bits.ReadFromWord(Count)
+                                     : Bits.ReadLowFirstFromWord(Count);
+          ASSERT_EQ(Value, Order == BitOrder::MsbFirst ? High : Low)
+              << Size << " " << Position << "+" << Count;
+          EXPECT_EQ(Bits.Position(), Position + size_t(Count));
+        }
+      // From there on the checked reads take over, up to the last bit.
+      for (size_t Position = Last; Position < Bits.Size(); ++Position) {
+        Bits.SetPosition(Position);
+        EXPECT_EQ(Bits.Peek(24) >> 23, Bits.BitAt(Position));
+        EXPECT_EQ(Bits.PeekLowFirst(24) & 1, Bits.BitAt(Position));
+      }
+    }
   }
 }
 

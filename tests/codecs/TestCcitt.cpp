@@ -5,6 +5,7 @@
 
 #include "codecs/Ccitt.h"
 #include "common/CodecFailure.h"
+#include "support/GuardedBuffer.h"
 
 namespace kerfa {
 namespace {
@@ -126,6 +127,32 @@ TEST(Ccitt, BrokenData) {
         DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 2, Out, 2),
         ECodecFailure)
         << C.Name;
+  }
+}
+
+// A black run to the last pixel of a row, in rows of several widths that
+// end at an inaccessible page: the byte-wise clearing stops at the row's
+// last byte and keeps the padding bits after the last pixel.
+TEST(Ccitt, BlackRunToTheRowsLastPixel) {
+  // ITU-T T.4 table 2, black terminating codes.
+  const struct {
+    int32_t Width;
+    const char* BlackRun;
+  } Cases[] = {{1, "010"},        {7, "00011"},      {8, "000101"},
+               {9, "000100"},     {15, "000011000"}, {16, "0000010111"},
+               {17, "0000011000"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Width);
+    // T.6 horizontal mode (001): white 0 (00110101), then the black run.
+    const Bytes Code = Bits(std::string("001 00110101 ") + C.BlackRun);
+    const size_t RowBytes = size_t(C.Width + 7) / 8;
+    test::GuardedBuffer Out(RowBytes);
+    EXPECT_EQ(DecodeCcitt(Code, CcittCoding::T6, FillOrder::MsbFirst, C.Width,
+                          1, Out.Span(), RowBytes),
+              1);
+    Bytes Expected(RowBytes, 0);
+    if (C.Width % 8) Expected.back() = uint8_t(0xFF >> (C.Width % 8));
+    EXPECT_EQ(Bytes(Out.data(), Out.data() + RowBytes), Expected);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "codecs/Lzw.h"
 #include "common/ByteStream.h"
+#include "support/GuardedBuffer.h"
 #include "support/TestData.h"
 
 namespace kerfa {
@@ -214,6 +215,48 @@ TEST(Lzw, MalformedStreams) {
   EXPECT_EQ(LzwDecoder(8, LzwBitOrder::MsbFirst, LzwEarlyChange::Yes)
                 .Decode({}, Out, 10),
             LzwStatus::EndOfInput);
+}
+
+TEST(Lzw, LiteralsOfWideCodeSizesAreTheirLowByte) {
+  // A minimum code size of 11: literals run to 2047, clear is 2048.
+  const auto Stream =
+      Pack({{2048, 12}, {2047, 12}, {300, 12}, {5, 12}, {2050, 12}, {2049, 12}},
+           LzwBitOrder::LsbFirst);
+  std::vector<uint8_t> Out;
+  EXPECT_EQ(LzwDecoder(11, LzwBitOrder::LsbFirst, LzwEarlyChange::No)
+                .Decode(Stream, Out, 100),
+            LzwStatus::EndCode);
+  EXPECT_EQ(Out, (std::vector<uint8_t>{0xFF, 44, 5, 0xFF, 44}));
+}
+
+// The strings are copied a word at a time while the output has room for a
+// whole word past them. Output and input end at an inaccessible page, and
+// every output size from too small to roomy is tried, so one of them puts
+// each string right at the bound of the word copy.
+TEST(Lzw, StringCopiesStayInsideTheOutput) {
+  // 1, then the strings 11, 111, 1111 (each made by the code just read),
+  // then 1111 twice more, as entries already made: 18 bytes.
+  const std::vector<int> Codes{4, 1, 6, 7, 8, 8, 8, 5};
+  std::vector<std::pair<int, int>> Sized;
+  int Next = 6, Width = 3;
+  for (size_t I = 0; I < Codes.size(); ++I) {
+    Sized.push_back({Codes[I], Width});
+    // An entry is made after every code but the clear, the first and the end.
+    if (I >= 2 && Codes[I] != 5) ++Next;
+    if (Next >= (1 << Width) && Width < 12) ++Width;
+  }
+  const test::GuardedBuffer Input(Pack(Sized, LzwBitOrder::LsbFirst));
+  for (size_t Size = 1; Size <= 30; ++Size) {
+    SCOPED_TRACE(Size);
+    test::GuardedBuffer Output(Size);
+    size_t Written = 0;
+    const LzwStatus Status =
+        LzwDecoder(2, LzwBitOrder::LsbFirst, LzwEarlyChange::No)
+            .Decode(Input.Span(), Output.Span(), Written);
+    EXPECT_EQ(Status, Size <= 18 ? LzwStatus::OutputFull : LzwStatus::EndCode);
+    ASSERT_EQ(Written, std::min<size_t>(Size, 18));
+    for (size_t I = 0; I < Written; ++I) ASSERT_EQ(Output.data()[I], 1) << I;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "codecs/PackBits.h"
+#include "support/GuardedBuffer.h"
 
 namespace kerfa {
 namespace {
@@ -34,6 +35,31 @@ TEST(PackBits, Unpacks) {
     Bytes Out;
     UnpackBits(C.Packed, Out, C.MaxOutput);
     EXPECT_EQ(Out, C.Expected) << C.Name;
+  }
+}
+
+// Runs that end exactly at the end of the input or of the output, both of
+// which end at an inaccessible page.
+TEST(PackBits, RunsEndingAtTheEdges) {
+  const struct {
+    const char* Name;
+    Bytes Packed;
+    size_t OutputSize;
+    Bytes Expected;
+  } Cases[] = {
+      {"literal to both ends", {0x02, 1, 2, 3}, 3, {1, 2, 3}},
+      {"literal past the output", {0x02, 1, 2, 3}, 2, {1, 2}},
+      {"literal past the input", {0x05, 1, 2, 3}, 8, {1, 2, 3}},
+      {"repeat to the output's end", {0x00, 9, 0xFD, 7}, 5, {9, 7, 7, 7, 7}},
+      {"repeat past the output", {0x81, 7}, 4, {7, 7, 7, 7}},
+      {"repeat count as the last byte", {0x00, 9, 0xFD}, 4, {9}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const test::GuardedBuffer Input(C.Packed);
+    test::GuardedBuffer Output(C.OutputSize);
+    const size_t Written = UnpackBits(Input.Span(), Output.Span());
+    EXPECT_EQ(Bytes(Output.data(), Output.data() + Written), C.Expected);
   }
 }
 
