@@ -1,5 +1,6 @@
 #include "Gif.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
@@ -523,8 +524,14 @@ std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
   ByteWriter Out;
   Out.Bytes(
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("GIF89a"), 6));
-  Out.U16LE(uint16_t(Width));
-  Out.U16LE(uint16_t(Height));
+  // The logical screen holds the image at its offset: a screen smaller than
+  // that leaves the image outside it, which readers refuse (GIF89a section
+  // 20: the image must fit in the logical screen).
+  const auto ScreenSide = [](int32_t Offset, int32_t Side) {
+    return uint16_t(std::min<int64_t>(int64_t(uint16_t(Offset)) + Side, 65535));
+  };
+  Out.U16LE(ScreenSide(Options.Left, Width));
+  Out.U16LE(ScreenSide(Options.Top, Height));
   Out.U8(0xF7);  // global table of 256 entries, 8-bit colour resolution
   Out.U8(0);     // background index
   Out.U8(0);     // pixel aspect ratio

@@ -615,8 +615,9 @@ TEST(GifWriter, HeaderTableAndDescriptorBytes) {
                           .Background = TBGR{1, 2, 3},
                           .Left = 500,
                           .Top = 7});
-  std::vector<uint8_t> Expected = {'G', 'I', 'F', '8',  '9', 'a', 3,
-                                   0,   2,   0,   0xF7, 0,   0};
+  // The logical screen holds the 3 x 2 image at (500, 7).
+  std::vector<uint8_t> Expected = {'G', 'I', 'F', '8',  '9', 'a', 0xF7,
+                                   1,   9,   0,   0xF7, 0,   0};
   std::vector<uint8_t> Table(768, 0);
   // Background, then the quantizer's colours in tree order: blue, red.
   const uint8_t Entries[] = {3, 2, 1, 0, 0, 255, 255, 0, 0};
@@ -624,7 +625,7 @@ TEST(GifWriter, HeaderTableAndDescriptorBytes) {
   Expected.insert(Expected.end(), Table.begin(), Table.end());
   // Graphic control: disposal 2 plus transparent, delay, index 0.
   Expected.insert(Expected.end(), {0x21, 0xF9, 4, 9, 0x34, 0x12, 0, 0});
-  // Left 500 lies past the screen and is kept; interlacing needs LZW.
+  // The offset is kept; interlacing needs LZW.
   Expected.insert(Expected.end(), {0x2C, 0xF4, 1, 7, 0, 3, 0, 2, 0, 0, 8});
   ASSERT_GT(Bytes.size(), Expected.size());
   EXPECT_EQ(
@@ -800,6 +801,33 @@ TEST(GifWriter, DecodersShowThePaletteColours) {
           EXPECT_GE(MinIndex, 1);
         }
       }
+  }
+}
+
+// An image at an offset lies inside the logical screen: giflib refuses an
+// image that is not ("not confined to screen dimension") and otherwise
+// paints the screen with the image in its place.
+TEST(GifWriter, OffsetImageLiesInsideTheScreen) {
+  if (!HaveProgram("gif2rgb")) GTEST_SKIP() << "giflib tools missing";
+  Bitmap Picture(3, 2);
+  for (int32_t X = 0; X < 3; ++X)
+    for (int32_t Y = 0; Y < 2; ++Y) Picture.SetPixel(X, Y, RGB(255, 0, 0));
+  TempDir Dir;
+  const std::string File = Dir.File("offset.gif");
+  const std::string Rgb = Dir.File("offset.rgb");
+  WriteFileBytes(File, EncodeGif(Picture, {.Background = TBGR{0, 255, 0},
+                                           .Left = 40,
+                                           .Top = 5,
+                                           .UseLZW = true}));
+  ASSERT_EQ(RunCommand("gif2rgb -1 -o '" + Rgb + "' '" + File + "' 2>&1"), 0);
+  const std::vector<uint8_t> Screen = ReadFileBytes(Rgb);
+  ASSERT_EQ(Screen.size(), size_t(43 * 7 * 3));
+  for (const auto [X, Y] : {std::pair{40, 5}, std::pair{42, 6}}) {
+    const size_t At = (size_t(Y) * 43 + size_t(X)) * 3;
+    EXPECT_EQ(
+        std::vector<uint8_t>(Screen.begin() + At, Screen.begin() + At + 3),
+        (std::vector<uint8_t>{255, 0, 0}))
+        << X << "," << Y;
   }
 }
 
