@@ -23,21 +23,22 @@ namespace {
 // One source byte of a 1-bit row as eight 24-bit pixels, bit 7 leftmost.
 using TExpansionTable = std::array<std::array<uint8_t, 24>, 256>;
 
-constexpr TExpansionTable MakeExpansionTable() {
-  TExpansionTable Table{};
-  for (int Byte = 0; Byte < 256; ++Byte)
-    for (int Bit = 0; Bit < 8; ++Bit) {
-      const uint8_t V = (Byte & (0x80 >> Bit)) ? 0xFF : 0x00;
-      for (int C = 0; C < 3; ++C) Table[Byte][Bit * 3 + C] = V;
-    }
-  return Table;
-}
-
-constexpr TExpansionTable kExpansionTable = MakeExpansionTable();
-
 }  // namespace
 
-void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target) {
+void ExpandOneBit(const Bitmap& Source, Bitmap& Target) {
+  // Every byte value as its eight pixels in the table's two colours, made
+  // once per picture (6 KB), so that each full byte of a row is one copy.
+  const TBGR Colours[2] = {ColorToBGR(Source.Palette()[0]),
+                           ColorToBGR(Source.Palette()[1])};
+  const auto Table = std::make_unique<TExpansionTable>();
+  for (int Byte = 0; Byte < 256; ++Byte)
+    for (int Bit = 0; Bit < 8; ++Bit) {
+      const TBGR& C = Colours[(Byte >> (7 - Bit)) & 1];
+      uint8_t* Pixel = (*Table)[Byte].data() + Bit * 3;
+      Pixel[0] = C.B;
+      Pixel[1] = C.G;
+      Pixel[2] = C.R;
+    }
   Target = Bitmap(Source.Width(), Source.Height(), PixelFormat::pf24bit);
   const int32_t FullBytes = Source.Width() / 8;
   const int32_t Rest = Source.Width() % 8;
@@ -45,19 +46,18 @@ void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target) {
     const uint8_t* Src = Source.ScanLine(Y);
     uint8_t* Dst = Target.ScanLine(Y);
     for (int32_t I = 0; I < FullBytes; ++I, Dst += 24)
-      std::memcpy(Dst, kExpansionTable[Src[I]].data(), 24);
-    if (Rest > 0)
-      std::memcpy(Dst, kExpansionTable[Src[FullBytes]].data(), Rest * 3);
+      std::memcpy(Dst, (*Table)[Src[I]].data(), 24);
+    if (Rest > 0) std::memcpy(Dst, (*Table)[Src[FullBytes]].data(), Rest * 3);
   }
 }
 
 namespace {
 
-// A decoded picture into the holder's bitmap at 24 bits; a 1-bit one by the
-// black-and-white expansion.
+// A decoded picture into the holder's bitmap at 24 bits; a 1-bit one in its
+// table's two colours.
 void InstallPicture(Bitmap&& Picture, Bitmap& Target) {
   if (Picture.Format() == PixelFormat::pf1bit) {
-    ExpandBlackAndWhite(Picture, Target);
+    ExpandOneBit(Picture, Target);
   } else {
     Target = std::move(Picture);
     Target.SetPixelFormat(PixelFormat::pf24bit);
@@ -81,12 +81,10 @@ Bitmap ReadBmpFile(const std::string& FileName) {
   return Picture;
 }
 
-// A decoded picture as the holder would show it, a 1-bit one kept at 1 bit:
-// its table becomes black and white, the colours the expansion gives.
+// A decoded picture as the holder would show it, a 1-bit one kept at 1 bit
+// with its table.
 Bitmap KeepBits(Bitmap&& Picture) {
-  if (Picture.Format() == PixelFormat::pf1bit)
-    Picture.SetPalette({clBlack, clWhite});
-  else
+  if (Picture.Format() != PixelFormat::pf1bit)
     Picture.SetPixelFormat(PixelFormat::pf24bit);
   return std::move(Picture);
 }

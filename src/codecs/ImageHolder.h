@@ -64,13 +64,12 @@ void SaveStreamed(TImageFormat Format, const std::string& FileName,
                   const std::function<void(const TByteSink&)>& Encode);
 
 // A TGA file (by ImageFormatOf), or a BMP file for any other name, read
-// without a holder; 24 bits, a 1-bit BMP at 1 bit with the table (black,
-// white), the colours of the black-and-white expansion.
+// without a holder; 24 bits, a 1-bit BMP at 1 bit with its table.
 Bitmap LoadPictureFile(const std::string& FileName);
 
-// Expands a 1-bit bitmap into a 24-bit one: a set bit becomes white, a clear
-// bit black, whatever the source's colour table says.
-void ExpandBlackAndWhite(const Bitmap& Source, Bitmap& Target);
+// Expands a 1-bit bitmap into a 24-bit one in the colours of its table (a
+// bilevel TIFF page's is black, white: set bits white).
+void ExpandOneBit(const Bitmap& Source, Bitmap& Target);
 
 // The image I/O dispatcher. It works on the bitmap of its attached holder;
 // with no holder attached every operation returns at once.

@@ -1,7 +1,6 @@
 #include "Pcx.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <optional>
 
@@ -218,20 +217,13 @@ void WritePcx(ByteWriter& Out, const Bitmap& Source,
   const size_t PaletteStart = Out.Size();
   Out.Fill(0, 48);
   if (Mono) {
-    // Entry 0 holds the bytes 0, 0, 255; entry 1 the lighter colour (the one
-    // at bit 1) with blue first.
-    Out.Data()[PaletteStart + 2] = 255;
-    for (int32_t Y = 0; Y < Height; ++Y) {
-      const uint8_t* Bits = Mono->ScanLine(Y);
-      const auto X =
-          std::find_if(Bits, Bits + Samples, [](uint8_t B) { return B != 0; });
-      if (X == Bits + Samples) continue;
-      const int32_t Lighter = int32_t(X - Bits) * 8 + std::countl_zero(*X);
-      const TBGR Colour = ColorToBGR(Source.Pixel(Lighter, Y));
-      Out.Data()[PaletteStart + 3] = Colour.B;
-      Out.Data()[PaletteStart + 4] = Colour.G;
-      Out.Data()[PaletteStart + 5] = Colour.R;
-      break;
+    // Entries 0 and 1 (red, green, blue) hold the darker and the lighter
+    // colour, the colours of bits 0 and 1, for the readers that take them.
+    for (int Entry = 0; Entry < 2; ++Entry) {
+      const TColor Colour = Mono->Palette()[Entry];
+      Out.Data()[PaletteStart + 3 * Entry] = GetRValue(Colour);
+      Out.Data()[PaletteStart + 3 * Entry + 1] = GetGValue(Colour);
+      Out.Data()[PaletteStart + 3 * Entry + 2] = GetBValue(Colour);
     }
   }
   Out.U8(0);  // reserved

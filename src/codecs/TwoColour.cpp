@@ -19,7 +19,7 @@ namespace {
 
 // The test on a 1-bit picture: its two table colours, when bits of both
 // values stand for pixels. The result's bits are the source's, or all of
-// them inverted, so that the darker colour has bit 0.
+// them inverted, so that the darker colour has bit 0; its table follows.
 std::optional<Bitmap> TwoColourOfOneBit(const Bitmap& Source) {
   const int32_t Width = Source.Width();
   const int32_t Height = Source.Height();
@@ -45,6 +45,7 @@ std::optional<Bitmap> TwoColourOfOneBit(const Bitmap& Source) {
   const bool BDarker = Brightness(Colours[1 - A]) < Brightness(Colours[A]);
   const bool Invert = (A == 1) != BDarker;
   Bitmap Result = Bitmap::ForOverwrite(Width, Height, PixelFormat::pf1bit);
+  Result.SetPalette(Invert ? std::array{Colours[1], Colours[0]} : Colours);
   for (int32_t Y = 0; Y < Height; ++Y) {
     const uint8_t* Row = Source.ScanLine(Y);
     uint8_t* Dst = Result.ScanLine(Y);
@@ -88,7 +89,9 @@ std::optional<Bitmap> TwoColourBitmap(const Bitmap& Source) {
   }
   if (Distinct != 2) return std::nullopt;
 
+  Result.SetPalette({BGRToColor(A), BGRToColor(B)});
   if (Brightness(BGRToColor(B)) < Brightness(BGRToColor(A))) {
+    Result.SetPalette({BGRToColor(B), BGRToColor(A)});
     // Only the bits that stand for pixels are inverted; the row padding
     // stays clear.
     for (int32_t Y = 0; Y < Height; ++Y) {

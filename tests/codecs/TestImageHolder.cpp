@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CodecOracle.h"
 #include "MetafileRecords.h"
 #include "QtSvgRendererScope.h"
 #include "codecs/Bmp.h"
@@ -275,16 +276,19 @@ TEST(ImageHolder, SavingByExtensionWritesBmpForEveryOtherName) {
   }
 }
 
-TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourBlack) {
+// A two-colour slice is written at 1 bit in its own two colours, the
+// darker at index 0; other readers (Pillow) see the slice's colours too.
+TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourFirst) {
   struct Case {
     const char* Name;
     std::vector<TColor> Colors;  // top-left first
     uint16_t BitCount;
-    TColor DarkIsBlackAt;  // the colour that must come out black
+    TColor Darker;  // the colour of table entry 0
   };
   const Case Cases[] = {
       {"yellow first", {kYellow, kDarkBlue}, 1, kDarkBlue},
       {"blue first", {kDarkBlue, kYellow}, 1, kDarkBlue},
+      {"red and yellow", {RGB(220, 20, 30), kYellow}, 1, RGB(220, 20, 30)},
       // 30 R = 59 G: equal brightness keeps the top-left colour at bit 0.
       {"equal brightness", {RGB(59, 0, 0), RGB(0, 30, 0)}, 1, RGB(59, 0, 0)},
       {"one colour", {kYellow}, 24, 0},
@@ -292,45 +296,52 @@ TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourBlack) {
   };
   TempDir Dir;
   for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
     TImageHolder Holder;
     Holder.GetBitmap() = Pattern(11, 3, C.Colors);
-    Holder.SaveBmpFile(Dir.File("two.bmp"));
-    const std::vector<uint8_t> File = ReadFileBytes(Dir.File("two.bmp"));
-    ASSERT_EQ(BmpBitCount(File), C.BitCount) << C.Name;
-    const Bitmap Back = DecodeBmp(File);
-    for (int32_t Y = 0; Y < 3; ++Y)
-      for (int32_t X = 0; X < 11; ++X) {
-        const TColor Original = Holder.GetBitmap().Pixel(X, Y);
-        const TColor Expected =
-            C.BitCount == 24
-                ? Original
-                : (Original == C.DarkIsBlackAt ? clBlack : clWhite);
-        ASSERT_EQ(Back.Pixel(X, Y), Expected) << C.Name << " " << X << "," << Y;
-      }
+    const std::string Name = Dir.File("two.bmp");
+    Holder.SaveBmpFile(Name);
+    const std::vector<uint8_t> File = ReadFileBytes(Name);
+    ASSERT_EQ(BmpBitCount(File), C.BitCount);
+    if (C.BitCount == 1) {
+      // Entry 0 of the table, blue, green, red.
+      EXPECT_EQ(RGB(File[56], File[55], File[54]), C.Darker);
+    }
+    EXPECT_TRUE(test::MatchesReference(DecodeBmp(File),
+                                       test::ToRgba(Holder.GetBitmap()), 0));
+    if (test::HavePillow())
+      EXPECT_TRUE(test::MatchesReference(Holder.GetBitmap(),
+                                         test::DecodeWithPillow(Dir, Name), 0));
   }
 }
 
-// The colour table of a 1-bit file is not consulted: set bits are white.
-TEST(ImageHolder, OneBitBmpLoadsAsBlackAndWhiteWhateverItsTable) {
+// A 1-bit file shows the colours of its table, whichever way round they
+// are, as other readers show it (Pillow agrees where it is installed).
+TEST(ImageHolder, OneBitBmpLoadsInItsTablesColours) {
   const std::array<TColor, 2> Tables[] = {
       {clWhite, clBlack}, {RGB(255, 0, 0), RGB(0, 255, 0)}, {clBlack, clWhite}};
   TempDir Dir;
   for (const auto& Table : Tables) {
     Bitmap OneBit(11, 2, PixelFormat::pf1bit);
     OneBit.SetPalette(Table);
+    const auto ColourAt = [&](int32_t X, int32_t Y) {
+      return Table[(X * 7 + Y) % 3 == 0 ? 1 : 0];
+    };
     for (int32_t Y = 0; Y < 2; ++Y)
-      for (int32_t X = 0; X < 11; ++X)
-        OneBit.SetPixel(X, Y, Table[(X * 7 + Y) % 3 == 0 ? 1 : 0]);
-    WriteFileBytes(Dir.File("one.bmp"), EncodeBmp(OneBit));
+      for (int32_t X = 0; X < 11; ++X) OneBit.SetPixel(X, Y, ColourAt(X, Y));
+    const std::string File = Dir.File("one.bmp");
+    WriteFileBytes(File, EncodeBmp(OneBit));
     TImageHolder Holder;
-    Holder.LoadImageFile(Dir.File("one.bmp"));
+    Holder.LoadImageFile(File);
     const Bitmap& Loaded = Holder.GetBitmap();
     ASSERT_EQ(Loaded.Format(), PixelFormat::pf24bit);
     ASSERT_EQ(Loaded.Width(), 11);
     for (int32_t Y = 0; Y < 2; ++Y)
       for (int32_t X = 0; X < 11; ++X)
-        EXPECT_EQ(Loaded.Pixel(X, Y), (X * 7 + Y) % 3 == 0 ? clWhite : clBlack)
-            << X << "," << Y;
+        EXPECT_EQ(Loaded.Pixel(X, Y), ColourAt(X, Y)) << X << "," << Y;
+    if (test::HavePillow())
+      EXPECT_TRUE(
+          test::MatchesReference(Loaded, test::DecodeWithPillow(Dir, File), 0));
   }
 }
 

@@ -254,8 +254,9 @@ TEST(PcxWriter, HeadersFollowTheTable) {
   const TColor Yellow = RGB(255, 255, 0), DarkBlue = RGB(0, 0, 90);
   const Bytes Mono = Encode(Picture(20, {Yellow, DarkBlue}, 2), 300, 300);
   Expected.assign(128, 0);
-  const Bytes MonoStart = {10, 5,  1, 1,  0, 0, 0, 0,   19, 0,   1,
-                           0,  44, 1, 44, 1, 0, 0, 255, 0,  255, 255};
+  // Palette entries 0 and 1: the darker and the lighter colour.
+  const Bytes MonoStart = {10, 5,  1, 1,  0, 0, 0, 0,  19,  0,   1,
+                           0,  44, 1, 44, 1, 0, 0, 90, 255, 255, 0};
   std::copy(MonoStart.begin(), MonoStart.end(), Expected.begin());
   Expected[65] = 1;
   Expected[66] = 4;  // 3 bytes of pixels, plus 1 as that is odd
@@ -330,9 +331,16 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
   if (test::HaveImageMagick())
     EXPECT_TRUE(test::MatchesReference(
         Colour, test::DecodeWithImageMagick(Dir, Dir.File("colour.pcx")), 0));
-  // ImageMagick takes the colours of a 1-bit file from its header palette,
-  // which this writer fills with bytes nobody reads; Pillow reads set bits
-  // as white, as our reader does.
+  // netpbm takes the colours of a 1-bit file from its header palette, where
+  // the writer puts the picture's two colours; Pillow reads set bits as
+  // white, as our reader does (ImageMagick 6 reads them inverted).
+  if (test::HaveProgram("pcxtoppm")) {
+    ASSERT_EQ(test::RunCommand("pcxtoppm '" + Dir.File("mono.pcx") + "' > '" +
+                               Dir.File("mono.ppm") + "' 2>/dev/null"),
+              0);
+    EXPECT_TRUE(
+        test::MatchesReference(Mono, test::LoadRgba(Dir.File("mono.ppm")), 0));
+  }
   if (test::HavePillow()) {
     EXPECT_TRUE(test::MatchesReference(
         Colour, test::DecodeWithPillow(Dir, Dir.File("colour.pcx")), 0));

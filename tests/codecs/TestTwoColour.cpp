@@ -18,18 +18,21 @@ Bitmap TwoColours(TColor First, TColor Second) {
   return B;
 }
 
-// Every pixel of colour ZeroColour has bit 0, every other bit 1.
+// Every pixel of colour ZeroColour has bit 0, every other bit 1, and the
+// table holds the two colours themselves, ZeroColour first: each pixel reads
+// back as it was.
 void ExpectBits(const Bitmap& Source, const Bitmap& Result, TColor ZeroColour) {
   ASSERT_EQ(Result.Format(), PixelFormat::pf1bit);
   ASSERT_EQ(Result.Width(), Source.Width());
   ASSERT_EQ(Result.Height(), Source.Height());
-  EXPECT_EQ(Result.Palette()[0], clBlack);
-  EXPECT_EQ(Result.Palette()[1], clWhite);
+  EXPECT_EQ(Result.Palette()[0], ZeroColour);
+  EXPECT_NE(Result.Palette()[1], ZeroColour);
   for (int32_t Y = 0; Y < Source.Height(); ++Y)
-    for (int32_t X = 0; X < Source.Width(); ++X)
-      EXPECT_EQ(Result.Pixel(X, Y),
-                Source.Pixel(X, Y) == ZeroColour ? clBlack : clWhite)
-          << X << "," << Y;
+    for (int32_t X = 0; X < Source.Width(); ++X) {
+      const bool Bit = Result.ScanLine(Y)[X >> 3] & (0x80 >> (X & 7));
+      EXPECT_EQ(Bit, Source.Pixel(X, Y) != ZeroColour) << X << "," << Y;
+      EXPECT_EQ(Result.Pixel(X, Y), Source.Pixel(X, Y)) << X << "," << Y;
+    }
 }
 
 TEST(TwoColour, DarkerColourGetsBitZero) {

@@ -96,9 +96,9 @@ TEST_F(Viewport, ZoomedViewIsNearestPixel) {
       ASSERT_EQ(View.Pixel(X, Y), Picture.Pixel(X / 3, Y / 3));
 }
 
-TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInBlackAndWhite) {
+TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInItsColours) {
   // A 1-bit BMP of two arbitrary colours: the workspace keeps its bits, and
-  // the view shows set bits white and clear bits black at every zoom.
+  // the view shows them in the file's two colours at every zoom.
   Setup(2000, 2000);
   Bitmap Bits(21, 9, PixelFormat::pf1bit);
   Bits.SetPalette({RGB(200, 0, 0), RGB(0, 0, 90)});
@@ -120,7 +120,8 @@ TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInBlackAndWhite) {
     for (int32_t Y = 0; Y < View.Height(); ++Y)
       for (int32_t X = 0; X < View.Width(); ++X) {
         const int32_t Sx = X * 21 / View.Width(), Sy = Y * 9 / View.Height();
-        ASSERT_EQ(View.Pixel(X, Y), (Sx + 2 * Sy) % 3 == 0 ? clBlack : clWhite)
+        ASSERT_EQ(View.Pixel(X, Y),
+                  (Sx + 2 * Sy) % 3 == 0 ? RGB(200, 0, 0) : RGB(0, 0, 90))
             << X << "," << Y;
       }
   }
