@@ -15,6 +15,7 @@
 // of the program run on the real clock, so its state can drift a little from
 // one replay to the next.
 #include <execinfo.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -53,6 +54,7 @@
 #include "common/ByteStream.h"
 
 extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+extern "C" void __sanitizer_purge_allocator() __attribute__((weak));
 
 namespace kerfa {
 namespace {
@@ -167,7 +169,14 @@ void StartWatchdog(int HangSeconds) {
   }).detach();
 }
 
+// The resident memory, once the allocator has given back to the system what
+// is free: what the program holds, not the highest it ever reached (a
+// picture shown at 500 % for a moment would count for the rest of the run).
 int64_t ResidentBytes() {
+  if (__sanitizer_purge_allocator)
+    __sanitizer_purge_allocator();
+  else
+    malloc_trim(0);
   long Size = 0, Resident = 0;
   if (FILE* F = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(F, "%ld %ld", &Size, &Resident) != 2) Resident = 0;
@@ -467,11 +476,16 @@ class TDialogDriver {
       qt_handleKeyEvent(Window, QEvent::KeyRelease, Key, Qt::NoModifier);
       return;
     }
-    QList<QWidget*> Children;
-    for (QWidget* Child : Modal->findChildren<QWidget*>())
-      if (Child->isVisible() && Child->width() > 0 && Child->height() > 0)
-        Children << Child;
-    if (Children.isEmpty() || FDice.Chance(25)) {
+    // The controls by the part of each that shows in the dialog (the help
+    // text reaches far below it).
+    std::vector<std::pair<QWidget*, QRect>> Children;
+    for (QWidget* Child : Modal->findChildren<QWidget*>()) {
+      const QRect Shown = QRect(Child->mapTo(Modal, QPoint()), Child->size())
+                              .intersected(Modal->rect());
+      if (Child->isVisible() && !Shown.isEmpty())
+        Children.emplace_back(Child, Shown);
+    }
+    if (Children.empty() || FDice.Chance(25)) {
       static const std::vector<int> Keys{
           Qt::Key_Tab,   Qt::Key_Space, Qt::Key_Left,   Qt::Key_Right,
           Qt::Key_Up,    Qt::Key_Down,  Qt::Key_PageUp, Qt::Key_End,
@@ -487,15 +501,13 @@ class TDialogDriver {
       qt_handleKeyEvent(Window, QEvent::KeyRelease, Key, Qt::NoModifier, Text);
       return;
     }
-    QWidget* Child = Children[FDice.Range(0, int(Children.size()) - 1)];
-    const QPoint Inside(FDice.Range(0, Child->width() - 1),
-                        FDice.Range(0, Child->height() - 1));
-    const QPoint At = Child->mapTo(Modal, Inside);
-    const QPoint To =
-        FDice.Chance(30)
-            ? Child->mapTo(Modal, QPoint(FDice.Range(0, Child->width() - 1),
-                                         FDice.Range(0, Child->height() - 1)))
-            : At;
+    const auto& [Child, Shown] = FDice.Among(Children);
+    auto PointIn = [this](const QRect& R) {
+      return QPoint(FDice.Range(R.left(), R.right()),
+                    FDice.Range(R.top(), R.bottom()));
+    };
+    const QPoint At = PointIn(Shown);
+    const QPoint To = FDice.Chance(30) ? PointIn(Shown) : At;
     Trace(std::string("  dialog click ") + Child->metaObject()->className() +
           " " + Child->objectName().toStdString() + " " + PointText(At) +
           (To != At ? " -> " + PointText(To) : ""));
@@ -983,6 +995,15 @@ int Run(int argc, char** argv) {
                  std::span(reinterpret_cast<const uint8_t*>(Settings.data()),
                            Settings.size()));
 
+  // The offscreen platform says so every time a dialog is raised or a menu
+  // takes the keyboard; nothing else it says is dropped.
+  static QtMessageHandler Previous = nullptr;
+  Previous = qInstallMessageHandler([](QtMsgType Type,
+                                       const QMessageLogContext& Context,
+                                       const QString& Text) {
+    if (!Text.startsWith(QLatin1String("This plugin does not support")))
+      Previous(Type, Context, Text);
+  });
   QApplication App(argc, argv);
   SetUpApplication();
   Work.MakePictures();
@@ -1026,6 +1047,18 @@ int Run(int argc, char** argv) {
       if (Rss1000 > 0 && (Done + 1) % 50 == 0) {
         const int64_t Now = ResidentBytes();
         RssPeak = std::max(RssPeak, Now);
+        if ((Done + 1) % 1000 == 0) {
+          const TKerfaBox& Box = *Kerfa.Form1().KerfaBox1();
+          Say(std::to_string(Done + 1) + " events, " +
+              std::to_string(int(std::chrono::duration<double>(
+                                     std::chrono::steady_clock::now() - Start)
+                                     .count())) +
+              " s: " + Megabytes(Now) + " resident; picture " +
+              std::to_string(Box.SourceBitmap().Width()) + "x" +
+              std::to_string(Box.SourceBitmap().Height()) + " at " +
+              std::to_string(Box.Zoom()) + " %, " +
+              std::to_string(Box.LineCount()) + " lines");
+        }
         if (Now > 2 * Rss1000) {
           Grew = true;
           ++Done;
