@@ -95,8 +95,12 @@ void TForm::ProcessPaint() {
   for (int32_t Y = 0; Y < FFramebuffer.Height(); ++Y)
     for (int32_t X = 0; X < FFramebuffer.Width(); ++X)
       FFramebuffer.SetPixel(X, Y, FColor);
+  // A control without area has nothing to show (an empty workspace's
+  // scroll bars are 0 pixels long); its painting would spill its end
+  // pieces onto its neighbours.
   for (TGraphicControl* C : FControls)
-    if (C->Visible()) Guard([C] { C->Paint(); });
+    if (C->Visible() && C->Width() > 0 && C->Height() > 0)
+      Guard([C] { C->Paint(); });
   FPainting = false;
   Present();
 }
@@ -137,8 +141,8 @@ TGraphicControl* TForm::Track(int32_t X, int32_t Y) {
   return Now;
 }
 
-void TForm::MouseDown(TMouseButton Button, int32_t X, int32_t Y,
-                      uint32_t Keys, bool DoubleClick) {
+void TForm::MouseDown(TMouseButton Button, int32_t X, int32_t Y, uint32_t Keys,
+                      bool DoubleClick) {
   TGraphicControl* C = Track(X, Y);
   uint32_t Msg = 0;
   switch (Button) {

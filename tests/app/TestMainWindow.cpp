@@ -71,6 +71,19 @@ TEST_F(MainWindow, CannotBeMadeSmallerAndTheWorkspaceFollowsTheSize) {
   EXPECT_EQ(Form.KerfaBox1()->Height(), 0);
 }
 
+// Without a picture the workspace and its scroll bars have no area, and
+// nothing of them is drawn: the form shows its own colour there.
+TEST_F(MainWindow, AnEmptyWorkspaceDrawsNoScrollBars) {
+  Form.FormCreate({"kerfa"});
+  EXPECT_EQ(Form.KerfaBar1.Width() * Form.KerfaBar1.Height(), 0);
+  EXPECT_EQ(Form.KerfaBar2.Width() * Form.KerfaBar2.Height(), 0);
+  Form.ProcessPaint();
+  const Bitmap& Frame = Form.Framebuffer();
+  for (int32_t Y = 113; Y < 200; ++Y)
+    for (int32_t X = 117; X < 250; ++X)
+      ASSERT_EQ(Frame.Pixel(X, Y), Form.Color()) << X << "," << Y;
+}
+
 TEST_F(MainWindow, DroppedFilesOpenTheFirstWithItsWholePath) {
   Form.FormCreate({"kerfa"});
   // A path far longer than 79 characters.
