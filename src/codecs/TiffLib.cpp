@@ -129,6 +129,15 @@ TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,
   CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
   CheckPixelBudget(Width, Height);
 
+  // NOTE: libtiff opens a file of a compression it has no decoder for,
+  // and its RGBA reads would then leave the picture blank; such a file is
+  // refused instead.
+  uint16_t Compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(Tiff.get(), TIFFTAG_COMPRESSION, &Compression);
+  if (!TIFFIsCODECConfigured(Compression))
+    Refuse(TCodecFailure::cfUnsupported,
+           "compression " + std::to_string(Compression) + " not supported", "");
+
   char Why[1024] = "";
   if (!TIFFRGBAImageOK(Tiff.get(), Why))
     Refuse(TCodecFailure::cfUnsupported, Why, "variant not supported");

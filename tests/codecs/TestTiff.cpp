@@ -590,6 +590,74 @@ TEST(Tiff, MalformedFiles) {
     EXPECT_EQ(ReadFailure(C.File), C.Reason) << C.Name;
 }
 
+TEST(TiffLibtiff, RefusalsNameTheReason) {
+  TiffBuilder LE(false);
+  auto With = [](std::vector<TField> Extra) {
+    TPageSpec Page = GreyPage(2, 1);
+    Page.Strips = {std::vector<uint8_t>(64)};
+    for (auto& F : Extra) {
+      std::erase_if(Page.Fields,
+                    [&](const TField& G) { return G.Tag == F.Tag; });
+      Page.Fields.push_back(F);
+    }
+    return Page;
+  };
+  const struct {
+    const char* Name;
+    TPageSpec Page;
+    const char* Reason;  // a part of libtiff's words
+  } Cases[] = {
+      {"32-bit floating-point samples", With({{258, 3, {32}}, {339, 3, {3}}}),
+       "32-bit samples"},
+      {"unknown compression", With({{259, 3, {12345}}}), "12345"},
+      {"LogL without SGILog coding", With({{262, 3, {32844}}}),
+       "Compression=34676"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    try {
+      ReadTiff(LE.Build({C.Page}), clWhite);
+      ADD_FAILURE() << "read";
+    } catch (const ECodecFailure& E) {
+      const std::string Message = CodecFailureMessage(
+          TImageFormat::ifTiff, TCodecDirection::cdLoad, E, "page.tif");
+      EXPECT_TRUE(Message.starts_with("cannot read TIFF: ")) << Message;
+      EXPECT_NE(Message.find(C.Reason), std::string::npos) << Message;
+    }
+  }
+  // What our reader refuses as damaged keeps its message.
+  try {
+    ReadTiff(LE.Build({With({{262, 3, {3}}})}), clWhite);  // no ColorMap
+    ADD_FAILURE() << "read";
+  } catch (const ECodecFailure& E) {
+    EXPECT_EQ(CodecFailureMessage(TImageFormat::ifTiff, TCodecDirection::cdLoad,
+                                  E, "page.tif"),
+              "unrecognized TIFF");
+  }
+}
+
+// A tiled page declaring far more pixels than its few bytes hold fails
+// before libtiff is asked for a raster.
+TEST(TiffLibtiff, HugeDeclaredSizeFailsFirst) {
+  const TPageSpec Page{{{256, 4, {10000}},
+                        {257, 4, {10000}},
+                        {258, 3, {8}},
+                        {259, 3, {8}},
+                        {262, 3, {1}},
+                        {322, 3, {16}},
+                        {323, 3, {16}},
+                        {324, 4, {8}},
+                        {325, 4, {4}}},
+                       {}};
+  try {
+    DecodeTiffWithLibtiff(TiffBuilder(false).Build({Page}), clWhite);
+    ADD_FAILURE() << "read";
+  } catch (const ECodecFailure& E) {
+    EXPECT_EQ(E.Reason(), TCodecFailure::cfTooLarge);
+    EXPECT_EQ(E.Limit(), TSizeLimit::slPixelBudget);
+  }
+}
+
 TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {
   // Two sound pages whose last directory's next offset is then damaged.
   TiffBuilder LE(false);
