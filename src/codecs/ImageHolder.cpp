@@ -12,7 +12,7 @@
 #include "Pcx.h"
 #include "Png.h"
 #include "Targa.h"
-#include "Tiff.h"
+#include "TiffLib.h"
 #include "TwoColour.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
@@ -153,7 +153,7 @@ Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
                      std::move(Image.Picture));
       }
       case TImageFormat::ifTiff: {
-        TTiffPage Page = DecodeTiff(Data, 0);
+        TTiffPage Page = ReadTiff(Data, Holder.CompositionBackground());
         return Found(Page.XResolution, Page.YResolution,
                      std::move(Page.Picture));
       }
@@ -369,6 +369,8 @@ std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
   if (TooLarge && Format == TImageFormat::ifTga)
     return "TGA image too large: " + std::to_string(Failure.Width()) + " x " +
            std::to_string(Failure.Height());
+  if (!Failure.Detail().empty())
+    return "cannot read " + Name + ": " + Failure.Detail();
   return Texts.Unrecognized;
 }
 

@@ -39,6 +39,7 @@ enum TTag : uint16_t {
   ResolutionUnit = 296,
   Predictor = 317,
   ColorMap = 320,
+  TileOffsets = 324,
 };
 
 enum TCompression : uint32_t {
@@ -151,12 +152,6 @@ class TDirectory {
   bool FBigEndian;
   std::map<uint16_t, TEntry> FEntries;
 };
-
-int32_t Dpi(double Value, uint32_t Unit) {
-  if (Unit == 3) Value *= 2.54;
-  return int32_t(std::clamp(std::trunc(Value), 0.0,
-                            double(std::numeric_limits<int32_t>::max())));
-}
 
 // The layout of one page, and how its rows are decoded.
 struct TLayout {
@@ -366,8 +361,8 @@ class TReader {
 
   void Decode(const TDirectory& D, TTiffPage& Page) {
     const uint32_t Unit = D.Value(ResolutionUnit, 2);
-    Page.XResolution = Dpi(D.Rational(XResolution), Unit);
-    Page.YResolution = Dpi(D.Rational(YResolution), Unit);
+    Page.XResolution = TiffDpi(D.Rational(XResolution), Unit);
+    Page.YResolution = TiffDpi(D.Rational(YResolution), Unit);
 
     TLayout L;
     const uint32_t Width = D.Value(ImageWidth, 0);
@@ -405,7 +400,10 @@ class TReader {
     if (L.Compression != cpNone && L.Compression != cpLzw &&
         L.Compression != cpPackBits && !IsCcitt(L.Compression))
       Fail(TCodecFailure::cfUnsupported);
-    if (!D.Has(StripOffsets)) return White();  // tiled, or no pixels
+    if (!D.Has(StripOffsets)) {  // tiled, or no pixels
+      Page.LayoutDecoded = !D.Has(TileOffsets);
+      return White();
+    }
     if (!Decodable(L)) Fail(TCodecFailure::cfUnsupported);
     if (!D.Has(StripByteCounts)) Fail();
     if (L.Photometric == piPalette && !L.Planar) ReadPalette(D, L);
@@ -435,7 +433,10 @@ class TReader {
       return Finish(Strips);
     }
     // Planar: only three 8-bit planes of RGB are decoded.
-    if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) return White();
+    if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) {
+      Page.LayoutDecoded = false;
+      return White();
+    }
     const size_t PerPlane = std::min(StripsDown, Offsets.size() / 3);
     if (Counts.size() < Offsets.size() / 3 * 3) Fail();
     const size_t N = Offsets.size() / 3;
@@ -543,6 +544,12 @@ class TReader {
 };
 
 }  // namespace
+
+int32_t TiffDpi(double Value, uint32_t Unit) {
+  if (Unit == 3) Value *= 2.54;
+  return int32_t(std::clamp(std::trunc(Value), 0.0,
+                            double(std::numeric_limits<int32_t>::max())));
+}
 
 TTiffPage DecodeTiff(std::span<const uint8_t> Data, int32_t PageIndex) {
   return TReader(Data).Read(PageIndex);

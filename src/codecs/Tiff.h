@@ -17,7 +17,14 @@ struct TTiffPage {
   // Dots per inch, truncated.
   int32_t XResolution = 0;
   int32_t YResolution = 0;
+  // False when the page keeps its pixels in a layout this reader leaves
+  // white (tiles; planes other than three 8-bit RGB ones).
+  bool LayoutDecoded = true;
 };
+
+// A TIFF resolution in dots per inch, truncated: ResolutionUnit 3 is
+// centimetres, any other unit is taken as inches.
+int32_t TiffDpi(double Value, uint32_t Unit);
 
 // Reads page PageIndex (0 is the first) of the TIFF file held in Data.
 // Fails with ECodecFailure: a directory or strip table that breaks the

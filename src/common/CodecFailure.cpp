@@ -1,5 +1,7 @@
 #include "CodecFailure.h"
 
+#include <utility>
+
 #include "PixelBudget.h"
 
 namespace kerfa {
@@ -46,6 +48,12 @@ ECodecFailure::ECodecFailure(TCodecFailure Reason, int32_t Code, int64_t Width,
       FHeight(Height),
       FLimit(Limit),
       FLimitValue(LimitValue) {}
+
+ECodecFailure::ECodecFailure(TCodecFailure Reason, std::string Detail)
+    : EInvalidGraphic(CodecFailureText(Reason, 0, 0, TSizeLimit::slBitmap, 0) +
+                      ": " + Detail),
+      FReason(Reason),
+      FDetail(std::move(Detail)) {}
 
 ECodecFailure ECodecFailure::TooLarge(int64_t Width, int64_t Height,
                                       TSizeLimit Limit, int64_t LimitValue,

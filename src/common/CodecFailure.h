@@ -32,6 +32,9 @@ class ECodecFailure : public EInvalidGraphic {
   // Code: the library's own error code where a library reports the failure
   // (the IJG library's message code, libspng's error number); 0 otherwise.
   explicit ECodecFailure(TCodecFailure Reason, int32_t Code = 0);
+  // Detail: a library's own words for why it refused the data, appended
+  // to the description.
+  ECodecFailure(TCodecFailure Reason, std::string Detail);
   // A picture of Width x Height pixels beyond Limit; LimitValue is the
   // budget in pixels or the format's limit in pixels a side.
   static ECodecFailure TooLarge(int64_t Width, int64_t Height, TSizeLimit Limit,
@@ -43,6 +46,7 @@ class ECodecFailure : public EInvalidGraphic {
   int64_t Height() const { return FHeight; }
   TSizeLimit Limit() const { return FLimit; }
   int64_t LimitValue() const { return FLimitValue; }
+  const std::string& Detail() const { return FDetail; }
 
  private:
   ECodecFailure(TCodecFailure Reason, int32_t Code, int64_t Width,
@@ -54,6 +58,7 @@ class ECodecFailure : public EInvalidGraphic {
   int64_t FHeight = 0;
   TSizeLimit FLimit = TSizeLimit::slBitmap;
   int64_t FLimitValue = 0;
+  std::string FDetail;
 };
 
 // The description ECodecFailure carries: for a picture over the pixel

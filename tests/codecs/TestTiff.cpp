@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "codecs/ImageHolder.h"
 #include "codecs/Tiff.h"
+#include "codecs/TiffLib.h"
 #include "common/ByteStream.h"
 #include "common/CodecFailure.h"
 #include "common/Exceptions.h"
@@ -34,6 +38,40 @@ std::optional<TCodecFailure> ReadFailure(std::span<const uint8_t> Data,
 void ScaleGrey4(test::RgbaImage& Reference) {
   for (size_t I = 0; I < Reference.Rgba.size(); ++I)
     if (I % 4 != 3) Reference.Rgba[I] = Reference.Rgba[I] / 17 * 16;
+}
+
+// What libtiff's tiff2rgba makes of File, composed over white as the
+// program shows it; nothing when tiff2rgba refuses the file. Its output
+// (uncompressed 8-bit RGBA, associated alpha) is read as stored.
+std::optional<test::RgbaImage> Tiff2RgbaOverWhite(const std::string& File,
+                                                  const TempDir& Dir) {
+  const std::string Out = Dir.File("tiff2rgba.tif");
+  if (test::RunCommand("tiff2rgba -c none '" + File + "' " + Out +
+                       " 2>/dev/null") != 0)
+    return std::nullopt;
+  std::unique_ptr<TIFF, void (*)(TIFF*)> Tiff(TIFFOpen(Out.c_str(), "r"),
+                                              TIFFClose);
+  if (!Tiff) return std::nullopt;
+  uint32_t Width = 0, Height = 0;
+  uint16_t Samples = 0, Bits = 0;
+  TIFFGetField(Tiff.get(), TIFFTAG_IMAGEWIDTH, &Width);
+  TIFFGetField(Tiff.get(), TIFFTAG_IMAGELENGTH, &Height);
+  TIFFGetField(Tiff.get(), TIFFTAG_SAMPLESPERPIXEL, &Samples);
+  TIFFGetField(Tiff.get(), TIFFTAG_BITSPERSAMPLE, &Bits);
+  EXPECT_EQ(Samples, 4);
+  EXPECT_EQ(Bits, 8);
+  test::RgbaImage Image{int(Width), int(Height), {}};
+  std::vector<uint8_t> Row(TIFFScanlineSize(Tiff.get()));
+  for (uint32_t Y = 0; Y < Height; ++Y) {
+    if (TIFFReadScanline(Tiff.get(), Row.data(), Y) < 0) return std::nullopt;
+    for (uint32_t X = 0; X < Width; ++X) {
+      const uint8_t* P = &Row[X * 4];
+      for (int C = 0; C < 3; ++C)
+        Image.Rgba.push_back(uint8_t(std::min(255, P[C] + 255 - P[3])));
+      Image.Rgba.push_back(255);
+    }
+  }
+  return Image;
 }
 
 // Files made by libtiff's tools and ImageMagick from one small picture of odd
@@ -138,6 +176,69 @@ TEST_F(TiffOracle, DecodesWhatLibtiffWrites) {
   }
 }
 
+// Whether our own reader shows the page itself: it decodes it, rather than
+// refusing its variant or leaving its layout white.
+bool OursDecodes(std::span<const uint8_t> Data) {
+  try {
+    return DecodeTiff(Data, 0).LayoutDecoded;
+  } catch (const ECodecFailure& E) {
+    return E.Reason() != TCodecFailure::cfUnsupported;
+  }
+}
+
+TEST_F(TiffOracle, LibtiffReadsTheVariantsOursDoesNot) {
+  // Sources besides the fixture's: unassociated alpha, 16-bit, 2-bit,
+  // CMYK and floating-point samples.
+  ASSERT_EQ(
+      test::RunCommand(
+          "cd " + Dir->Path() +
+          " && /usr/bin/convert src.ppm \\( -size 37x23 gradient:white-black"
+          " \\) -alpha off -compose copy_opacity -composite -compress none"
+          " rgba.tif"
+          " && /usr/bin/convert src.ppm -depth 16 -compress none rgb16.tif"
+          " && /usr/bin/convert src.ppm -colorspace CMYK -compress none"
+          " cmyk.tif"
+          " && /usr/bin/convert src.ppm -define quantum:format=floating-point"
+          // ImageMagick ends with status 1 over a warning of libtiff's.
+          " -depth 32 -compress none float.tif 2>/dev/null; test -s float.tif"),
+      0);
+  const struct {
+    const char* Kind;
+    const char* Make;  // writes out.tif in the folder
+  } Cases[] = {
+      {"Adobe Deflate", "tiffcp -c zip:2 rgb.tif out.tif"},
+      {"JPEG, YCbCr", "tiffcp -c jpeg -r 16 rgb.tif out.tif"},
+      {"JPEG, grey", "tiffcp -c jpeg grey8.tif out.tif"},
+      {"tiled", "tiffcp -t -c none rgb.tif out.tif"},
+      {"tiled LZW, 16 x 16 tiles",
+       "tiffcp -t -w 16 -l 16 -c lzw:2 rgb.tif out.tif"},
+      {"tiled bilevel", "tiffcp -t -c zip bw-white.tif out.tif"},
+      {"16-bit RGB", "cp rgb16.tif out.tif"},
+      {"16-bit RGB, planar",
+       "/usr/bin/convert rgb16.tif -interlace plane -compress lzw out.tif"},
+      {"16-bit grey, Deflate",
+       "/usr/bin/convert src.pgm -depth 16 -compress zip out.tif"},
+      {"2-bit grey",
+       "/usr/bin/convert src.pgm -depth 2 -compress none out.tif"},
+      {"unassociated alpha", "cp rgba.tif out.tif"},
+      {"alpha, planar", "tiffcp -p separate -c packbits rgba.tif out.tif"},
+      {"CMYK", "cp cmyk.tif out.tif"},
+      {"SGILog", "tiffcp -c sgilog float.tif out.tif"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Kind);
+    ASSERT_EQ(test::RunCommand("cd " + Dir->Path() + " && " + C.Make), 0);
+    const auto Bytes = ReadFileBytes(Dir->File("out.tif"));
+    EXPECT_FALSE(OursDecodes(Bytes));
+    const auto Reference = Tiff2RgbaOverWhite(Dir->File("out.tif"), *Dir);
+    ASSERT_TRUE(Reference);
+    TTiffPage Page;
+    ASSERT_NO_THROW(Page = ReadTiff(Bytes, clWhite));
+    EXPECT_EQ(Page.PageCount, 1);
+    EXPECT_TRUE(test::MatchesReference(Page.Picture, *Reference, 1));
+  }
+}
+
 // Manifest rows whose outcome is this reader's own rule rather than what
 // other viewers show: pixel layouts it does not decode fail, planar layouts
 // other than 8-bit RGB are left white, 4-bit grey is scaled by 16 (not 17).
@@ -202,6 +303,42 @@ TEST(TiffManifest, ThirdPartyFiles) {
     if (Expect == "grey4") ScaleGrey4(Reference);
     EXPECT_TRUE(test::MatchesReference(Page.Picture, Reference, Row.Tol));
   }
+}
+
+// The files our reader refuses as a variant it does not decode, or leaves
+// white, are read by libtiff as its tiff2rgba converts them; what tiff2rgba
+// refuses fails with libtiff's reason.
+TEST(TiffManifest, LibtiffReadsWhatOursDoesNot) {
+  KERFA_REQUIRE_TESTDATA();
+  const TempDir Dir;
+  int Read = 0;
+  for (const auto& Row : test::ManifestRows("tiff")) {
+    SCOPED_TRACE(Row.Path + " (" + Row.Expect + ")");
+    const std::string File = test::TestDataPath(Row.Path);
+    const auto Bytes = ReadFileBytes(File);
+    if (OursDecodes(Bytes)) continue;
+    std::optional<TTiffPage> Page;
+    std::string Detail;
+    try {
+      Page = ReadTiff(Bytes, clWhite);
+    } catch (const ECodecFailure& E) {
+      Detail =
+          E.Reason() == TCodecFailure::cfTooLarge ? "too large" : E.Detail();
+    }
+    // Damaged files: anything but a crash, and tiff2rgba leaves the parts
+    // it cannot decode undefined.
+    if (Row.Expect == "nocrash") continue;
+    const auto Reference = Tiff2RgbaOverWhite(File, Dir);
+    if (!Reference) {
+      EXPECT_FALSE(Page);
+      EXPECT_NE(Detail, "");
+      continue;
+    }
+    ASSERT_TRUE(Page) << Detail;
+    EXPECT_TRUE(test::MatchesReference(Page->Picture, *Reference, 1));
+    ++Read;
+  }
+  EXPECT_GT(Read, 0);
 }
 
 // A TIFF file built field by field: each page is a list of fields and
@@ -451,6 +588,74 @@ TEST(Tiff, MalformedFiles) {
   };
   for (const auto& C : Cases)
     EXPECT_EQ(ReadFailure(C.File), C.Reason) << C.Name;
+}
+
+TEST(TiffLibtiff, RefusalsNameTheReason) {
+  TiffBuilder LE(false);
+  auto With = [](std::vector<TField> Extra) {
+    TPageSpec Page = GreyPage(2, 1);
+    Page.Strips = {std::vector<uint8_t>(64)};
+    for (auto& F : Extra) {
+      std::erase_if(Page.Fields,
+                    [&](const TField& G) { return G.Tag == F.Tag; });
+      Page.Fields.push_back(F);
+    }
+    return Page;
+  };
+  const struct {
+    const char* Name;
+    TPageSpec Page;
+    const char* Reason;  // a part of libtiff's words
+  } Cases[] = {
+      {"32-bit floating-point samples", With({{258, 3, {32}}, {339, 3, {3}}}),
+       "32-bit samples"},
+      {"unknown compression", With({{259, 3, {12345}}}), "12345"},
+      {"LogL without SGILog coding", With({{262, 3, {32844}}}),
+       "Compression=34676"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    try {
+      ReadTiff(LE.Build({C.Page}), clWhite);
+      ADD_FAILURE() << "read";
+    } catch (const ECodecFailure& E) {
+      const std::string Message = CodecFailureMessage(
+          TImageFormat::ifTiff, TCodecDirection::cdLoad, E, "page.tif");
+      EXPECT_TRUE(Message.starts_with("cannot read TIFF: ")) << Message;
+      EXPECT_NE(Message.find(C.Reason), std::string::npos) << Message;
+    }
+  }
+  // What our reader refuses as damaged keeps its message.
+  try {
+    ReadTiff(LE.Build({With({{262, 3, {3}}})}), clWhite);  // no ColorMap
+    ADD_FAILURE() << "read";
+  } catch (const ECodecFailure& E) {
+    EXPECT_EQ(CodecFailureMessage(TImageFormat::ifTiff, TCodecDirection::cdLoad,
+                                  E, "page.tif"),
+              "unrecognized TIFF");
+  }
+}
+
+// A tiled page declaring far more pixels than its few bytes hold fails
+// before libtiff is asked for a raster.
+TEST(TiffLibtiff, HugeDeclaredSizeFailsFirst) {
+  const TPageSpec Page{{{256, 4, {10000}},
+                        {257, 4, {10000}},
+                        {258, 3, {8}},
+                        {259, 3, {8}},
+                        {262, 3, {1}},
+                        {322, 3, {16}},
+                        {323, 3, {16}},
+                        {324, 4, {8}},
+                        {325, 4, {4}}},
+                       {}};
+  try {
+    DecodeTiffWithLibtiff(TiffBuilder(false).Build({Page}), clWhite);
+    ADD_FAILURE() << "read";
+  } catch (const ECodecFailure& E) {
+    EXPECT_EQ(E.Reason(), TCodecFailure::cfTooLarge);
+    EXPECT_EQ(E.Limit(), TSizeLimit::slPixelBudget);
+  }
 }
 
 TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {

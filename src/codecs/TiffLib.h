@@ -1,0 +1,26 @@
+#pragma once
+// TIFF files beyond what our own reader decodes (Deflate, JPEG, tiles,
+// 2- and 16-bit samples, alpha, CMYK, YCbCr, LogLuv, planar layouts other
+// than 8-bit RGB, ...), read with libtiff through its RGBA interface.
+#include <cstdint>
+#include <span>
+
+#include "codecs/Tiff.h"
+#include "common/Color.h"
+
+namespace kerfa {
+
+// Page 0 of the TIFF file held in Data, read by libtiff at 8 bits a
+// channel with its orientation applied, and composed over Background
+// where it is not opaque. Fails with ECodecFailure: too large before
+// anything is allocated, otherwise with libtiff's own words for why it
+// refused the file as the failure's detail.
+TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,
+                                TColor Background);
+
+// Page 0 of a TIFF file as the program shows it: our own reader for every
+// page it decodes, libtiff for the variants it does not (it fails as
+// unsupported, or its page is tiled or in planes it leaves white).
+TTiffPage ReadTiff(std::span<const uint8_t> Data, TColor Background);
+
+}  // namespace kerfa
