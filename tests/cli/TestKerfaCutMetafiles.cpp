@@ -54,7 +54,7 @@ TEST(KerfaCutMetafiles, WithoutTheModuleFailWithTheReason) {
                          ": cannot open shared object file: No such file or "
                          "directory; " +
                          (std::filesystem::path(Dir.Path()) / "lib" / "kerfa" /
-                          "kerfa-svg.so")
+                          "modules" / "kerfa-svg.so")
                              .string() +
                          ": cannot open shared object file: No such file or "
                          "directory\n");

@@ -18,7 +18,7 @@ check "cpack made $(basename "$deb")" test -f "$deb" || finish
 
 echo "Files of $(basename "$deb"):"
 dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./||; /\/$/d' | sort | tee "$WORK/files"
-for f in usr/bin/kerfa usr/bin/kerfa-cut usr/lib/kerfa/kerfa-svg.so \
+for f in usr/bin/kerfa usr/bin/kerfa-cut usr/lib/kerfa/modules/kerfa-svg.so \
   usr/share/applications/$APP_ID.desktop usr/share/metainfo/$APP_ID.metainfo.xml \
   usr/share/icons/hicolor/16x16/apps/$APP_ID.png usr/share/icons/hicolor/256x256/apps/$APP_ID.png \
   usr/share/icons/hicolor/scalable/apps/$APP_ID.svg \
@@ -27,6 +27,13 @@ for f in usr/bin/kerfa usr/bin/kerfa-cut usr/lib/kerfa/kerfa-svg.so \
   usr/share/fish/vendor_completions.d/kerfa-cut.fish \
   usr/share/doc/kerfa/copyright usr/share/doc/kerfa/changelog.gz; do
   check "the package holds /$f" grep -qx "$f" "$WORK/files"
+done
+
+# The packaged programs run from the unpacked package.
+dpkg-deb -x "$deb" "$WORK/root"
+for program in kerfa kerfa-cut; do
+  got="$("$WORK/root/usr/bin/$program" --version)"
+  check "the packaged $program prints its version (got '$got')" test "$got" = "$program $VERSION"
 done
 
 field() { dpkg-deb -f "$deb" "$1"; }

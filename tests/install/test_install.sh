@@ -13,7 +13,7 @@ cmake --install "$BUILD" --prefix "$P" >"$WORK/install.log" 2>&1 ||
 for f in bin/kerfa bin/kerfa-cut; do
   check "$f is an installed program" test -x "$P/$f"
 done
-check "the SVG module is installed under lib/kerfa" test -f "$P/lib/kerfa/kerfa-svg.so"
+check "the SVG module is installed under lib/kerfa/modules" test -f "$P/lib/kerfa/modules/kerfa-svg.so"
 check "nothing else sits beside the programs" \
   test "$(ls "$P/bin" | tr '\n' ' ')" = "kerfa kerfa-cut "
 for program in kerfa kerfa-cut; do
