@@ -21,6 +21,14 @@ PACKAGES=(
   libvips-tools time
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
+  # The man pages are made from the programs' --help at build time.
+  python3
+  # Installing and packaging: the install test validates the desktop entry
+  # and the AppStream file, renders the man pages and loads the shell
+  # completions; cpack's .deb computes its dependencies with dpkg-shlibdeps
+  # (which asks file(1) which files are programs) and is checked by lintian.
+  appstream man-db groff-base bash-completion zsh fish
+  dpkg-dev file fakeroot lintian
 )
 
 missing=()

@@ -9,8 +9,12 @@ Each file is <Control>.<Property>.bmp, a 24-bit uncompressed BMP at exactly
 the size its control cuts it by. Output is deterministic: the same fonts and
 Pillow give the same bytes.
 
-Run: /usr/bin/python3 resources/skins/make_skins.py [output folder]
-(the output folder defaults to this script's own folder).
+It also draws the application icon for the desktop's icon theme, at every
+size the theme looks for and as SVG, from the drawing of the window's icon.
+
+Run: /usr/bin/python3 resources/skins/make_skins.py [skins folder [icons folder]]
+(the skins folder defaults to this script's own folder, the icons folder to
+resources/icons).
 """
 import os
 import sys
@@ -516,37 +520,105 @@ def left_panel():
 # ---------------------------------------------------------------- icon
 
 
+# The application icon, one drawing on a 64-unit grid for the window's icon,
+# the icon theme's sizes and its scalable SVG. Outlines are drawn inside
+# their shape, as Pillow draws them; strokes never get thinner than one
+# pixel of the size drawn, so the grid stays visible at 16 pixels.
+APP_ID = "org.nolvik.Kerfa"
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+PLATE = (196, 198, 202)
+SKY = (120, 170, 220)
+HILLS = (70, 120, 70)
+SUN = (250, 220, 90)
+HILL_POINTS = [(10, 54), (24, 30), (34, 42), (40, 36), (54, 50), (54, 54)]
+PICKED_BOX = (27, 12, 37, 29)  # the box picked out in amber
+PICKED_TINT = (26, 11, 38, 30)
+TINT_ALPHA = 96
+GRID_COLUMNS = (25, 39)
+GRID_ROWS = (31, 44)
+
+
+def icon_art(size):
+    """The icon at size x size pixels, transparent around the plate."""
+    scale = max(2, 512 // size)
+    u = scale * size / 64
+
+    def r(x0, y0, x1, y1):
+        return [x0 * u, y0 * u, x1 * u, y1 * u]
+
+    def stroke(units):
+        return max(scale, int(units * u))
+
+    big = Image.new("RGBA", (size * scale, size * scale), (0, 0, 0, 0))
+    d = ImageDraw.Draw(big)
+    d.rounded_rectangle(r(2, 2, 62, 62), radius=8 * u, fill=PLATE,
+                        outline=DARK, width=stroke(2))
+    d.rectangle(r(10, 10, 54, 54), fill=SKY)
+    d.polygon([(x * u, y * u) for x, y in HILL_POINTS], fill=HILLS)
+    d.ellipse(r(40, 14, 48, 22), fill=SUN)
+    d.rectangle(r(*PICKED_BOX), outline=ACCENT, width=stroke(2))
+    for v in GRID_COLUMNS:
+        d.line([(v * u, 6 * u), (v * u, 58 * u)], fill=INK, width=stroke(1.5))
+    for v in GRID_ROWS:
+        d.line([(6 * u, v * u), (58 * u, v * u)], fill=INK, width=stroke(1.5))
+    d.rectangle(r(10, 10, 54, 54), outline=INK, width=stroke(1.5))
+    tint = Image.new("RGBA", big.size, (0, 0, 0, 0))
+    ImageDraw.Draw(tint).rectangle(r(*PICKED_TINT), fill=ACCENT + (TINT_ALPHA,))
+    big = Image.alpha_composite(big, tint)
+    return big.resize((size, size), Image.LANCZOS)
+
+
 def app_icon():
-    size = 256
-
-    def draw(d, s):
-        u = s * size / 64  # drawn on a 64-unit grid
-
-        def r(x0, y0, x1, y1):
-            return [x0 * u, y0 * u, x1 * u, y1 * u]
-
-        d.rounded_rectangle(r(2, 2, 62, 62), radius=8 * u, fill=(196, 198, 202),
-                            outline=DARK, width=int(2 * u))
-        d.rectangle(r(10, 10, 54, 54), fill=(120, 170, 220))
-        d.polygon([(10 * u, 54 * u), (24 * u, 30 * u), (34 * u, 42 * u),
-                   (40 * u, 36 * u), (54 * u, 50 * u), (54 * u, 54 * u)],
-                  fill=(70, 120, 70))
-        d.ellipse(r(40, 14, 48, 22), fill=(250, 220, 90))
-        # One box of the grid picked out in amber.
-        d.rectangle(r(27, 12, 37, 29), outline=ACCENT, width=int(2 * u))
-        for v in (25, 39):
-            d.line([(v * u, 6 * u), (v * u, 58 * u)], fill=INK, width=int(1.5 * u))
-        for v in (31, 44):
-            d.line([(6 * u, v * u), (58 * u, v * u)], fill=INK, width=int(1.5 * u))
-        d.rectangle(r(10, 10, 54, 54), outline=INK, width=int(1.5 * u))
-
-    art = supersampled(size, size, draw, scale=2)
-    tint = Image.new("RGBA", (size, size), (0, 0, 0, 0))
-    ImageDraw.Draw(tint).rectangle([26 * 4, 11 * 4, 38 * 4, 30 * 4], fill=ACCENT + (96,))
-    art = Image.alpha_composite(art, tint)
-    out = Image.new("RGB", (size, size), (METAL, METAL, METAL))
+    """The window's icon: the 256-pixel drawing on the window's grey."""
+    art = icon_art(256)
+    out = Image.new("RGB", art.size, (METAL, METAL, METAL))
     out.paste(art, (0, 0), art)
     return out
+
+
+def icon_svg():
+    """The same drawing as SVG, for the icon theme's scalable size."""
+    def hexc(c):
+        return "#%02x%02x%02x" % c[:3]
+
+    def inset_rect(box, width, **attrs):
+        x0, y0, x1, y1 = box
+        h = width / 2
+        extra = "".join(f' {k.replace("_", "-")}="{v}"' for k, v in attrs.items())
+        return (f'  <rect x="{x0 + h:g}" y="{y0 + h:g}" width="{x1 - x0 - width:g}" '
+                f'height="{y1 - y0 - width:g}" fill="none" stroke-width="{width:g}"{extra}/>\n')
+
+    out = ['<?xml version="1.0" encoding="UTF-8"?>\n',
+           '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64">\n',
+           f'  <rect x="2" y="2" width="60" height="60" rx="8" fill="{hexc(PLATE)}"/>\n',
+           inset_rect((2, 2, 62, 62), 2, rx=7, stroke=hexc(DARK)),
+           f'  <rect x="10" y="10" width="44" height="44" fill="{hexc(SKY)}"/>\n',
+           '  <polygon points="%s" fill="%s"/>\n'
+           % (" ".join(f"{x},{y}" for x, y in HILL_POINTS), hexc(HILLS)),
+           f'  <circle cx="44" cy="18" r="4" fill="{hexc(SUN)}"/>\n',
+           inset_rect(PICKED_BOX, 2, stroke=hexc(ACCENT))]
+    for v in GRID_COLUMNS:
+        out.append(f'  <line x1="{v}" y1="6" x2="{v}" y2="58" stroke="{hexc(INK)}" stroke-width="1.5"/>\n')
+    for v in GRID_ROWS:
+        out.append(f'  <line x1="6" y1="{v}" x2="58" y2="{v}" stroke="{hexc(INK)}" stroke-width="1.5"/>\n')
+    out.append(inset_rect((10, 10, 54, 54), 1.5, stroke=hexc(INK)))
+    x0, y0, x1, y1 = PICKED_TINT
+    out.append(f'  <rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{y1 - y0}" '
+               f'fill="{hexc(ACCENT)}" fill-opacity="{TINT_ALPHA / 255:.3f}"/>\n')
+    out.append("</svg>\n")
+    return "".join(out)
+
+
+def write_icons(folder):
+    """The icon theme's files under folder: hicolor/<size>/apps/<id>.png."""
+    for size in ICON_SIZES:
+        apps = os.path.join(folder, "hicolor", f"{size}x{size}", "apps")
+        os.makedirs(apps, exist_ok=True)
+        icon_art(size).save(os.path.join(apps, APP_ID + ".png"), "PNG", optimize=True)
+    apps = os.path.join(folder, "hicolor", "scalable", "apps")
+    os.makedirs(apps, exist_ok=True)
+    with open(os.path.join(apps, APP_ID + ".svg"), "w", encoding="utf-8") as f:
+        f.write(icon_svg())
 
 
 # ---------------------------------------------------------------- all
@@ -595,9 +667,12 @@ def skins():
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    here = os.path.dirname(os.path.abspath(__file__))
+    folder = sys.argv[1] if len(sys.argv) > 1 else here
+    icons = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "icons")
     for name, img in sorted(skins().items()):
         img.convert("RGB").save(os.path.join(folder, name + ".bmp"), "BMP")
+    write_icons(icons)
 
 
 if __name__ == "__main__":

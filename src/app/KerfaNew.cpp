@@ -1,6 +1,7 @@
 #include "KerfaNew.h"
 
 #include "app/Skins.h"
+#include "platform/Canvas.h"
 #include "platform/Services.h"
 
 namespace kerfa {
@@ -273,6 +274,63 @@ void TForm1::CreateControls() {
                                 int32_t X1, int32_t Y1) {
     KerfaButton9Click(Sender, X, Y, X1, Y1);
   };
+  SetHints();
+}
+
+void TForm1::SetHints() {
+  KerfaButton1.Hint = "Target: left chooses the file name the boxes are cut to";
+  KerfaButton2.Hint = "Picture: left opens a picture";
+  KerfaButton3.Hint = "Save grid: left saves the grid to a grid file (.grd)";
+  KerfaButton4.Hint = "Load grid: left loads a grid file (.grd)";
+  KerfaButton5.Hint =
+      "Cut: left cuts the unselected boxes, right the selected ones";
+  KerfaButton6.Hint = "Clear grid: left removes every line";
+  KerfaButton7.Hint = "Clear selected: left unselects every box";
+  KerfaButton8.Hint = "Options: left opens the options";
+  KerfaButton9.Hint = "Help: left shows the buttons and mouse gestures";
+  for (int32_t N = 0; N < 10; ++N)
+    BankButton(N).Hint = "Grid bank " + std::to_string(N) +
+                         ": left stores the grid and marks the bank (on a "
+                         "marked bank only unmarks it), right on a marked "
+                         "bank brings its grid back";
+  dbClearGrid.Hint = "Clear: left empties all ten grid banks";
+  dbLock.Hint =
+      "Lock: left locks the grid to select and cut boxes, left again "
+      "unlocks it to draw lines";
+  KerfaLookUp1.Hint = "Magnifier: the picture around the pointer";
+  KerfaLookUp1.PlusHint = "Magnifier +: left enlarges (up to 10 times)";
+  KerfaLookUp1.MinusHint = "Magnifier -: left reduces (down to 1 time)";
+  KerfaInfoPanel1.FoldHint = "Info: left folds the panel up";
+  KerfaInfoPanel1.UnfoldHint = "Info: left unfolds the panel";
+  KerfaInfoPanel2.FoldHint = "Zoom: left folds the panel up";
+  KerfaInfoPanel2.UnfoldHint = "Zoom: left unfolds the panel";
+  KerfaZoomer1.Hint =
+      "Zoom: left on an arrow steps, on the track jumps, or drag the thumb; "
+      "right fits the picture into the window";
+  for (TKerfaBar* Bar : {&KerfaBar1, &KerfaBar2})
+    Bar->Hint =
+        "Scroll: left on an arrow steps, on the track jumps, or drag the thumb";
+}
+
+void TForm1::Paint() {
+  if (!FKerfaBox1.IsEmpty()) return;
+  const TRect Area{FKerfaBox1.Left(), FKerfaBox1.Top(),
+                   FKerfaBox1.Left() + FKerfaBox1.MaxWidth(),
+                   FKerfaBox1.Top() + FKerfaBox1.MaxHeight()};
+  TCanvas C(&Framebuffer());
+  C.SetClip(Area);
+  C.Pen.Style = TPenStyle::psDash;
+  C.Pen.Color = RGB(128, 128, 128);
+  C.Brush.Style = TBrushStyle::bsClear;
+  C.Rectangle(Area.Left + 8, Area.Top + 8, Area.Right - 8, Area.Bottom - 8);
+  C.Font.Name = "Arial";
+  C.Font.Height = -16;
+  C.Font.Color = RGB(64, 64, 64);
+  static constexpr const char* kEmpty = "Drop a picture here, or click Picture";
+  ITextRenderer* Text = TextRenderer();
+  const TPoint Size = Text ? Text->TextExtent(C.Font, kEmpty) : TPoint{0, 0};
+  C.TextOut((Area.Left + Area.Right - Size.X) / 2,
+            (Area.Top + Area.Bottom - Size.Y) / 2, kEmpty);
 }
 
 TForm1::~TForm1() = default;

@@ -110,6 +110,8 @@ class TForm1 : public TForm {
  protected:
   // FormResize.
   void Resize() override;
+  // While no picture is open, says in the workspace's place how to open one.
+  void Paint() override;
 
  private:
   // The settings of the previous run and their writing back
@@ -163,6 +165,8 @@ class TForm1 : public TForm {
 
  private:
   void CreateControls();
+  // The tooltips of the buttons, glyphs and sliders.
+  void SetHints();
   std::string FProgramPath;
   int32_t FParameterCount = 0;
   bool FRegisterToPopup = false;

@@ -4,6 +4,7 @@
 #include "KerfaNew.h"
 #include "RegIniFile.h"
 #include "ShellRegistration.h"
+#include "common/Exceptions.h"
 
 namespace kerfa {
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr const char* kMainForm = "MainForm";
 constexpr const char* kOptions = "Options";
+// Where the target and picture dialogs open, and the target format; a file
+// written before these were kept has no such section and loads as before.
+constexpr const char* kFileDialogs = "FileDialogs";
 
 }  // namespace
 
@@ -51,6 +55,9 @@ void TForm1::LoadSettings() {
   FRegisterToPopup = Reg.ReadBool(kOptions, "RegisterToPopup", false);
   KerfaInfoPanel1.SetIsPanelUp(Reg.ReadBool(kMainForm, "InfoPanel", true));
   KerfaInfoPanel2.SetIsPanelUp(Reg.ReadBool(kMainForm, "ZoomPanel", true));
+  FKerfaBox1.TargetFolder = Reg.ReadString(kFileDialogs, "TargetFolder", "");
+  FKerfaBox1.TargetFormat = Reg.ReadString(kFileDialogs, "TargetFormat", "");
+  FKerfaBox1.PictureFolder = Reg.ReadString(kFileDialogs, "PictureFolder", "");
 
   if (FRegisterToPopup) RegisterFileTypes(FProgramPath);
 }
@@ -90,6 +97,17 @@ void TForm1::SaveSettings() {
   Reg.WriteBool(kOptions, "RegisterToPopup", FRegisterToPopup);
   Reg.WriteBool(kMainForm, "InfoPanel", KerfaInfoPanel1.IsPanelUp());
   Reg.WriteBool(kMainForm, "ZoomPanel", KerfaInfoPanel2.IsPanelUp());
+  // NOTE: a folder whose name the file cannot hold as it is (a line break,
+  // spaces at its end) is not kept; the dialog then opens where it did.
+  auto Keep = [&Reg](const char* Name, const std::string& Value) {
+    try {
+      Reg.WriteString(kFileDialogs, Name, Value);
+    } catch (const ERegistryException&) {
+    }
+  };
+  Keep("TargetFolder", FKerfaBox1.TargetFolder);
+  Keep("TargetFormat", FKerfaBox1.TargetFormat);
+  Keep("PictureFolder", FKerfaBox1.PictureFolder);
 }
 
 }  // namespace kerfa

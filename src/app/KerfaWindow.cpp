@@ -34,6 +34,9 @@ class TEditKeys : public QObject {
 
 void SetUpApplication() {
   QApplication::setApplicationName("Kerfa");
+  QApplication::setApplicationVersion(KERFA_VERSION);
+  // The installed desktop entry, which names the icon of the window.
+  QGuiApplication::setDesktopFileName(KERFA_APP_ID);
   const Bitmap Icon = LoadSkin("Application.Icon");
   QApplication::setWindowIcon(
       QPixmap::fromImage(QImage(Icon.ScanLine(0), Icon.Width(), Icon.Height(),

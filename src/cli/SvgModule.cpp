@@ -32,8 +32,10 @@ class TModuleSvgRenderer : public ISvgRenderer {
     return FDraw;
   }
 
-  // Loads the module from the program's own folder; the reason it cannot
-  // be used, or empty.
+  // Loads the module from the program's own folder, as it lies in the build
+  // tree, else from the folder it is installed to (KERFA_MODULE_DIR,
+  // relative to the program's folder); the reasons it cannot be used, or
+  // empty.
   std::string Open() {
     std::error_code Error;
     const std::filesystem::path Program =
@@ -41,11 +43,20 @@ class TModuleSvgRenderer : public ISvgRenderer {
     if (Error)
       return std::string("cannot find the program's folder to load ") +
              kSvgModuleName + " (" + Error.message() + ")";
-    const std::string Path = (Program.parent_path() / kSvgModuleName).string();
-    void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!Module) return dlerror();
-    FDraw = reinterpret_cast<TDrawSvgFunction>(dlsym(Module, kDrawSvgSymbol));
-    return FDraw ? std::string() : std::string(dlerror());
+    const std::filesystem::path Folder = Program.parent_path();
+    std::string Reasons;
+    for (const std::filesystem::path& Path :
+         {Folder / kSvgModuleName,
+          (Folder / KERFA_MODULE_DIR / kSvgModuleName).lexically_normal()}) {
+      void* Module = dlopen(Path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!Module) {
+        Reasons += (Reasons.empty() ? "" : "; ") + std::string(dlerror());
+        continue;
+      }
+      FDraw = reinterpret_cast<TDrawSvgFunction>(dlsym(Module, kDrawSvgSymbol));
+      return FDraw ? std::string() : std::string(dlerror());
+    }
+    return Reasons;
   }
 
   TDrawSvgFunction FDraw = nullptr;

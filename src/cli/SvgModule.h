@@ -1,8 +1,8 @@
 #pragma once
 // kerfa-cut links no toolkit: it draws metafiles with the SVG renderer
-// module beside it (platform/SvgModule.h), loaded when the first metafile is
-// drawn. Without the module a metafile fails with the reason, and every
-// other format reads as before.
+// module (platform/SvgModule.h) beside it or where it is installed, loaded
+// when the first metafile is drawn. Without the module a metafile fails with
+// the reason, and every other format reads as before.
 namespace kerfa {
 
 void InstallSvgModule();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -207,6 +208,14 @@ std::vector<uint8_t> ReadFileRange(const std::string& FileName,
 bool FileExists(const std::string& FileName) {
   struct stat St {};
   return ::stat(FileName.c_str(), &St) == 0 && !S_ISDIR(St.st_mode);
+}
+
+std::string FolderOf(const std::string& FileName) {
+  std::error_code Error;
+  const std::filesystem::path Path = std::filesystem::absolute(FileName, Error);
+  return (Error ? std::filesystem::path(FileName) : Path)
+      .parent_path()
+      .string();
 }
 
 }  // namespace kerfa

@@ -106,5 +106,8 @@ std::vector<uint8_t> ReadFileRange(const std::string& FileName,
 void WriteFileAt(const std::string& FileName, int64_t Position,
                  std::span<const uint8_t> Data);
 bool FileExists(const std::string& FileName);
+// The absolute folder that holds FileName (a relative name is taken from
+// the current folder).
+std::string FolderOf(const std::string& FileName);
 
 }  // namespace kerfa

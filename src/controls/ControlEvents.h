@@ -40,4 +40,14 @@ inline TShiftState ShiftOf(uint32_t Keys) {
   return S;
 }
 
+// A glyph's hot rectangle from (Left, Top) to (Right, Bottom), edges
+// included: whether it holds (X, Y), and then, in Area, the client rectangle
+// of the glyph (for its tooltip).
+inline bool InGlyph(int32_t X, int32_t Y, int32_t Left, int32_t Top,
+                    int32_t Right, int32_t Bottom, TRect& Area) {
+  if (X < Left || X > Right || Y < Top || Y > Bottom) return false;
+  Area = {Left, Top, Right + 1, Bottom + 1};
+  return true;
+}
+
 }  // namespace kerfa

@@ -94,13 +94,23 @@ void TKerfaInfoPanel::DrawPanel() {
 
 void TKerfaInfoPanel::Paint() { DrawPanel(); }
 
+std::string TKerfaInfoPanel::HintAt(int32_t X, int32_t Y, TRect& Area) const {
+  if (FIsPanelUp && InGlyph(X, Y, FUpX, FUpY, FUpX + FUpW, FUpY + FUpH, Area))
+    return UnfoldHint;
+  if (!FIsPanelUp &&
+      InGlyph(X, Y, FDownX, FDownY, FDownX + FDownW, FDownY + FDownH, Area))
+    return FoldHint;
+  return Hint;
+}
+
 void TKerfaInfoPanel::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
   if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
+  TRect Glyph;
   if (FIsPanelUp) {
-    if (FUpX <= X && X <= FUpX + FUpW && FUpY <= Y && Y <= FUpY + FUpH)
+    if (InGlyph(X, Y, FUpX, FUpY, FUpX + FUpW, FUpY + FUpH, Glyph))
       SetIsPanelUp(false);
-  } else if (FDownX <= X && X <= FDownX + FDownW && FDownY <= Y &&
-             Y <= FDownY + FDownH) {
+  } else if (InGlyph(X, Y, FDownX, FDownY, FDownX + FDownW, FDownY + FDownH,
+                     Glyph)) {
     SetIsPanelUp(true);
   }
 }

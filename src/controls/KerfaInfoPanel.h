@@ -84,6 +84,10 @@ class TKerfaInfoPanel : public TGraphicControl, public IKerfaInfoPanel {
   void SetDownW(int32_t Value) { SetAndDraw(FDownW, Value); }
   int32_t DownH() const { return FDownH; }
   void SetDownH(int32_t Value) { SetAndDraw(FDownH, Value); }
+  // Tooltips of the glyph that folds the panel up (there while it is down)
+  // and of the one that unfolds it; Hint holds for the rest.
+  std::string FoldHint;
+  std::string UnfoldHint;
 
   TControlMouseMoveEvent OnMouseMove;
   TMouseLeaveEvent OnMouseLeave;
@@ -107,6 +111,7 @@ class TKerfaInfoPanel : public TGraphicControl, public IKerfaInfoPanel {
 
   // Draws the skin of the current state and, when down, the texts.
   virtual void DrawPanel();
+  std::string HintAt(int32_t X, int32_t Y, TRect& Area) const override;
   void Paint() override;
   void WndProc(const TMessage& Message) override;
 

@@ -94,6 +94,14 @@ void TKerfaLookUp::ShowPoint(int32_t X, int32_t Y) {
   C.Pen.Mode = TPenMode::pmCopy;
 }
 
+std::string TKerfaLookUp::HintAt(int32_t X, int32_t Y, TRect& Area) const {
+  if (InGlyph(X, Y, PlusLeft, PlusTop, PlusRight, PlusBottom, Area))
+    return PlusHint;
+  if (InGlyph(X, Y, MinusLeft, MinusTop, MinusRight, MinusBottom, Area))
+    return MinusHint;
+  return Hint;
+}
+
 void TKerfaLookUp::Paint() {
   Canvas().BitBlt(0, 0, Width(), Height(), &FBitmap, 0, 0);
 }
@@ -103,9 +111,10 @@ void TKerfaLookUp::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
   TPressState& S = SharedPress();
   S.LeftPressed = true;
   S.Left = {X, Y};
-  if (PlusLeft <= X && X <= PlusRight && PlusTop <= Y && Y <= PlusBottom)
+  TRect Glyph;
+  if (InGlyph(X, Y, PlusLeft, PlusTop, PlusRight, PlusBottom, Glyph))
     SetZoom(FZoom + 1);
-  if (MinusLeft <= X && X <= MinusRight && MinusTop <= Y && Y <= MinusBottom)
+  if (InGlyph(X, Y, MinusLeft, MinusTop, MinusRight, MinusBottom, Glyph))
     SetZoom(FZoom - 1);
 }
 

@@ -51,6 +51,9 @@ class TKerfaLookUp : public TGraphicControl, public IKerfaLookUp {
   int32_t MinusTop = 100;
   int32_t MinusRight = 84;
   int32_t MinusBottom = 112;
+  // Tooltips of the plus and the minus glyph; Hint holds for the rest.
+  std::string PlusHint;
+  std::string MinusHint;
 
   // Stored for the settings; the magnifier itself does not read it.
   bool Coordinate() const { return FCoordinate; }
@@ -64,6 +67,7 @@ class TKerfaLookUp : public TGraphicControl, public IKerfaLookUp {
   TMouseUpEvent OnMouseUp;
 
   void ShowPoint(int32_t X, int32_t Y) override;
+  std::string HintAt(int32_t X, int32_t Y, TRect& Area) const override;
   void Paint() override;
   void WndProc(const TMessage& Message) override;
 

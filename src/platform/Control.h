@@ -21,6 +21,8 @@ class TGraphicControl {
   TGraphicControl& operator=(const TGraphicControl&) = delete;
 
   std::string Name;
+  // The tooltip: what the control does, and with which mouse button.
+  std::string Hint;
 
   TForm* Parent() const { return FParent; }
   int32_t Left() const { return FBounds.Left; }
@@ -48,6 +50,15 @@ class TGraphicControl {
   void Invalidate();
   // Draws the control; called by the form's paint cycle.
   virtual void Paint() {}
+  // The tooltip at client point (X, Y); Area, the client rectangle it holds
+  // for, comes in as the whole control. A control whose parts do different
+  // things tells them apart here.
+  virtual std::string HintAt(int32_t X, int32_t Y, TRect& Area) const {
+    (void)X;
+    (void)Y;
+    (void)Area;
+    return Hint;
+  }
   // Mouse messages (WM_ and CM_ numbers of Types.h).
   virtual void WndProc(const TMessage& Message) { (void)Message; }
 

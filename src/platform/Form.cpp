@@ -95,6 +95,7 @@ void TForm::ProcessPaint() {
   for (int32_t Y = 0; Y < FFramebuffer.Height(); ++Y)
     for (int32_t X = 0; X < FFramebuffer.Width(); ++X)
       FFramebuffer.SetPixel(X, Y, FColor);
+  Guard([this] { Paint(); });
   // A control without area has nothing to show (an empty workspace's
   // scroll bars are 0 pixels long); its painting would spill its end
   // pieces onto its neighbours.
@@ -120,6 +121,16 @@ TGraphicControl* TForm::ControlAt(int32_t X, int32_t Y) const {
       return C;
   }
   return nullptr;
+}
+
+std::string TForm::HintAt(int32_t X, int32_t Y, TRect& Area) const {
+  const TGraphicControl* C = ControlAt(X, Y);
+  if (!C) return {};
+  TRect Local{0, 0, C->Width(), C->Height()};
+  const std::string Hint = C->HintAt(X - C->Left(), Y - C->Top(), Local);
+  Area = {Local.Left + C->Left(), Local.Top + C->Top(), Local.Right + C->Left(),
+          Local.Bottom + C->Top()};
+  return Hint;
 }
 
 void TForm::Send(TGraphicControl* Control, uint32_t Msg, int32_t X, int32_t Y,

@@ -63,7 +63,8 @@ class TForm {
   const std::vector<TGraphicControl*>& Controls() const { return FControls; }
 
   // Paint cycle: Invalidate marks the form; ProcessPaint fills it with its
-  // colour and paints every visible control in order.
+  // colour, runs the form's own Paint and paints every visible control in
+  // order.
   void Invalidate();
   bool NeedsPaint() const { return FNeedsPaint; }
   void ProcessPaint();
@@ -78,6 +79,10 @@ class TForm {
   // Sends WM_CANCELMODE to every control.
   void CancelMode();
   TGraphicControl* MouseControl() const { return FMouseControl; }
+  // The tooltip at client point (X, Y): the hint of the control that a
+  // press there would reach, and the client rectangle it holds for; empty
+  // over no control or one without a hint.
+  std::string HintAt(int32_t X, int32_t Y, TRect& Area) const;
 
   // Runs Handler; an exception it throws goes to the default handler.
   void Guard(const std::function<void()>& Handler);
@@ -98,6 +103,8 @@ class TForm {
  protected:
   // The form's own resize handler.
   virtual void Resize() {}
+  // Draws on the form's colour, under the controls.
+  virtual void Paint() {}
 
  private:
   TGraphicControl* ControlAt(int32_t X, int32_t Y) const;

@@ -24,6 +24,8 @@ struct TFileDialogRequest {
   std::string Filter;  // "Name|*.a;*.b|Other|*.c"
   int32_t FilterIndex = 1;
   std::string FileName;
+  // The folder the dialog opens in; empty: the current folder.
+  std::string InitialDir;
   bool HideReadOnly = true;
   bool OverwritePrompt = false;
   bool FileMustExist = false;

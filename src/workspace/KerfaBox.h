@@ -123,6 +123,11 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // ---- Box export (KerfaBoxExport.cpp)
   const std::string& FileName() const { return FFileName; }
   void SetFileName(const std::string& Value);
+  // The target dialog opens in the folder last chosen in it, with the
+  // format last chosen (".png"); empty at first: the current folder and
+  // the first format. The settings keep both.
+  std::string TargetFolder;
+  std::string TargetFormat;
   uint8_t DropType() const { return FDropType; }
   std::string NumberedFileName(int32_t Index) const;
   void ChooseTargetFile();
@@ -163,6 +168,9 @@ class TKerfaBox : public TGraphicControl, private IGridView {
 
   // ---- Image open dialog (KerfaBoxSelect.cpp)
   void ChooseImageFile();
+  // The folder the picture dialog opens in: the one a picture was last
+  // chosen from (empty: the current folder).
+  std::string PictureFolder;
 
   // ---- Mouse (KerfaBoxMouse.cpp, KerfaBoxSelect.cpp)
   void WndProc(const TMessage& Message) override;

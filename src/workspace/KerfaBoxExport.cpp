@@ -1,5 +1,9 @@
 // Box export: the target name and its format code, cutting boxes into
 // numbered files, one box to one file, and the file written for a drag out.
+#include <algorithm>
+
+#include "codecs/ImageFormat.h"
+#include "common/ByteStream.h"
 #include "common/MyProc.h"
 #include "platform/Services.h"
 #include "workspace/KerfaBox.h"
@@ -34,15 +38,27 @@ TSliceWriter TKerfaBox::SliceWriter() const {
 }
 
 void TKerfaBox::ChooseTargetFile() {
+  constexpr int32_t kFormats = int32_t(std::size(kFilterExtensions));
   TFileDialogRequest Request;
   Request.Filter = kTargetFilter;
+  Request.InitialDir = TargetFolder;
+  for (int32_t I = 0; I < kFormats; ++I)
+    if (TargetFormat == kFilterExtensions[I]) Request.FilterIndex = I + 1;
   const TFileDialogAnswer Answer = Services().SaveDialog(Request);
   if (!Answer.Confirmed) return;
   std::string Name = Answer.FileName;
-  if (CountChar(Name, ".") == 0 && Answer.FilterIndex >= 1 &&
-      Answer.FilterIndex <= int32_t(std::size(kFilterExtensions)))
+  const bool Listed = Answer.FilterIndex >= 1 && Answer.FilterIndex <= kFormats;
+  if (CountChar(Name, ".") == 0 && Listed)
     Name += kFilterExtensions[Answer.FilterIndex - 1];
   SetFileName(Name);
+  TargetFolder = FolderOf(Name);
+  // The format the name was given, else the one chosen in the list.
+  const std::string Extension = FileExtension(Name);
+  if (std::find(std::begin(kFilterExtensions), std::end(kFilterExtensions),
+                Extension) != std::end(kFilterExtensions))
+    TargetFormat = Extension;
+  else if (Listed)
+    TargetFormat = kFilterExtensions[Answer.FilterIndex - 1];
 }
 
 void TKerfaBox::CutUnselectedBoxes() {

@@ -2,6 +2,7 @@
 // boxes out) and panning in either grid state.
 #include <cstdlib>
 
+#include "common/ByteStream.h"
 #include "platform/Form.h"
 #include "workspace/KerfaBox.h"
 
@@ -222,8 +223,11 @@ void TKerfaBox::ChooseImageFile() {
       "(*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.JPG)|*.JPG|GIF "
       "(*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|PNG "
       "(*.png)|*.png|WebP (*.webp)|*.webp";
+  Request.InitialDir = PictureFolder;
   const TFileDialogAnswer Answer = Services().OpenDialog(Request);
-  if (Answer.Confirmed) LoadImage(Answer.FileName);
+  if (!Answer.Confirmed) return;
+  PictureFolder = FolderOf(Answer.FileName);
+  LoadImage(Answer.FileName);
 }
 
 }  // namespace kerfa

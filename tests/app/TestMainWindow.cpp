@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "XdgHome.h"
 #include "app/KerfaNew.h"
@@ -9,6 +10,7 @@
 #include "common/Exceptions.h"
 #include "platform/TestServices.h"
 #include "support/TestData.h"
+#include "workspace/KerfaBoxAction.h"
 
 namespace kerfa {
 namespace {
@@ -72,16 +74,17 @@ TEST_F(MainWindow, CannotBeMadeSmallerAndTheWorkspaceFollowsTheSize) {
 }
 
 // Without a picture the workspace and its scroll bars have no area, and
-// nothing of them is drawn: the form shows its own colour there.
+// nothing of them is drawn: the window looks the same with the bars hidden.
 TEST_F(MainWindow, AnEmptyWorkspaceDrawsNoScrollBars) {
   Form.FormCreate({"kerfa"});
   EXPECT_EQ(Form.KerfaBar1.Width() * Form.KerfaBar1.Height(), 0);
   EXPECT_EQ(Form.KerfaBar2.Width() * Form.KerfaBar2.Height(), 0);
   Form.ProcessPaint();
-  const Bitmap& Frame = Form.Framebuffer();
-  for (int32_t Y = 113; Y < 200; ++Y)
-    for (int32_t X = 117; X < 250; ++X)
-      ASSERT_EQ(Frame.Pixel(X, Y), Form.Color()) << X << "," << Y;
+  const Bitmap Shown = Form.Framebuffer();
+  Form.KerfaBar1.SetVisible(false);
+  Form.KerfaBar2.SetVisible(false);
+  Form.ProcessPaint();
+  EXPECT_EQ(Form.Framebuffer(), Shown);
 }
 
 TEST_F(MainWindow, DroppedFilesOpenTheFirstWithItsWholePath) {
@@ -233,6 +236,115 @@ TEST_F(MainWindow, LockButtonSitsInTheCornerThenBeyondTheWorkspace) {
   EXPECT_EQ(Form.dbLock.Top(), 113 + 20 + 1);
   Form.SetBounds(0, 0, 800, 500);
   EXPECT_EQ(Form.dbLock.Left(), 117 + 30 + 1);
+}
+
+// Pixels of the band Rows x Columns of the framebuffer drawn darker than the
+// form: the empty workspace's text.
+int DarkPixels(TForm& Form, TRect Band) {
+  int Count = 0;
+  for (int32_t Y = Band.Top; Y < Band.Bottom; ++Y)
+    for (int32_t X = Band.Left; X < Band.Right; ++X)
+      Count += (Form.Framebuffer().Pixel(X, Y) & 0xFF) < 128;
+  return Count;
+}
+
+TEST_F(MainWindow, TheEmptyWorkspaceSaysHowToOpenAPictureUntilOneIsOpen) {
+  Form.FormCreate({"kerfa"});
+  Form.ProcessPaint();
+  // The middle of the workspace's place, where the text is centred.
+  const TKerfaBox& Box = *Form.KerfaBox1();
+  const int32_t Middle = Box.Top() + Box.MaxHeight() / 2;
+  const TRect Band{Box.Left() + 60, Middle - 15,
+                   Box.Left() + Box.MaxWidth() - 60, Middle + 15};
+  EXPECT_GT(DarkPixels(Form, Band), 100);
+  Form.WMDropFiles({WritePicture("p.bmp", 30, 20, RGB(200, 200, 200))});
+  Form.ProcessPaint();
+  EXPECT_EQ(DarkPixels(Form, Band), 0);
+}
+
+TEST_F(MainWindow, EveryButtonAndGlyphNamesWhatItDoesAndItsMouseButton) {
+  Form.FormCreate({"kerfa"});
+  std::set<std::string> Seen;
+  TRect Area;
+  auto HintOver = [&](const TGraphicControl& C, int32_t X, int32_t Y) {
+    const std::string Hint = Form.HintAt(C.Left() + X, C.Top() + Y, Area);
+    EXPECT_NE(Hint.find(": left"), std::string::npos) << C.Name << ": " << Hint;
+    EXPECT_TRUE(Seen.insert(Hint).second) << "said twice: " << Hint;
+    return Hint;
+  };
+  for (const TGraphicControl* C : Form.Controls())
+    if (dynamic_cast<const TKerfaButton*>(C) && C->Width() > 0)
+      HintOver(*C, C->Width() / 2, C->Height() / 2);
+  EXPECT_EQ(Form.KerfaButton5.Hint,
+            "Cut: left cuts the unselected boxes, right the selected ones");
+  // The magnifier's two glyphs, each for its own rectangle.
+  const TKerfaLookUp& LookUp = Form.KerfaLookUp1;
+  EXPECT_NE(HintOver(LookUp, 28, 106).find("enlarges"), std::string::npos);
+  EXPECT_EQ(Area, (TRect{LookUp.Left() + 22, 100, LookUp.Left() + 35, 113}));
+  EXPECT_NE(HintOver(LookUp, 78, 106).find("reduces"), std::string::npos);
+  // The roll glyphs of both panels (unfolded here), then folded.
+  HintOver(Form.KerfaInfoPanel1, 156, 50);
+  HintOver(Form.KerfaInfoPanel2, 156, 33);
+  EXPECT_NE(HintOver(Form.KerfaZoomer1, 60, 6).find("right fits"),
+            std::string::npos);
+  Form.KerfaInfoPanel2.SetIsPanelUp(true);
+  HintOver(Form.KerfaInfoPanel2, 156, 5);
+}
+
+// The target dialog opens in the folder and with the format chosen last,
+// the picture dialog in the folder a picture came from last; the settings
+// keep them in a section of their own, which older files lack.
+TEST_F(MainWindow, FileDialogsOpenWhereTheyWereLeftAlsoAfterARestart) {
+  const std::string Folder = std::filesystem::canonical(Dir.Path()).string();
+  std::filesystem::create_directory(Folder + "/out");
+  const std::string Picture = WritePicture("p.bmp", 30, 20, RGB(1, 2, 3));
+  Form.FormCreate({"kerfa"});
+  TKerfaBox* Box = Form.KerfaBox1();
+  PerformBoxAction(Box, daSetSaveFileName);
+  PerformBoxAction(Box, daLoadImageFile);
+  ASSERT_EQ(Host.SaveRequests.size(), 1u);
+  ASSERT_EQ(Host.OpenRequests.size(), 1u);
+  EXPECT_EQ(Host.SaveRequests[0].InitialDir, "");
+  EXPECT_EQ(Host.SaveRequests[0].FilterIndex, 1);
+  EXPECT_EQ(Host.OpenRequests[0].InitialDir, "");
+
+  // A dot-less name takes the format of the list; a name with one of the
+  // formats' extensions keeps it, whatever the list showed.
+  struct Case {
+    TFileDialogAnswer Answer;
+    const char* Format;
+    int32_t NextIndex;
+  };
+  const Case Cases[] = {{{true, Folder + "/out/part", 4}, ".gif", 4},
+                        {{true, Folder + "/out/part.png", 1}, ".png", 7}};
+  for (const Case& C : Cases) {
+    Host.SaveAnswers.push_back(C.Answer);
+    PerformBoxAction(Box, daSetSaveFileName);
+    EXPECT_EQ(Box->TargetFormat, C.Format);
+    EXPECT_EQ(Box->TargetFolder, Folder + "/out");
+    PerformBoxAction(Box, daSetSaveFileName);
+    EXPECT_EQ(Host.SaveRequests.back().InitialDir, Folder + "/out");
+    EXPECT_EQ(Host.SaveRequests.back().FilterIndex, C.NextIndex);
+  }
+  Host.OpenAnswers.push_back({true, Picture, 1});
+  PerformBoxAction(Box, daLoadImageFile);
+  EXPECT_EQ(Box->SourceFileName(), Picture);
+  EXPECT_EQ(Box->PictureFolder, Folder);
+  Form.FormDestroy();
+  const std::string Text = test::ReadText(Home.SettingsFile());
+  EXPECT_NE(
+      Text.find("[FileDialogs]\nTargetFolder=" + Folder +
+                "/out\nTargetFormat=.png\nPictureFolder=" + Folder + "\n"),
+      std::string::npos)
+      << Text;
+
+  TForm1 Again;
+  Again.FormCreate({"kerfa"});
+  PerformBoxAction(Again.KerfaBox1(), daSetSaveFileName);
+  PerformBoxAction(Again.KerfaBox1(), daLoadImageFile);
+  EXPECT_EQ(Host.SaveRequests.back().InitialDir, Folder + "/out");
+  EXPECT_EQ(Host.SaveRequests.back().FilterIndex, 7);
+  EXPECT_EQ(Host.OpenRequests.back().InitialDir, Folder);
 }
 
 // A whole job with the mouse on the real window: lock, select, cut, zoom,

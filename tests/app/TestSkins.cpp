@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "app/Skins.h"
 #include "codecs/Bmp.h"
+#include "codecs/Png.h"
+#include "platform/qt/QtSvgRenderer.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
 
@@ -104,27 +109,80 @@ TEST(Skins, AnUnknownNameIsRefused) {
   EXPECT_THROW(LoadSkin(""), std::out_of_range);
 }
 
+// The committed files of Folder (a path relative to it, and its bytes) that
+// Keep chooses, in name order.
+template <typename Keep>
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(
+    const std::string& Folder, Keep Chosen) {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> Result;
+  for (const auto& Entry :
+       std::filesystem::recursive_directory_iterator(Folder))
+    if (Entry.is_regular_file() && Chosen(Entry.path()))
+      Result.emplace_back(
+          std::filesystem::relative(Entry.path(), Folder).string(),
+          ReadFileBytes(Entry.path().string()));
+  std::sort(Result.begin(), Result.end());
+  return Result;
+}
+
+// The skins and the desktop's icons, drawn from the window's icon at every
+// size and as SVG, are what make_skins.py draws now.
 TEST(Skins, CommittedFilesAreWhatTheScriptDraws) {
   if (test::RunCommand("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0)
     GTEST_SKIP() << "/usr/bin/python3 with PIL is not installed";
   test::TempDir Dir;
-  ASSERT_EQ(test::RunCommand("/usr/bin/python3 '" + kSkinDir +
-                             "/make_skins.py' '" + Dir.Path() + "'"),
-            0);
-  auto BmpFiles = [](const std::string& Folder) {
-    std::vector<std::string> Names;
-    for (const auto& Entry : std::filesystem::directory_iterator(Folder))
-      if (Entry.path().extension() == ".bmp")
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
+  const std::string Icons = Dir.File("icons");
+  ASSERT_EQ(
+      test::RunCommand("/usr/bin/python3 '" + kSkinDir + "/make_skins.py' '" +
+                       Dir.Path() + "' '" + Icons + "'"),
+      0);
+  const auto Bmp = [](const std::filesystem::path& P) {
+    return P.extension() == ".bmp";
   };
-  const std::vector<std::string> Drawn = BmpFiles(Dir.Path());
-  ASSERT_EQ(Drawn, BmpFiles(kSkinDir));
-  for (const std::string& Name : Drawn)
-    EXPECT_TRUE(ReadFileBytes(Dir.File(Name)) ==
-                ReadFileBytes(kSkinDir + "/" + Name))
-        << Name << " differs from what make_skins.py draws now";
+  const auto Any = [](const std::filesystem::path&) { return true; };
+  for (const auto& [Drawn, Committed] :
+       {std::pair{Files(Dir.Path(), Bmp), Files(kSkinDir, Bmp)},
+        std::pair{
+            Files(Icons, Any),
+            Files(std::string(KERFA_SOURCE_DIR) + "/resources/icons", Any)}}) {
+    ASSERT_EQ(Drawn.size(), Committed.size());
+    for (size_t I = 0; I < Drawn.size(); ++I) {
+      EXPECT_EQ(Drawn[I].first, Committed[I].first);
+      EXPECT_TRUE(Drawn[I].second == Committed[I].second)
+          << Committed[I].first << " differs from what make_skins.py draws now";
+    }
+  }
+}
+
+// The scalable icon is the drawing of the pixel icons: drawn at 64 x 64 by
+// Qt SVG over white, as the PNG is composed, every 4 x 4 block of it keeps
+// close to the same block of the 64-pixel icon.
+TEST(Skins, TheScalableIconIsTheDrawingOfThePixelIcons) {
+  test::UseGuiApplication();
+  const std::string Apps =
+      std::string(KERFA_SOURCE_DIR) + "/resources/icons/hicolor/";
+  const std::vector<uint8_t> Svg =
+      ReadFileBytes(Apps + "scalable/apps/org.nolvik.Kerfa.svg");
+  const Bitmap Pixels =
+      DecodePng(ReadFileBytes(Apps + "64x64/apps/org.nolvik.Kerfa.png"),
+                clWhite)
+          .Picture;
+  Bitmap Drawn(64, 64);
+  ASSERT_TRUE(TQtSvgRenderer().Render(
+      std::string_view(reinterpret_cast<const char*>(Svg.data()), Svg.size()),
+      64, 64, Drawn));
+  int Largest = 0;
+  for (int32_t BlockY = 0; BlockY < 64; BlockY += 4)
+    for (int32_t BlockX = 0; BlockX < 64; BlockX += 4)
+      for (int Shift : {0, 8, 16}) {
+        int Difference = 0;
+        for (int32_t Y = BlockY; Y < BlockY + 4; ++Y)
+          for (int32_t X = BlockX; X < BlockX + 4; ++X)
+            Difference += int(Drawn.Pixel(X, Y) >> Shift & 0xFF) -
+                          int(Pixels.Pixel(X, Y) >> Shift & 0xFF);
+        Largest = std::max(Largest, std::abs(Difference) / 16);
+      }
+  EXPECT_LT(Largest, 40);
 }
 
 }  // namespace

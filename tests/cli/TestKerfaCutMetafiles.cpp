@@ -34,7 +34,8 @@ TEST(KerfaCutMetafiles, AreDrawnByTheModuleBesideTheTool) {
   }
 }
 
-// The tool copied alone into a folder of its own.
+// The tool copied alone into a folder of its own: the module is neither
+// beside it nor where an installed tool finds it.
 TEST(KerfaCutMetafiles, WithoutTheModuleFailWithTheReason) {
   TempDir Dir;
   const std::filesystem::path Alone = std::filesystem::path(Dir.Path()) / "bin";
@@ -50,6 +51,11 @@ TEST(KerfaCutMetafiles, WithoutTheModuleFailWithTheReason) {
                          (Name[4] == 'w' ? "WMF" : "EMF") +
                          " renderer unavailable: " +
                          (Alone / "kerfa-svg.so").string() +
+                         ": cannot open shared object file: No such file or "
+                         "directory; " +
+                         (std::filesystem::path(Dir.Path()) / "lib" / "kerfa" /
+                          "modules" / "kerfa-svg.so")
+                             .string() +
                          ": cannot open shared object file: No such file or "
                          "directory\n");
   }

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QUrl>
 
 namespace kerfa {
@@ -84,6 +86,22 @@ void TQtFormWidget::changeEvent(QEvent* Event) {
                                               : TWindowState::wsNormal;
   FForm->SetWindowState(FShownState);
   FFollowing = false;
+}
+
+bool TQtFormWidget::event(QEvent* Event) {
+  if (Event->type() != QEvent::ToolTip) return QWidget::event(Event);
+  const auto* Help = static_cast<QHelpEvent*>(Event);
+  TRect Area;
+  const std::string Hint = FForm->HintAt(Help->x(), Help->y(), Area);
+  if (Hint.empty()) {
+    QToolTip::hideText();
+    Event->ignore();
+    return true;
+  }
+  // Shown until the pointer leaves the part the hint is about.
+  QToolTip::showText(Help->globalPos(), QString::fromStdString(Hint), this,
+                     QRect(Area.Left, Area.Top, Area.Width(), Area.Height()));
+  return true;
 }
 
 void TQtFormWidget::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 // A top-level Qt window that hosts a form: shows its framebuffer, passes
-// mouse input and dropped files to it, and follows its size.
+// mouse input and dropped files to it, shows its controls' hints as
+// tooltips, and follows its size.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@ class TQtFormWidget : public QWidget {
   std::function<void()> OnClose;
 
  protected:
+  bool event(QEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void moveEvent(QMoveEvent* Event) override;

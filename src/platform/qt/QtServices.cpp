@@ -40,6 +40,9 @@ TFileDialogAnswer RunDialog(QWidget* Parent, const TFileDialogRequest& Request,
   Dialog.setNameFilters(Filters);
   if (Request.FilterIndex >= 1 && Request.FilterIndex <= Filters.size())
     Dialog.selectNameFilter(Filters[Request.FilterIndex - 1]);
+  const QString Folder = QString::fromStdString(Request.InitialDir);
+  if (!Folder.isEmpty() && QFileInfo(Folder).isDir())
+    Dialog.setDirectory(Folder);
   if (!Request.FileName.empty())
     Dialog.selectFile(QString::fromStdString(Request.FileName));
   TFileDialogAnswer Answer;

@@ -1,0 +1,56 @@
+# bash completion for kerfa-cut                            -*- shell-script -*-
+
+_kerfa_cut()
+{
+    local cur prev words cword
+    _init_completion || return
+
+    local valued='--grid --split --tile --lines --auto-tolerance --gutter
+        --save-grid --name --manifest --html --boxes --jpeg-quality
+        --gif-left --gif-top'
+    case $prev in
+        --grid | --save-grid)
+            _filedir grd
+            return
+            ;;
+        --manifest)
+            _filedir json
+            return
+            ;;
+        --html)
+            _filedir '@(htm|html)'
+            return
+            ;;
+        --split | --tile | --lines | --auto-tolerance | --gutter | --name | \
+            --boxes | --jpeg-quality | --gif-left | --gif-top)
+            return
+            ;;
+    esac
+
+    local i positional=0 options_end=
+    for ((i = 1; i < cword; i++)); do
+        if [[ $options_end || ${words[i]} != -* ]]; then
+            ((positional++))
+        elif [[ ${words[i]} == -- ]]; then
+            options_end=1
+        elif [[ " ${valued//$'\n'/ } " == *" ${words[i]} "* ]]; then
+            ((i++))
+        fi
+    done
+
+    if [[ ! $options_end && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$valued --auto-grid --no-clobber --list
+            --webp-lossy --gif-interlaced --gif-transparent --help
+            --version --" -- "$cur"))
+        return
+    fi
+    # IMAGE: a picture kerfa-cut reads; TARGET: a name in a format it writes.
+    if ((positional == 0)); then
+        _filedir '@(bmp|jpg|jpeg|tif|tiff|gif|pcx|tga|png|webp|wmf|emf)'
+    elif ((positional == 1)); then
+        _filedir '@(bmp|gif|jpg|pcx|png|tga|tif|webp)'
+    fi
+} &&
+    complete -F _kerfa_cut kerfa-cut
+
+# ex: filetype=sh
