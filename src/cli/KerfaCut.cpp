@@ -19,6 +19,7 @@
 #include "cli/SvgModule.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
+#include "common/Exceptions.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
@@ -308,11 +309,14 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
 }
 
 // Runs Step, turning the program's exceptions into a message that says what
-// was being done.
+// was being done. Doing names the file a file error is about, so that error
+// adds only the system's reason.
 template <typename F>
 void Attempt(const std::string& Doing, F Step) {
   try {
     Step();
+  } catch (const EFileError& E) {
+    throw TCutError{Doing + ": " + E.Reason()};
   } catch (const std::exception& E) {
     throw TCutError{Doing + ": " + E.what()};
   }

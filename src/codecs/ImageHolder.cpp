@@ -259,9 +259,6 @@ void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
 void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
                         int32_t Quality) {
   if (!FAttachedHolder) return;
-  // The file is created before encoding, so that an encoder error leaves it
-  // on disk as a failed write would.
-  WriteFileBytes(FileName, {});
   SaveEncoded(TImageFormat::ifJpeg, FileName, [&] {
     Bitmap Wide;
     return EncodeJpeg(At24Bits(Picture, Wide),

@@ -231,7 +231,7 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
   struct Case {
     std::vector<std::string> Args;
     int Status;
-    const char* Message;  // part of what stderr says
+    std::string Message;  // part of what stderr says
   };
   const std::string Pic = Out.File("pic.bmp");
   const Case Cases[] = {
@@ -239,7 +239,10 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
       {{Dir.File("junk.bmp"), Pic}, 1, "unrecognized BMP"},
       {{"--grid", Dir.File("bad.grd"), Image, Pic}, 1, "damaged"},
       {{"--grid", Dir.File("none.grd"), Image, Pic}, 1, "file does not exist"},
-      {{Image, Out.File("no/such/folder/pic.bmp")}, 1, "Cannot create file"},
+      {{Image, Out.File("no/such/folder/pic.bmp")},
+       1,
+       "cannot write " + Out.File("no/such/folder/pic0000.bmp") +
+           ": No such file or directory"},
       {{Dir.File("junk.png"), Pic}, 1, "unrecognized PNG"},
       {{Dir.File("junk.webp"), Pic}, 1, "unrecognized WebP"},
       {{Image, Out.File("pic.jfif")}, 1, "no format"},

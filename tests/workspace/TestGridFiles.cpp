@@ -315,7 +315,8 @@ TEST_F(GridFiles, FilesThatCannotBeOpenedCreatedOrWrittenAreReported) {
     Grid.SaveAllBanksFile(Missing);
     ADD_FAILURE() << "a file was written into a missing folder";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Missing);
+    EXPECT_EQ(std::string(E.what()),
+              "Cannot create file " + Missing + ": No such file or directory");
   }
 
   // A full disk: the grid must not silently go missing from the file.
