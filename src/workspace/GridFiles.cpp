@@ -127,6 +127,8 @@ void TGrid::ReplaceLines(const TGridBank& Bank) {
   FLineCount = Bank.LineCount;
   // Ends that rested on the edges of another image come to this one's.
   SnapLines();
+  // A file or bank may repeat a line over and over; one of each is kept.
+  MergeIdenticalLines();
   // A rebuild leaves every box unselected and with its generated name.
   if (FLockGrid) BuildBoxes();
 }
