@@ -1,10 +1,14 @@
 // The main window's settings: read once when it is created, before a file
 // named on the command line is opened, and written back when it is
 // destroyed.
+#include <algorithm>
+
 #include "KerfaNew.h"
 #include "RegIniFile.h"
 #include "ShellRegistration.h"
 #include "common/Exceptions.h"
+#include "common/AtomicFile.h"
+#include "common/Bitmap.h"
 
 namespace kerfa {
 
@@ -19,11 +23,27 @@ constexpr const char* kFileDialogs = "FileDialogs";
 }  // namespace
 
 void TForm1::LoadSettings() {
-  TRegIniFile Reg(SettingsFileName());
+  // NOTE: nothing in the settings stops the start half way. A store that
+  // cannot be read is reported and every value takes its default; a
+  // failure to register the file types is reported once every value is in
+  // place; the picture named on the command line is opened all the same.
+  const std::string FileName = SettingsFileName();
+  // What a write killed half way left beside the file.
+  RemoveStaleTemporaries(FileName);
+  TRegIniFile Reg;
+  Guard([&] { Reg = TRegIniFile(FileName); });
   const int32_t NewTop = Reg.ReadInteger(kMainForm, "Top", 20);
   const int32_t NewLeft = Reg.ReadInteger(kMainForm, "Left", 20);
-  const int32_t NewWidth = Reg.ReadInteger(kMainForm, "Width", 640);
-  const int32_t NewHeight = Reg.ReadInteger(kMainForm, "Height", 480);
+  int32_t NewWidth = Reg.ReadInteger(kMainForm, "Width", 640);
+  int32_t NewHeight = Reg.ReadInteger(kMainForm, "Height", 480);
+  // NOTE: a stored size that no window can take (its picture would exceed
+  // any bitmap) reads as the default size, as text that is no number does.
+  if (Bitmap::TooLarge(std::max<int64_t>(int64_t(NewWidth) - kFrameWidth, 0),
+                       std::max<int64_t>(int64_t(NewHeight) - kFrameHeight, 0),
+                       Framebuffer().Format())) {
+    NewWidth = 640;
+    NewHeight = 480;
+  }
   SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
   // Any other number leaves the state as designed.
   switch (Reg.ReadInteger(kMainForm, "WindowState", 0)) {
@@ -59,7 +79,7 @@ void TForm1::LoadSettings() {
   FKerfaBox1.TargetFormat = Reg.ReadString(kFileDialogs, "TargetFormat", "");
   FKerfaBox1.PictureFolder = Reg.ReadString(kFileDialogs, "PictureFolder", "");
 
-  if (FRegisterToPopup) RegisterFileTypes(FProgramPath);
+  if (FRegisterToPopup) Guard([&] { RegisterFileTypes(FProgramPath); });
 }
 
 void TForm1::SaveSettings() {
@@ -108,6 +128,8 @@ void TForm1::SaveSettings() {
   Keep("TargetFolder", FKerfaBox1.TargetFolder);
   Keep("TargetFormat", FKerfaBox1.TargetFormat);
   Keep("PictureFolder", FKerfaBox1.PictureFolder);
+  // One write for every value: a large file is not rewritten per value.
+  Reg.UpdateFile();
 }
 
 }  // namespace kerfa

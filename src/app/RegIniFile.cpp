@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "AtomicFile.h"
+#include "common/AtomicFile.h"
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
 
@@ -96,7 +96,6 @@ TRegIniFile::TRegIniFile(const std::string& FileName) : FFileName(FileName) {
       !ReadTextFile(FileName, Content, Missing))
     throw ERegistryException(
         FormatMessage("Failed to create key %s", FileName));
-  FSections.push_back({});
   size_t Start = 0;
   while (Start < Content.size()) {
     auto End = Content.find('\n', Start);
@@ -156,7 +155,6 @@ void TRegIniFile::WriteString(const std::string& Section,
         FormatMessage("Failed to set data for '%s'", Name));
   std::string Old;
   if (Find(Section, Name, Old) && Old == Value) return;
-  const std::vector<TSection> Before = FSections;
   TSection* Target = nullptr;
   for (size_t S = 1; S < FSections.size() && !Target; ++S)
     if (SameName(FSections[S].Name, Section)) Target = &FSections[S];
@@ -180,11 +178,15 @@ void TRegIniFile::WriteString(const std::string& Section,
     while (At != Target->Lines.begin() && TrimBlanks(*(At - 1)).empty()) --At;
     Target->Lines.insert(At, Line);
   }
-  if (!ReplaceFile(FFileName, Text())) {
-    FSections = Before;
+  if (FFirstChange.empty()) FFirstChange = Name;
+}
+
+void TRegIniFile::UpdateFile() {
+  if (FFirstChange.empty()) return;
+  if (FFileName.empty() || !ReplaceFile(FFileName, Text()))
     throw ERegistryException(
-        FormatMessage("Failed to set data for '%s'", Name));
-  }
+        FormatMessage("Failed to set data for '%s'", FFirstChange));
+  FFirstChange.clear();
 }
 
 void TRegIniFile::WriteInteger(const std::string& Section,

@@ -1,7 +1,7 @@
 #include "ShellRegistration.h"
 
-#include "AtomicFile.h"
 #include "RegIniFile.h"
+#include "common/AtomicFile.h"
 #include "common/Exceptions.h"
 
 namespace kerfa {
@@ -108,6 +108,7 @@ void RegisterFileTypes(const std::string& ProgramPath) {
     Associations.WriteString("Added Associations", T.MimeType,
                              WithEntry(Added, kDesktopEntryName));
   }
+  Associations.UpdateFile();
 }
 
 }  // namespace kerfa

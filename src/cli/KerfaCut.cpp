@@ -19,6 +19,7 @@
 #include "cli/SvgModule.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
+#include "common/Exceptions.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
@@ -71,6 +72,10 @@ Names and records:
                       {x}, {y}, {w}, {h}; a number takes a width, as
                       {row:2}; {{ and }} are braces
   --no-clobber        write nothing when any file to write exists already
+  --force             cut even when the boxes to write add up to more than
+                      four times the picture's pixels (they lie on one
+                      another, as lines drawn on top of each other make);
+                      without it such a cut writes nothing
   --manifest FILE     also write a JSON record of every file written: its
                       name, box number and name, left, top, width, height,
                       row and col, with the picture's name and size; names
@@ -78,6 +83,9 @@ Names and records:
   --html FILE         also write an HTML page that shows the written files
                       put together in their places
 Two boxes given one file name stop the cut before anything is written.
+Each file is written whole or not at all: it is made under a temporary name
+beside its own and renamed once complete. A cut that fails part way says
+how many files were written and which one was not.
 
 Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
@@ -115,6 +123,7 @@ struct TCutOptions {
   std::string NameTemplate;
   bool HaveNameTemplate = false;
   bool NoClobber = false;
+  bool Force = false;
   std::string Manifest;
   std::string Html;
   std::vector<int32_t> Boxes;
@@ -263,6 +272,8 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       O.HaveNameTemplate = true;
     } else if (Arg == "--no-clobber") {
       O.NoClobber = true;
+    } else if (Arg == "--force") {
+      O.Force = true;
     } else if (Arg == "--manifest") {
       O.Manifest = Value();
     } else if (Arg == "--html") {
@@ -308,11 +319,14 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
 }
 
 // Runs Step, turning the program's exceptions into a message that says what
-// was being done.
+// was being done. Doing names the file a file error is about, so that error
+// adds only the system's reason.
 template <typename F>
 void Attempt(const std::string& Doing, F Step) {
   try {
     Step();
+  } catch (const EFileError& E) {
+    throw TCutError{Doing + ": " + E.Reason()};
   } catch (const std::exception& E) {
     throw TCutError{Doing + ": " + E.what()};
   }
@@ -470,34 +484,52 @@ void Cut(const TCutOptions& O) {
                       "; nothing was written"};
   }
 
+  std::vector<TRect> Boxes;
+  int64_t Pixels = 0;
+  for (const TPlannedFile& P : Plan) {
+    Boxes.push_back(ClampBox(Grid.Box(P.Index), Width, Height));
+    Pixels += int64_t(Boxes.back().Width()) * Boxes.back().Height();
+  }
+  const std::string Overlap =
+      OverlapReport(Pixels, int64_t(Plan.size()), Width, Height);
+  if (!Overlap.empty() && !O.Force)
+    throw TCutError{"cannot cut " + O.Image + ": " + Overlap +
+                    "; nothing was written (--force cuts them all the same)"};
+
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid); });
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
   const TSliceWriter Writer{Picture, &Holder, DropType, Options};
+  size_t Written = 0;  // the files are written in the plan's order
   auto Save = [&](const TPlannedFile& P, const Bitmap& Slice) {
     Attempt("cannot write " + P.FileName,
             [&] { SaveSlice(Writer, Slice, P.FileName); });
+    ++Written;
   };
-  if (Bands) {
-    std::vector<TRect> Boxes;
-    for (const TPlannedFile& P : Plan)
-      Boxes.push_back(ClampBox(Grid.Box(P.Index), Width, Height));
-    const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
-      Attempt("cannot read " + O.Image, [&] {
-        ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad,
-                        O.Image, [&] { Bands->Read(Rows, Count); });
-      });
-    };
-    CutInBands(
-        Width, Read, Boxes,
-        [&](size_t I, const Bitmap& Slice) { Save(Plan[I], Slice); },
-        BandThreads(*Bands));
-  } else {
-    Bitmap Slice;  // one buffer for every box
-    for (const TPlannedFile& P : Plan)
-      Save(P, BoxPixels(Picture, Grid.Box(P.Index), Slice));
+  try {
+    if (Bands) {
+      const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
+        Attempt("cannot read " + O.Image, [&] {
+          ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad,
+                          O.Image, [&] { Bands->Read(Rows, Count); });
+        });
+      };
+      CutInBands(
+          Width, Read, Boxes,
+          [&](size_t I, const Bitmap& Slice) { Save(Plan[I], Slice); },
+          BandThreads(*Bands));
+    } else {
+      Bitmap Slice;  // one buffer for every box
+      for (const TPlannedFile& P : Plan)
+        Save(P, BoxPixels(Picture, Grid.Box(P.Index), Slice));
+    }
+  } catch (const TCutError& E) {
+    if (Plan.size() == 1) throw;
+    throw TCutError{E.Message + "; " +
+                    CutStopReport(int64_t(Written), int64_t(Plan.size()),
+                                  Plan[Written].FileName)};
   }
   const TSourcePicture Source{O.Image, Width, Height};
   if (!O.Manifest.empty())

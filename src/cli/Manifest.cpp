@@ -1,10 +1,9 @@
 #include "cli/Manifest.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "common/Exceptions.h"
+#include "common/ByteStream.h"
 
 namespace kerfa {
 
@@ -22,11 +21,8 @@ std::string RelativeTo(const std::string& Beside, const std::string& File) {
 }
 
 void WriteText(const std::string& FileName, const std::string& Text) {
-  std::ofstream Out(FileName, std::ios::binary | std::ios::trunc);
-  if (!Out) throw EFCreateError(FileName);
-  Out << Text;
-  Out.close();
-  if (!Out) throw std::runtime_error("cannot write " + FileName);
+  WriteFileBytes(FileName,
+                 {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()});
 }
 
 std::string HtmlText(const std::string& S) {

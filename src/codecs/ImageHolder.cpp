@@ -257,9 +257,6 @@ void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
 void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
                         int32_t Quality) {
   if (!FAttachedHolder) return;
-  // The file is created before encoding, so that an encoder error leaves it
-  // on disk as a failed write would.
-  WriteFileBytes(FileName, {});
   SaveEncoded(TImageFormat::ifJpeg, FileName, [&] {
     Bitmap Wide;
     return EncodeJpeg(At24Bits(Picture, Wide),
@@ -357,18 +354,15 @@ std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
       case TImageFormat::ifPng:
         return "PNG encoder error: " + PngLibraryText(Failure.Code());
       case TImageFormat::ifWebP:
-        if (TooLarge && Failure.Limit() == TSizeLimit::slFormat)
-          return Name + " " + Failure.what();
+        if (TooLarge) break;
         return "WebP encoder error";
       default:
         break;
     }
   }
-  if (TooLarge && Failure.Limit() == TSizeLimit::slPixelBudget)
-    return Name + " " + Failure.what();
-  if (TooLarge && Format == TImageFormat::ifTga)
-    return "TGA image too large: " + std::to_string(Failure.Width()) + " x " +
-           std::to_string(Failure.Height());
+  // Whatever limit a picture exceeds (the pixel budget, the bitmap's own,
+  // the format's), the message names its size and that limit.
+  if (TooLarge) return Name + " " + Failure.what();
   if (!Failure.Detail().empty())
     return "cannot read " + Name + ": " + Failure.Detail();
   return Texts.Unrecognized;

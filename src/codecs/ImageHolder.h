@@ -23,12 +23,12 @@ enum class TCodecDirection { cdLoad, cdSave };
 // The one place where a codec's failure becomes what the user is told, by
 // format: "unrecognized BMP", "unrecognized JPEG", ... for a file that does
 // not decode; "<Format> image too large: W x H pixels, over the limit of N
-// pixels (KERFA_MAX_PIXELS)" for a picture over the pixel budget; "TGA image
-// too large: W x H" for one no bitmap can hold; "cannot read <Format>:
-// <reason>" where a library names why it refused a file; on saving, the JPEG
-// library's "unrecognized JPeg - JPEG error #N", "PNG encoder error: ...",
-// the WebP format's size limit and "WebP encoder error". FileName tells a
-// WMF from an EMF.
+// pixels (KERFA_MAX_PIXELS)" for a picture over the pixel budget, and the
+// same form naming the bitmap's or the format's limit for one beyond those
+// (CodecFailureText); "cannot read <Format>: <reason>" where a library names
+// why it refused a file; on saving, the JPEG library's "unrecognized JPeg -
+// JPEG error #N", "PNG encoder error: ..." and "WebP encoder error".
+// FileName tells a WMF from an EMF.
 std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
                                 const ECodecFailure& Failure,
                                 const std::string& FileName);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <utility>
 
+#include "AtomicFile.h"
 #include "CodecFailure.h"
 #include "Exceptions.h"
 
@@ -135,42 +135,18 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
   return Data;
 }
 
-namespace {
-// NOTE: a write that falls short (a full disk) or a close that fails is
-// reported rather than leaving a file that silently lacks its end.
-void WriteAndClose(FilePtr F, std::span<const uint8_t> Data) {
-  if (!Data.empty() &&
-      std::fwrite(Data.data(), 1, Data.size(), F.get()) != Data.size())
-    throw EWriteError();
-  if (std::fclose(F.release()) != 0) throw EWriteError();
-}
-}  // namespace
-
 void WriteFileBytes(const std::string& FileName,
                     std::span<const uint8_t> Data) {
-  FilePtr F(std::fopen(FileName.c_str(), "wb"));
-  if (!F) throw EFCreateError(FileName);
-  WriteAndClose(std::move(F), Data);
+  TAtomicFile File(FileName);
+  File.Write(Data);
+  File.Commit();
 }
 
 void WriteFileStreamed(const std::string& FileName,
                        const std::function<void(const TByteSink&)>& Produce) {
-  FilePtr F(std::fopen(FileName.c_str(), "wb"));
-  if (!F) throw EFCreateError(FileName);
-  Produce([&](std::span<const uint8_t> Piece) {
-    if (!Piece.empty() &&
-        std::fwrite(Piece.data(), 1, Piece.size(), F.get()) != Piece.size())
-      throw EWriteError();
-  });
-  WriteAndClose(std::move(F), {});
-}
-
-void WriteFileAt(const std::string& FileName, int64_t Position,
-                 std::span<const uint8_t> Data) {
-  FilePtr F(std::fopen(FileName.c_str(), "r+b"));
-  if (!F || fseeko(F.get(), off_t(Position), SEEK_SET) != 0)
-    throw EFOpenError(FileName);
-  WriteAndClose(std::move(F), Data);
+  TAtomicFile File(FileName);
+  Produce([&](std::span<const uint8_t> Piece) { File.Write(Piece); });
+  File.Commit();
 }
 
 FileReader::FileReader(const std::string& FileName)

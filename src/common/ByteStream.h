@@ -85,15 +85,16 @@ class FileReader {
 };
 
 // Whole-file helpers. ReadFileBytes throws EFOpenError when the file cannot
-// be opened; WriteFileBytes throws EFCreateError when it cannot be created
-// and EWriteError when the write fails.
+// be opened. The writers write the file whole or not at all (AtomicFile.h):
+// EFCreateError when it cannot be created, EWriteError when a piece or its
+// completion fails, each with the system's reason; the old file, if any,
+// then stays as it was.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Data);
 // Where an encoder that streams hands its output, piece after piece.
 using TByteSink = std::function<void(std::span<const uint8_t>)>;
-// Creates (or truncates) the file, then lets Produce hand it its bytes
-// piece by piece, so a large file is never held whole: EFCreateError when
-// it cannot be created, EWriteError when a piece or the close fails.
+// Lets Produce hand the file its bytes piece by piece, so a large file is
+// never held whole.
 void WriteFileStreamed(const std::string& FileName,
                        const std::function<void(const TByteSink&)>& Produce);
 // Up to Count bytes of the file from Position on: fewer where the file ends
@@ -101,10 +102,6 @@ void WriteFileStreamed(const std::string& FileName,
 // read.
 std::vector<uint8_t> ReadFileRange(const std::string& FileName,
                                    int64_t Position, size_t Count);
-// Writes Data at Position of an existing file (EFOpenError when it cannot be
-// opened); a short write or a failed close is EWriteError.
-void WriteFileAt(const std::string& FileName, int64_t Position,
-                 std::span<const uint8_t> Data);
 bool FileExists(const std::string& FileName);
 // The absolute folder that holds FileName (a relative name is taken from
 // the current folder).

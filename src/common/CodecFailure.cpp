@@ -31,7 +31,9 @@ std::string CodecFailureText(TCodecFailure Reason, int64_t Width,
     case TSizeLimit::slBitmap:
       break;
   }
-  return "Bitmap image is too large";
+  return Size + "over the bitmap's limit of " +
+         std::to_string(Bitmap::kMaxDimension) + " pixels a side and " +
+         std::to_string(Bitmap::kMaxBytes >> 30) + " GiB";
 }
 
 ECodecFailure::ECodecFailure(TCodecFailure Reason, int32_t Code)

@@ -64,8 +64,9 @@ class ECodecFailure : public EInvalidGraphic {
 // The description ECodecFailure carries: for a picture over the pixel
 // budget "image too large: W x H pixels, over the limit of N pixels
 // (KERFA_MAX_PIXELS)", over a format's limit "image too large: W x H pixels,
-// over the format's limit of N pixels a side", beyond a bitmap "Bitmap image
-// is too large".
+// over the format's limit of N pixels a side", beyond a bitmap "image too
+// large: W x H pixels, over the bitmap's limit of 65535 pixels a side and
+// 1 GiB".
 std::string CodecFailureText(TCodecFailure Reason, int64_t Width,
                              int64_t Height, TSizeLimit Limit,
                              int64_t LimitValue);

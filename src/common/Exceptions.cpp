@@ -1,5 +1,7 @@
 #include "Exceptions.h"
 
+#include <system_error>
+
 namespace kerfa {
 
 std::string FormatMessage(const std::string& Format, const std::string& Arg) {
@@ -9,12 +11,20 @@ std::string FormatMessage(const std::string& Format, const std::string& Arg) {
   return Result;
 }
 
-EFCreateError::EFCreateError(const std::string& FileName)
-    : Exception(FormatMessage("Cannot create file %s", FileName)) {}
+EFileError::EFileError(const std::string& Format, const std::string& FileName,
+                       int Error)
+    : Exception(FormatMessage(Format, FileName) + ": " +
+                std::generic_category().message(Error)),
+      FFileName(FileName),
+      FReason(std::generic_category().message(Error)) {}
+
+EFCreateError::EFCreateError(const std::string& FileName, int Error)
+    : EFileError("Cannot create file %s", FileName, Error) {}
 
 EFOpenError::EFOpenError(const std::string& FileName)
     : Exception(FormatMessage("Cannot open file %s", FileName)) {}
 
-EWriteError::EWriteError() : Exception("Stream write error") {}
+EWriteError::EWriteError(const std::string& FileName, int Error)
+    : EFileError("Cannot write file %s", FileName, Error) {}
 
 }  // namespace kerfa

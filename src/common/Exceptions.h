@@ -14,10 +14,26 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// "Cannot create file %s"
-class EFCreateError : public Exception {
+// A file that could not be made or written, with the system's reason
+// ("Permission denied", "No space left on device").
+class EFileError : public Exception {
  public:
-  explicit EFCreateError(const std::string& FileName);
+  const std::string& FileName() const { return FFileName; }
+  const std::string& Reason() const { return FReason; }
+
+ protected:
+  // Format holds the "%s" of the file's name; Error is an errno value.
+  EFileError(const std::string& Format, const std::string& FileName, int Error);
+
+ private:
+  std::string FFileName;
+  std::string FReason;
+};
+
+// "Cannot create file %s: <reason>"
+class EFCreateError : public EFileError {
+ public:
+  EFCreateError(const std::string& FileName, int Error);
 };
 
 // "Cannot open file %s"
@@ -26,10 +42,10 @@ class EFOpenError : public Exception {
   explicit EFOpenError(const std::string& FileName);
 };
 
-// A stream could not be written to the end.
-class EWriteError : public Exception {
+// "Cannot write file %s: <reason>": a file could not be written to the end.
+class EWriteError : public EFileError {
  public:
-  EWriteError();
+  EWriteError(const std::string& FileName, int Error);
 };
 
 // The invalid-graphic error of the codecs ("unrecognized GIF", ...).

@@ -38,9 +38,10 @@ void TForm::SetClientSize(int32_t Width, int32_t Height) {
   Width = std::max(0, Width);
   Height = std::max(0, Height);
   if (Width == FClientWidth && Height == FClientHeight) return;
+  // The framebuffer first: a size it cannot take changes nothing.
+  FFramebuffer.SetSize(Width, Height);
   FClientWidth = Width;
   FClientHeight = Height;
-  FFramebuffer.SetSize(Width, Height);
   FNeedsPaint = true;
   if (OnBoundsChanged) OnBoundsChanged();
   Guard([this] { Resize(); });

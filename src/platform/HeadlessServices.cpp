@@ -14,6 +14,11 @@ void THeadlessServices::ShowException(const std::string& Message) {
   std::fprintf(stderr, "%s\n", Message.c_str());
 }
 
+bool THeadlessServices::AskYesNo(const std::string& Question) {
+  std::fprintf(stderr, "%s (answered No)\n", Question.c_str());
+  return false;
+}
+
 std::string THeadlessServices::TempPath() {
   std::error_code Error;
   std::string Folder = std::filesystem::temp_directory_path(Error).string();

@@ -11,6 +11,8 @@ class THeadlessServices : public IServices {
  public:
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  // Nobody is there to answer: the question is shown and answered No.
+  bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest&) override {
     return {};
   }

@@ -52,6 +52,8 @@ class IServices {
   virtual void ShowMessage(const std::string& Text) = 0;
   // The default exception handler's error box.
   virtual void ShowException(const std::string& Message) = 0;
+  // A question answered with Yes or No; true for Yes.
+  virtual bool AskYesNo(const std::string& Question) = 0;
   virtual TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) = 0;
   virtual TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) = 0;
   // Shows a popup menu at a screen point; the chosen item's index or -1.

@@ -142,6 +142,7 @@ void TGrid::ComputeCells() {
 }
 
 void TGrid::BuildBoxes() {
+  MergeIdenticalLines();
   ComputeCells();
   FBoxCount = 0;
   for (int32_t I = 0; I < FCellCount; ++I) {
@@ -302,16 +303,13 @@ void TGrid::DragLine(int32_t Index, TPoint P, bool Stretch) {
   SnapLines();
 }
 
-void TGrid::DeleteLine(int32_t Index) {
+void TGrid::RemoveLine(int32_t Index, int32_t Replacement) {
   for (int32_t I = Index; I + 1 < FLineCount; ++I)
     (*FLines)[I] = (*FLines)[I + 1];
   --FLineCount;
-  // NOTE: every reference is renumbered, in the lines before the deleted
-  // one too, and a reference to the deleted line itself is dropped: its end
-  // finds a new resting place when the lines are snapped.
-  auto Renumber = [Index](int32_t& Ref) {
+  auto Renumber = [&](int32_t& Ref) {
     if (Ref == Index)
-      Ref = -1;
+      Ref = Replacement;
     else if (Ref > Index)
       --Ref;
   };
@@ -319,6 +317,35 @@ void TGrid::DeleteLine(int32_t Index) {
     Renumber((*FLines)[I].StartLine);
     Renumber((*FLines)[I].EndLine);
   }
+}
+
+void TGrid::DeleteLine(int32_t Index) {
+  // NOTE: every reference is renumbered, in the lines before the deleted
+  // one too, and a reference to the deleted line itself is dropped: its end
+  // finds a new resting place when the lines are snapped.
+  RemoveLine(Index, -1);
+}
+
+bool TGrid::MergeIdenticalLines() {
+  auto Identical = [](const TGridLine& A, const TGridLine& B) {
+    return A.Kind == B.Kind && LinePosition(A) == LinePosition(B) &&
+           A.Start == B.Start && A.End == B.End;
+  };
+  bool Merged = false;
+  for (int32_t I = 1; I < FLineCount; ++I) {
+    const TGridLine& L = (*FLines)[I];
+    // NOTE: lines of kind none take part in nothing and are kept as read.
+    if (!IsLine(L)) continue;
+    for (int32_t J = 0; J < I; ++J) {
+      if (!Identical((*FLines)[J], L)) continue;
+      Changing(I);
+      RemoveLine(I, J);
+      Merged = true;
+      --I;
+      break;
+    }
+  }
+  return Merged;
 }
 
 int32_t TGrid::LineAt(TPoint P) const {

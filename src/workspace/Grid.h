@@ -126,6 +126,7 @@ class TGrid {
 
   // ---- Lines, cells, boxes
   void ComputeCells();
+  // Merges identical lines (MergeIdenticalLines), then builds the boxes.
   void BuildBoxes();
   void SnapLines();
   bool IsEndAnchored(int32_t X, int32_t Y, TLineKind Kind) const;
@@ -167,6 +168,14 @@ class TGrid {
   // The first line within 2 pixels of P across it and within its extent
   // along it, or -1.
   int32_t LineAt(TPoint P) const;
+  // Removes every line identical to an earlier one: the same kind at the
+  // same row (or column), from the same start to the same end. Such a line
+  // adds nothing but the same crossings and boxes again. The view is told
+  // of each line before it goes (LineChanging); a reference to it passes to
+  // the line it repeated, and later lines are renumbered. The lines left,
+  // their order and so the numbers of the boxes are those of the grid
+  // without the repeats. False when there was none.
+  bool MergeIdenticalLines();
 
   // ---- Banks and grid files
   void StoreBank(int32_t N);
@@ -195,6 +204,9 @@ class TGrid {
   void Changed(int32_t Index) {
     if (FView) FView->LineChanged(Index);
   }
+  // Closes the gap of line Index; every reference to it becomes
+  // Replacement, references to later lines are renumbered.
+  void RemoveLine(int32_t Index, int32_t Replacement);
 
   std::unique_ptr<std::array<TGridLine, kMaxLines>> FLines;
   std::unique_ptr<std::array<TGridCell, kMaxCells>> FCells;

@@ -40,17 +40,6 @@ int64_t ReadGridBlock(TGridBank& Bank, const std::string& FileName,
                          FileName);
 }
 
-// The first block makes the file anew; later ones go into the file the
-// earlier blocks made.
-void WriteGridBlock(const TGridBank& Bank, const std::string& FileName,
-                    int64_t Position) {
-  const std::vector<uint8_t> Bytes = EncodeGridBlock(Bank);
-  if (Position == 0)
-    WriteFileBytes(FileName, Bytes);
-  else
-    WriteFileAt(FileName, Position, Bytes);
-}
-
 }  // namespace
 
 std::vector<uint8_t> EncodeGridBlock(const TGridBank& Bank) {
@@ -138,6 +127,8 @@ void TGrid::ReplaceLines(const TGridBank& Bank) {
   FLineCount = Bank.LineCount;
   // Ends that rested on the edges of another image come to this one's.
   SnapLines();
+  // A file or bank may repeat a line over and over; one of each is kept.
+  MergeIdenticalLines();
   // A rebuild leaves every box unselected and with its generated name.
   if (FLockGrid) BuildBoxes();
 }
@@ -147,7 +138,7 @@ void TGrid::SaveGridFile(const std::string& FileName) const {
   std::copy_n(FLines->begin(), FLineCount, Scratch->Lines.begin());
   Scratch->Empty = false;
   Scratch->LineCount = FLineCount;
-  WriteGridBlock(*Scratch, FileName, 0);
+  WriteFileBytes(FileName, EncodeGridBlock(*Scratch));
 }
 
 void TGrid::LoadGridFile(const std::string& FileName) {
@@ -162,7 +153,7 @@ void TGrid::LoadGridFile(const std::string& FileName) {
 
 void TGrid::SaveBankFile(const std::string& FileName, int32_t N) const {
   if (!ValidBank(N)) return;
-  WriteGridBlock((*FBanks)[N], FileName, 0);
+  WriteFileBytes(FileName, EncodeGridBlock((*FBanks)[N]));
 }
 
 void TGrid::LoadBankFile(const std::string& FileName, int32_t N) {
@@ -171,11 +162,14 @@ void TGrid::LoadBankFile(const std::string& FileName, int32_t N) {
 }
 
 void TGrid::SaveAllBanksFile(const std::string& FileName) const {
-  int64_t Position = 0;
+  // NOTE: the ten blocks are written as one file, whole or not at all, so
+  // a failure never leaves the first banks of a file without the rest.
+  std::vector<uint8_t> Bytes;
   for (const TGridBank& Bank : *FBanks) {
-    WriteGridBlock(Bank, FileName, Position);
-    Position += BlockSize(Bank);
+    const std::vector<uint8_t> Block = EncodeGridBlock(Bank);
+    Bytes.insert(Bytes.end(), Block.begin(), Block.end());
   }
+  WriteFileBytes(FileName, Bytes);
 }
 
 void TGrid::LoadAllBanksFile(const std::string& FileName) {

@@ -244,6 +244,9 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // now on.
   void AppendLine(TLineKind Kind, int32_t X, int32_t Y, bool Partial);
   void MouseMoved(int32_t X, int32_t Y, uint32_t Keys);
+  // A button released: the gesture ends, a line it left on an identical
+  // one merged with it.
+  void EndGesture();
   void DeleteLine();
   void HoverTest(TPoint P);
   void StartPan(int32_t X, int32_t Y);

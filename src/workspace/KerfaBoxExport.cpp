@@ -1,6 +1,7 @@
 // Box export: the target name and its format code, cutting boxes into
 // numbered files, one box to one file, and the file written for a drag out.
 #include <algorithm>
+#include <cctype>
 
 #include "codecs/ImageFormat.h"
 #include "common/ByteStream.h"
@@ -20,6 +21,14 @@ constexpr const char* kTargetFilter =
 // The extension appended to a dot-less answer, by filter index (from 1).
 constexpr const char* kFilterExtensions[] = {".bmp", ".tif", ".jpg", ".gif",
                                              ".pcx", ".tga", ".png", ".webp"};
+
+// A cut whose slices would add up to far more than the picture is made only
+// when the user says so.
+bool ConfirmOverlap(const std::string& Report) {
+  std::string Question = Report + ".\nCut them all the same?";
+  Question[0] = char(std::toupper(static_cast<unsigned char>(Question[0])));
+  return Services().AskYesNo(Question);
+}
 
 }  // namespace
 
@@ -62,11 +71,11 @@ void TKerfaBox::ChooseTargetFile() {
 }
 
 void TKerfaBox::CutUnselectedBoxes() {
-  kerfa::CutBoxes(FGrid, false, FFileName, SliceWriter());
+  kerfa::CutBoxes(FGrid, false, FFileName, SliceWriter(), ConfirmOverlap);
 }
 
 void TKerfaBox::CutSelectedBoxes() {
-  kerfa::CutBoxes(FGrid, true, FFileName, SliceWriter());
+  kerfa::CutBoxes(FGrid, true, FFileName, SliceWriter(), ConfirmOverlap);
 }
 
 void TKerfaBox::CutBox(int32_t Index) {
@@ -83,7 +92,10 @@ std::string TKerfaBox::WriteDragFile(int32_t Index) {
   // length works.
   const std::string Folder = Services().TempPath();
   if (!FGrid.LockGrid()) FGrid.BuildBoxes();
-  const std::string Name = Folder + FGrid.Box(Index).Name + DropExt;
+  // NOTE: the file stays in the temporary folder whatever the box's name
+  // holds: of a name with a path (../x, a/b) only the last part is used.
+  const std::string Own = FGrid.Box(Index).Name + DropExt;
+  const std::string Name = Folder + Own.substr(Own.rfind('/') + 1);
   SetFileName(Name);
   SaveBox(Index, Name);
   return Name;

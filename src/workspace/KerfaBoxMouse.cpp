@@ -29,11 +29,11 @@ void TKerfaBox::WndProc(const TMessage& M) {
       StartPan(X, Y);
       break;
     case WM_LBUTTONUP:
-      FGesture = false;
+      EndGesture();
       if (FPanning) PanEnd(false);
       break;
     case WM_RBUTTONUP:
-      FGesture = false;
+      EndGesture();
       break;
     case WM_MBUTTONUP:
       PanEnd(true);
@@ -51,6 +51,12 @@ void TKerfaBox::WndProc(const TMessage& M) {
       // Double clicks start nothing: their second press is no press.
       break;
   }
+}
+
+void TKerfaBox::EndGesture() {
+  // A line drawn or dragged onto an identical one becomes one with it.
+  if (FGesture && !FGrid.LockGrid()) FGrid.MergeIdenticalLines();
+  FGesture = false;
 }
 
 void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
@@ -140,6 +146,7 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
       FGrid.RemoveLastLine();
     }
     FAppendedLine = false;
+    FGrid.MergeIdenticalLines();
   }
 }
 
@@ -148,6 +155,7 @@ void TKerfaBox::DeleteLine() {
   FGrid.DeleteLine(FEditLine);
   DrawAllLines();
   FGrid.SnapLines();
+  FGrid.MergeIdenticalLines();
   SetCursor(crDefault);
   FOverLine = false;
 }

@@ -133,6 +133,8 @@ void TKerfaBox::InstallImage(Bitmap&& Picture) {
   }
   UpdateBarRanges(true);
   FGrid.SnapLines();
+  // Ends brought back to a smaller picture's edges can make lines identical.
+  FGrid.MergeIdenticalLines();
   if (FGrid.LockGrid()) FGrid.BuildBoxes();
   Invalidate();
 }

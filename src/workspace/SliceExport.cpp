@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "codecs/Bmp.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Targa.h"
+#include "common/Exceptions.h"
 #include "common/MyProc.h"
 
 namespace kerfa {
@@ -164,16 +166,59 @@ void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
   }
 }
 
+std::string OverlapReport(int64_t SlicePixels, int64_t Count, int32_t Width,
+                          int32_t Height) {
+  const int64_t Picture = int64_t(Width) * Height;
+  if (SlicePixels <= kOverlapLimit * Picture) return {};
+  return "the " + std::to_string(Count) + " boxes to cut add up to " +
+         std::to_string(SlicePixels / Picture) + " times the picture's " +
+         std::to_string(Picture) +
+         " pixels: they lie on one another, as lines drawn on top of each "
+         "other make the same boxes again";
+}
+
+std::string CutStopReport(int64_t Written, int64_t Count,
+                          const std::string& Failed) {
+  const int64_t After = Count - Written - 1;
+  return std::to_string(Written) + " of " + std::to_string(Count) +
+         " files were written; " + Failed +
+         (After == 0 ? " was not"
+          : After == 1
+              ? " and the one after it were not"
+              : " and the " + std::to_string(After) + " after it were not");
+}
+
 void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-              const TSliceWriter& Writer) {
+              const TSliceWriter& Writer, const TConfirmCut& Confirm) {
   const bool Locked = Grid.LockGrid();
   if (!Locked) Grid.BuildBoxes();
-  Bitmap Slice;  // one buffer for every box
+  const int32_t Width = Writer.Source.Width();
+  const int32_t Height = Writer.Source.Height();
+  std::vector<int32_t> Chosen;
+  int64_t Pixels = 0;
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
     if (Locked && B.Selected != Selected) continue;
-    SaveSlice(Writer, BoxPixels(Writer.Source, B, Slice),
-              B.UserNamed ? B.Name : NumberedFileName(FileName, I));
+    Chosen.push_back(I);
+    const TRect R = ClampBox(B, Width, Height);
+    Pixels += int64_t(R.Width()) * R.Height();
+  }
+  const std::string Report =
+      OverlapReport(Pixels, int64_t(Chosen.size()), Width, Height);
+  if (!Report.empty() && !Confirm(Report)) return;
+  Bitmap Slice;  // one buffer for every box
+  for (size_t N = 0; N < Chosen.size(); ++N) {
+    const TSliceBox& B = Grid.Box(Chosen[N]);
+    const std::string Target =
+        B.UserNamed ? B.Name : NumberedFileName(FileName, Chosen[N]);
+    try {
+      SaveSlice(Writer, BoxPixels(Writer.Source, B, Slice), Target);
+    } catch (const std::exception& E) {
+      if (Chosen.size() == 1) throw;
+      throw Exception(
+          std::string(E.what()) + "\n" +
+          CutStopReport(int64_t(N), int64_t(Chosen.size()), Target) + ".");
+    }
   }
 }
 

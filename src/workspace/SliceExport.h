@@ -3,6 +3,7 @@
 // target name's extension chooses. Used by the workspace and by kerfa-cut;
 // it needs the grid model and the codecs, nothing of a window.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "common/Bitmap.h"
@@ -78,12 +79,38 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
                const std::string& Target);
 
+// How many times the picture's own pixels the slices of one cut may add up
+// to before the cut asks first. Lines lying on one another make the same
+// boxes again and again, so that a grid file of a few kilobytes could write
+// gigabytes; the grids people draw stay far below: a grid's boxes tile the
+// picture once, and a line on the top or left edge repeats only the boxes
+// along that edge.
+inline constexpr int64_t kOverlapLimit = 4;
+
+// Empty when Count slices of SlicePixels pixels in all stay within
+// kOverlapLimit times the Width x Height picture; else what is wrong with
+// the cut: "the 1001 boxes to cut add up to 1001 times the picture's
+// 4000000 pixels: they lie on one another".
+std::string OverlapReport(int64_t SlicePixels, int64_t Count, int32_t Width,
+                          int32_t Height);
+
+// What a cut that stopped at a file says about the others: "3 of 10 files
+// were written; out/s0003.bmp and the 6 after it were not".
+std::string CutStopReport(int64_t Written, int64_t Count,
+                          const std::string& Failed);
+
+// Asked with OverlapReport's text before a cut that would write far more
+// than the picture; true goes on.
+using TConfirmCut = std::function<bool(const std::string& Report)>;
+
 // Writes every box that qualifies, each under its own name when the user
 // gave it one, else NumberedFileName(FileName, index). An unlocked grid
 // rebuilds its boxes first and every box qualifies; a locked grid writes
-// the boxes whose selection is Selected.
+// the boxes whose selection is Selected. A cut beyond kOverlapLimit is made
+// only when Confirm says so. A file that cannot be written stops the cut,
+// its error telling how far it got (CutStopReport).
 void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-              const TSliceWriter& Writer);
+              const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
 // Reads a picture through the holder, which picks the codec by the name
 // (TImageIO::ReadImageFile: a bilevel picture at 1 bit, black and white);

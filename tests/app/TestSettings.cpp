@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "XdgHome.h"
 #include "app/KerfaNew.h"
 #include "app/RegIniFile.h"
+#include "codecs/Bmp.h"
+#include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "platform/TestServices.h"
 
@@ -75,6 +81,7 @@ TEST(SettingsStore, ReadsTextAsWrittenByHandAndKeepsWhatItDoesNotKnow) {
 
   Reg.WriteInteger("MainForm", "Top", 5);
   Reg.WriteBool("Options", "GIFInterlaced", true);
+  Reg.UpdateFile();
   EXPECT_EQ(ReadText(File),
             "; kept\n"
             "[mainform]\n"
@@ -108,29 +115,29 @@ TEST(SettingsStore, AWriteFailingHalfWayLeavesTheOldFileIntact) {
   const std::string File = Home.SettingsFile();
   TRegIniFile Reg(File);
   Reg.WriteString("Options", "DropExt", ".gif");
+  Reg.UpdateFile();
   const std::string Before = ReadText(File);
 
   // The next write runs out of room after a few bytes, as on a full disk.
-  rlimit Old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
-  const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit Small = Old;
-  Small.rlim_cur = Before.size() + 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
-  const std::string Error = ErrorOf(
-      [&] { Reg.WriteString("MainForm", "Top", std::string(40, '7')); });
-  setrlimit(RLIMIT_FSIZE, &Old);
-  std::signal(SIGXFSZ, OldHandler);
+  const std::string Error = ErrorOf([&] {
+    const test::FileSizeLimit Full(Before.size() + 8);
+    Reg.WriteString("MainForm", "Top", std::string(40, '7'));
+    Reg.WriteString("MainForm", "Left", "8");
+    Reg.UpdateFile();
+  });
 
+  // The first value changed is named.
   EXPECT_EQ(Error, "Failed to set data for 'Top'");
   EXPECT_EQ(ReadText(File), Before);
-  EXPECT_EQ(Reg.ReadString("MainForm", "Top", "none"), "none");
   // No temporary file is left beside it.
   std::vector<std::string> Files;
   for (const auto& E :
        std::filesystem::directory_iterator(Home.Config() + "/Nolvik"))
     Files.push_back(E.path().string());
   EXPECT_EQ(Files, std::vector<std::string>{File});
+  // The values are still held: the next write that can, writes them.
+  Reg.UpdateFile();
+  EXPECT_EQ(TRegIniFile(File).ReadString("MainForm", "Left", ""), "8");
 }
 
 TEST(SettingsStore, AFolderThatCannotBeMadeIsReported) {
@@ -277,22 +284,112 @@ TEST_F(MainWindowSettings, StoredTextIsReadByTheNumberRules) {
   }
 }
 
-TEST_F(MainWindowSettings, AFailureWhileLoadingStopsThereAndOpensNoFile) {
-  WriteText(Home.SettingsFile(),
-            "[Options]\nJPGQuality=66\nRegisterToPopup=1\n");
-  // The data folder is a file: the desktop entry cannot be written.
-  WriteText(Home.Data(), "");
+// Nothing in the settings stops the start: what could be read is applied,
+// each failure is reported, and the picture named on the command line is
+// opened all the same.
+TEST_F(MainWindowSettings, AFailureWhileLoadingStopsNothing) {
   const std::string Picture = Home.Dir().File("p.bmp");
-  WriteText(Picture, "not read");
+  WriteFileBytes(Picture, EncodeBmp(Bitmap(3, 2)));
+  const auto Stored = [](const std::string& MainForm,
+                         const std::string& Options) {
+    return "[MainForm]\nInfoPanel=0\n" + MainForm +
+           "[Options]\nJPGQuality=66\n" + Options;
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Prepare;
+    int32_t Quality;  // as loaded
+    int32_t Width;
+    bool InfoPanelUp;
+    std::string Error;  // shown; empty for none
+  } Cases[] = {
+      {"unreadable store",
+       [&] { std::filesystem::create_directories(Home.SettingsFile()); }, 50,
+       694, true, "Failed to create key " + Home.SettingsFile()},
+      {"size too large",
+       [&] {
+         WriteText(Home.SettingsFile(),
+                   Stored("Width=100000\nHeight=90000\n", ""));
+       },
+       66, 694, false, ""},
+      {"registration fails",
+       [&] {
+         WriteText(Home.SettingsFile(), Stored("", "RegisterToPopup=1\n"));
+         // The data folder is a file: the desktop entry cannot be written.
+         WriteText(Home.Data(), "");
+       },
+       66, 694, false,
+       "Failed to create key " + Home.Data() + "/applications/kerfa.desktop"},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::filesystem::remove_all(Home.Config());
+    std::filesystem::remove_all(Home.Data());
+    C.Prepare();
+    Host.Errors.clear();
+    TForm1 Form;
+    Form.FormCreate({"/opt/kerfa/kerfa", Picture});
+    EXPECT_EQ(Host.Errors, C.Error.empty() ? std::vector<std::string>{}
+                                           : std::vector<std::string>{C.Error});
+    EXPECT_EQ(OptionsOf(Form).Quality, C.Quality);
+    EXPECT_EQ(Form.Width(), C.Width);
+    EXPECT_EQ(Form.KerfaInfoPanel1.IsPanelUp(), C.InfoPanelUp);
+    EXPECT_EQ(Form.KerfaBox1()->SourceFileName(), Picture);
+    EXPECT_EQ(Form.KerfaBox1()->SourceBitmap().Width(), 3);
+  }
+}
+
+// Closing writes the file once, however many values change: a rename of a
+// new file into place is one write.
+TEST_F(MainWindowSettings, ClosingWritesTheFileOnce) {
+  WriteText(Home.SettingsFile(),
+            "[Other]\nKey=" + std::string(4096, 'k') + "\n");
   TForm1 Form;
-  EXPECT_EQ(
-      ErrorOf([&] {
-        Form.FormCreate({"/opt/kerfa/kerfa", Picture});
-      }),
-      "Failed to create key " + Home.Data() + "/applications/kerfa.desktop");
+  Form.FormCreate({"kerfa"});
+  Form.KerfaBox1()->SetOptions(2, 77, true, true, -7, 12);
+  const int Watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(Watch, 0);
+  ASSERT_GE(inotify_add_watch(Watch, (Home.Config() + "/Nolvik").c_str(),
+                              IN_MOVED_TO),
+            0);
+  Form.FormDestroy();
+  int Renames = 0;
+  alignas(inotify_event) char Buffer[8192];
+  ssize_t N;
+  while ((N = read(Watch, Buffer, sizeof Buffer)) > 0)
+    for (char* At = Buffer; At < Buffer + N;) {
+      const auto* E = reinterpret_cast<const inotify_event*>(At);
+      if ((E->mask & IN_MOVED_TO) && std::string(E->name) == "Kerfa.ini")
+        ++Renames;
+      At += sizeof(inotify_event) + E->len;
+    }
+  close(Watch);
+  EXPECT_EQ(Renames, 1);
+  const std::string Text = ReadText(Home.SettingsFile());
+  EXPECT_NE(Text.find("JPGQuality=77\n"), std::string::npos);
+  EXPECT_NE(Text.find("Key=" + std::string(4096, 'k')), std::string::npos);
+}
+
+// A write killed half way leaves its temporary file; the next start removes
+// it, but not one that a running writer holds, nor files of other names.
+TEST_F(MainWindowSettings, StaleTemporaryFilesAreRemovedAtStart) {
+  const std::string Folder = Home.Config() + "/Nolvik/";
+  WriteText(Home.SettingsFile(), "[Options]\nJPGQuality=66\n");
+  for (const char* Name : {"Kerfa.ini.Ab12Cd", "Kerfa.ini.Zz99Yy",
+                           "Kerfa.ini.bak", "Other.Ab12Cd"})
+    WriteText(Folder + Name, "x");
+  const int Held = open((Folder + "Kerfa.ini.Zz99Yy").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(Held, LOCK_EX), 0);
+  TForm1 Form;
+  Form.FormCreate({"kerfa"});
+  close(Held);
   EXPECT_EQ(OptionsOf(Form).Quality, 66);
-  EXPECT_TRUE(Form.KerfaBox1()->SourceFileName().empty());
-  EXPECT_TRUE(Host.Messages.empty());
+  std::vector<std::string> Left;
+  for (const auto& E : std::filesystem::directory_iterator(Folder))
+    Left.push_back(E.path().filename().string());
+  std::sort(Left.begin(), Left.end());
+  EXPECT_EQ(Left, (std::vector<std::string>{"Kerfa.ini", "Kerfa.ini.Zz99Yy",
+                                            "Kerfa.ini.bak", "Other.Ab12Cd"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
+#include "workspace/SliceExport.h"
 #include "workspace/TilesPicture.h"
 
 namespace kerfa::test {
@@ -231,7 +233,7 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
   struct Case {
     std::vector<std::string> Args;
     int Status;
-    const char* Message;  // part of what stderr says
+    std::string Message;  // part of what stderr says
   };
   const std::string Pic = Out.File("pic.bmp");
   const Case Cases[] = {
@@ -239,7 +241,10 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
       {{Dir.File("junk.bmp"), Pic}, 1, "unrecognized BMP"},
       {{"--grid", Dir.File("bad.grd"), Image, Pic}, 1, "damaged"},
       {{"--grid", Dir.File("none.grd"), Image, Pic}, 1, "file does not exist"},
-      {{Image, Out.File("no/such/folder/pic.bmp")}, 1, "Cannot create file"},
+      {{Image, Out.File("no/such/folder/pic.bmp")},
+       1,
+       "cannot write " + Out.File("no/such/folder/pic0000.bmp") +
+           ": No such file or directory"},
       {{Dir.File("junk.png"), Pic}, 1, "unrecognized PNG"},
       {{Dir.File("junk.webp"), Pic}, 1, "unrecognized WebP"},
       {{Image, Out.File("pic.jfif")}, 1, "no format"},
@@ -300,6 +305,185 @@ TEST_F(KerfaCutTest, ExtremeGridFilesAreListedWithinACpuLimit) {
     const TRun R = Cut({"--list", "--grid", File, Image}, "ulimit -t 2; exec ");
     EXPECT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.Out, C.Listing);
+  }
+}
+
+// ------------------------------------------------ what a cut leaves behind
+
+// A picture that no format can pack smaller than its pixels.
+Bitmap Noise(int32_t W, int32_t H) {
+  std::mt19937 Random(7);
+  Bitmap B(W, H);
+  for (int32_t Y = 0; Y < H; ++Y) {
+    uint8_t* Row = B.ScanLine(Y);
+    for (int32_t X = 0; X < W * 3; ++X) Row[X] = uint8_t(Random());
+  }
+  return B;
+}
+
+// The lines of a grid in which each of several rows starts at a column of
+// its own: 15 full columns every 4 pixels of a 64 x 64 picture, and 16
+// lines at row 1 from each column (and the left edge) to the right edge.
+// No two are the same line, yet boxes lie on one another 8 times over.
+std::vector<std::array<int32_t, 4>> OverlappingLines() {
+  std::vector<std::array<int32_t, 4>> Lines;
+  for (int32_t X = 4; X < 64; X += 4) Lines.push_back({kV, X, 0, 64});
+  for (int32_t X = 0; X < 64; X += 4) Lines.push_back({kH, 1, X, 64});
+  return Lines;
+}
+
+struct CutOutput : ::testing::Test {
+  TempDir Dir;
+  TempDir Out;
+
+  int64_t BytesWritten() const {
+    int64_t Bytes = 0;
+    for (const auto& E : std::filesystem::directory_iterator(Out.Path()))
+      Bytes += int64_t(E.file_size());
+    return Bytes;
+  }
+};
+
+// Grid files of a few kilobytes that repeat lines: a thousand copies of one
+// line, or a hundred of a row and a hundred of a column. Each line counts
+// once, so the cut writes the picture once.
+TEST_F(CutOutput, RepeatedLinesWriteTheirBoxesOnce) {
+  const std::string Image = Dir.File("noise.bmp");
+  WriteFileBytes(Image, EncodeBmp(Noise(200, 200)));
+  const struct {
+    const char* Name;
+    std::vector<std::array<int32_t, 4>> Lines;
+    size_t Files;
+  } Cases[] = {
+      {"OneLine", std::vector<std::array<int32_t, 4>>(1000, {kH, 80, 0, 200}),
+       2},
+      {"RowAndColumn",
+       [] {
+         std::vector<std::array<int32_t, 4>> Lines;
+         for (int I = 0; I < 100; ++I) {
+           Lines.push_back({kH, 80, 0, 200});
+           Lines.push_back({kV, 120, 0, 200});
+         }
+         return Lines;
+       }(),
+       4},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::filesystem::remove_all(Out.Path());
+    std::filesystem::create_directory(Out.Path());
+    const std::string Grid = Dir.File(std::string(C.Name) + ".grd");
+    WriteFileBytes(Grid, GridFile(C.Lines));
+    const TRun R = RunCut({"--grid", Grid, Image, Out.File("s.bmp")});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(FilesIn(Out.Path()).size(), C.Files);
+    // The picture's pixels once, each file with a header of its own.
+    EXPECT_LE(BytesWritten(),
+              int64_t(std::filesystem::file_size(Image) + 54 * C.Files));
+  }
+}
+
+TEST_F(CutOutput, BoxesLyingOnOneAnotherAreCutOnlyWhenForced) {
+  const std::string Image = Dir.File("noise.bmp");
+  const std::string Grid = Dir.File("overlap.grd");
+  WriteFileBytes(Image, EncodeBmp(Noise(64, 64)));
+  WriteFileBytes(Grid, GridFile(OverlappingLines()));
+  const std::string Target = Out.File("s.bmp");
+  const TRun Refused = RunCut({"--grid", Grid, Image, Target});
+  EXPECT_EQ(Refused.Status, 1);
+  EXPECT_EQ(Refused.Err,
+            "kerfa-cut: cannot cut " + Image +
+                ": the 152 boxes to cut add up to 8 times the picture's 4096 "
+                "pixels: they lie on one another, as lines drawn on top of "
+                "each other make the same boxes again; nothing was written "
+                "(--force cuts them all the same)\n");
+  EXPECT_TRUE(FilesIn(Out.Path()).empty());
+  const TRun Forced = RunCut({"--force", "--grid", Grid, Image, Target});
+  EXPECT_EQ(Forced.Status, 0) << Forced.Err;
+  EXPECT_EQ(FilesIn(Out.Path()).size(), 152u);
+}
+
+// A disk that fills up, made real: a filesystem of a few kilobytes mounted
+// in a mount namespace of the test's own, where kerfa-cut writes. What it
+// leaves there is copied out before the namespace ends.
+struct FullDisk : CutOutput {
+  std::string Full = Dir.File("full");
+
+  void SetUp() override {
+    std::filesystem::create_directory(Full);
+    const TRun Probe = RunCapturing("unshare -Urm sh -c " +
+                                    ShellQuote("mount -t tmpfs -o size=64k "
+                                               "tmpfs " +
+                                               ShellQuote(Full)));
+    if (Probe.Status != 0)
+      GTEST_SKIP() << "no small filesystem can be mounted here (unshare "
+                      "-Urm, mount -t tmpfs): "
+                   << Probe.Err;
+  }
+
+  // kerfa-cut with Args, Full a filesystem of Size; its files end up in Out.
+  // Env is put before the command ("NAME=value").
+  TRun CutOnto(const std::string& Size, const std::vector<std::string>& Args,
+               const std::string& Env = "") {
+    std::string Inner = "mount -t tmpfs -o size=" + Size + " tmpfs " +
+                        ShellQuote(Full) + " || exit 99; " + Env + " " +
+                        ShellQuote(KERFA_CUT);
+    for (const std::string& A : Args) Inner += " " + ShellQuote(A);
+    Inner += "; S=$?; cp -R " + ShellQuote(Full) + "/. " +
+             ShellQuote(Out.Path()) + "; exit $S";
+    return RunCapturing("unshare -Urm sh -c " + ShellQuote(Inner));
+  }
+};
+
+TEST_F(FullDisk, NoFormatLeavesAPartOfAFile) {
+  const std::string Image = Dir.File("noise.bmp");
+  WriteFileBytes(Image, EncodeBmp(Noise(400, 400)));
+  for (const char* Ext :
+       {"bmp", "gif", "jpg", "pcx", "png", "tga", "tif", "webp"}) {
+    SCOPED_TRACE(Ext);
+    const std::string Target = Full + "/s." + Ext;
+    const TRun R = CutOnto("64k", {Image, Target});
+    EXPECT_EQ(R.Status, 1) << R.Err;
+    EXPECT_EQ(R.Err, "kerfa-cut: cannot write " + Full + "/s0000." + Ext +
+                         ": No space left on device\n");
+    EXPECT_TRUE(FilesIn(Out.Path()).empty());
+  }
+}
+
+TEST_F(FullDisk, ACutThatStopsPartWaySaysHowFarItGot) {
+  const std::string Image = Dir.File("noise.bmp");
+  const Bitmap Picture = Noise(200, 200);
+  WriteFileBytes(Image, EncodeBmp(Picture));
+  // Four BMP files of 30 KB, onto 80 KB.
+  for (const char* Bands : {"on", "off"}) {
+    SCOPED_TRACE(Bands);
+    std::filesystem::remove_all(Out.Path());
+    std::filesystem::create_directory(Out.Path());
+    const TRun R = CutOnto("80k", {"--split", "2x2", Image, Full + "/s.bmp"},
+                           std::string("KERFA_CUT_BANDS=") + Bands);
+    EXPECT_EQ(R.Status, 1);
+    const std::vector<std::string> Left = FilesIn(Out.Path());
+    ASSERT_GT(Left.size(), 0u);
+    ASSERT_LT(Left.size(), 4u);
+    const size_t N = Left.size();
+    const std::string Failed = Full + "/s000" + std::to_string(N) + ".bmp";
+    const std::string Rest = N == 3   ? " was not"
+                             : N == 2 ? " and the one after it were not"
+                                      : " and the 2 after it were not";
+    EXPECT_EQ(R.Err, "kerfa-cut: cannot write " + Failed +
+                         ": No space left on device; " + std::to_string(N) +
+                         " of 4 files were written; " + Failed + Rest + "\n");
+    // What was written is whole: every box's pixels.
+    for (size_t I = 0; I < N; ++I) {
+      EXPECT_EQ(Left[I], "s000" + std::to_string(I) + ".bmp");
+      TSliceBox Box;
+      Box.Left = int32_t(I % 2) * 100;
+      Box.Top = int32_t(I / 2) * 100;
+      Box.Right = Box.Left + 100;
+      Box.Bottom = Box.Top + 100;
+      EXPECT_EQ(DecodeBmp(ReadFileBytes(Out.File(Left[I]))),
+                CopyBox(Picture, Box));
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 // jerror.h after jpeglib.h: the message codes name the library's failures.
 #include <jerror.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -171,6 +172,13 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
   const std::string Budget =
       " image too large: 4 x 4 pixels, over the limit of 15 pixels "
       "(KERFA_MAX_PIXELS)";
+  const std::string BitmapLimit =
+      " pixels, over the bitmap's limit of 65535 pixels a side and 1 GiB";
+  // The frame header's marker; the width comes 7 bytes after it.
+  const uint8_t Sof[] = {0xFF, 0xC0};
+  const size_t SofAt = size_t(
+      std::search(Jpeg.begin(), Jpeg.end(), std::begin(Sof), std::end(Sof)) -
+      Jpeg.begin());
   struct Case {
     const char* Name;
     std::vector<uint8_t> Data;
@@ -193,11 +201,15 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
       // Variants no codec here reads: four planes, JPEG inside a BMP.
       {"planes.pcx", Patched(Pcx, 65, {4}), "unrecognized PCX"},
       {"jpeg.bmp", Patched(Bmp, 30, {4}), "unrecognized BMP"},
-      // Beyond what a bitmap can be, before any budget.
+      // Beyond what a bitmap can be, or the format allows, before any
+      // budget: the message names the limit all the same.
       {"huge.bmp", Patched(Bmp, 18, {0x60, 0xEA, 0, 0, 0x60, 0xEA}),
-       "unrecognized BMP"},
+       "BMP image too large: 60000 x 60000" + BitmapLimit},
       {"huge.tga", Patched(Tga, 12, {0xFF, 0xFF, 0xFF, 0xFF}),
-       "TGA image too large: 65535 x 65535"},
+       "TGA image too large: 65535 x 65535" + BitmapLimit},
+      {"wide.jpg", Patched(Jpeg, SofAt + 7, {0xFF, 0xFF}),
+       "JPEG image too large: 65535 x 4 pixels, over the format's limit of "
+       "65500 pixels a side"},
       // Over a budget of 15 pixels.
       {"small.bmp", Bmp, "BMP" + Budget, true},
       {"small.pcx", Pcx, "PCX" + Budget, true},

@@ -28,6 +28,15 @@ void TTestServices::ShowException(const std::string& Message) {
   Errors.push_back(Message);
 }
 
+bool TTestServices::AskYesNo(const std::string& Question) {
+  CancelModes();
+  Questions.push_back(Question);
+  if (YesNoAnswers.empty()) return false;
+  const bool Answer = YesNoAnswers.front();
+  YesNoAnswers.pop_front();
+  return Answer;
+}
+
 TFileDialogAnswer TTestServices::OpenDialog(const TFileDialogRequest& Request) {
   CancelModes();
   OpenRequests.push_back(Request);

@@ -24,10 +24,13 @@ class TTestServices : public IServices {
   std::deque<TFileDialogAnswer> OpenAnswers;
   std::deque<TFileDialogAnswer> SaveAnswers;
   std::deque<int32_t> PopupAnswers;
+  // Answers to yes-or-no questions; an empty queue answers No.
+  std::deque<bool> YesNoAnswers;
 
   // What the program asked for.
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;
+  std::vector<std::string> Questions;
   std::vector<TFileDialogRequest> OpenRequests;
   std::vector<TFileDialogRequest> SaveRequests;
   std::vector<std::vector<TMenuEntry>> PopupMenus;
@@ -63,6 +66,7 @@ class TTestServices : public IServices {
 
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
   TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;
   int32_t PopupMenu(const std::vector<TMenuEntry>& Items,

@@ -1,8 +1,10 @@
 #include "TestData.h"
 
+#include <sys/resource.h>
+
 #include <QGuiApplication>
 #include <QImage>
-
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +124,24 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code Ec;
   if (!FPath.empty()) fs::remove_all(FPath, Ec);
+}
+
+FileSizeLimit::FileSizeLimit(uint64_t Bytes) {
+  rlimit Limit{};
+  getrlimit(RLIMIT_FSIZE, &Limit);
+  FOld = Limit.rlim_cur;
+  FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  Limit.rlim_cur = Bytes;
+  if (setrlimit(RLIMIT_FSIZE, &Limit) != 0)
+    ADD_FAILURE() << "the file size limit cannot be set";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit Limit{};
+  getrlimit(RLIMIT_FSIZE, &Limit);
+  Limit.rlim_cur = FOld;
+  setrlimit(RLIMIT_FSIZE, &Limit);
+  std::signal(SIGXFSZ, FOldHandler);
 }
 
 void UseGuiApplication() {

@@ -73,6 +73,21 @@ class TempDir {
   std::string FPath;
 };
 
+// While it lives, no file of this process may grow beyond Bytes: a write
+// past that fails (EFBIG, "File too large") as on a full disk, and the
+// signal such a write raises is ignored.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(uint64_t Bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  uint64_t FOld;
+  void (*FOldHandler)(int);
+};
+
 // Makes sure a QGuiApplication exists (on the offscreen platform): Qt
 // draws text only while one does.
 void UseGuiApplication();

@@ -316,6 +316,73 @@ TEST_F(ExportTest, DragFileGoesToALongTemporaryFolder) {
   ExpectBoxPixels(LoadThroughHolder(Png), 2);
 }
 
+// Of a box named with a path, only the last part names the file of a drag:
+// it stays in the temporary folder.
+TEST_F(ExportTest, TheFileOfADragStaysInTheTemporaryFolder) {
+  std::filesystem::create_directory(Dir.File("tmp"));
+  Host.TempFolder = Dir.File("tmp") + "/";
+  LoadThreeBoxes();
+  Box.DropExt = ".bmp";
+  Box.SetLockGrid(true);
+  Box.RenameBox(1, "../dragesc");
+  Box.RenameBox(2, "sub/inner");
+  EXPECT_EQ(Box.WriteDragFile(1), Dir.File("tmp/dragesc.bmp"));
+  EXPECT_EQ(Box.WriteDragFile(2), Dir.File("tmp/inner.bmp"));
+  EXPECT_EQ(Written(), std::vector<std::string>{"tmp"});
+  ExpectBoxPixels(DecodeBmp(ReadFileBytes(Dir.File("tmp/dragesc.bmp"))), 1);
+}
+
+// A disk that fills up part way through a cut: the files before stay
+// whole, the one that failed is not there under its name (an older file of
+// that name stays as it was), and the error says how far the cut got.
+TEST_F(ExportTest, ACutStoppedByAFullDiskLeavesNoPartOfAFile) {
+  LoadThreeBoxes();  // BMP files of 1014, 1494 and 1494 bytes
+  Box.SetFileName(Dir.File("pic.bmp"));
+  WriteFileBytes(Dir.File("pic0001.bmp"), std::vector<uint8_t>{'o', 'l', 'd'});
+  std::string Error = "(cut)";
+  try {
+    const FileSizeLimit Full(1200);
+    Box.CutUnselectedBoxes();
+  } catch (const Exception& E) {
+    Error = E.what();
+  }
+  EXPECT_EQ(Error, "Cannot write file " + Dir.File("pic0001.bmp") +
+                       ": File too large\n1 of 3 files were written; " +
+                       Dir.File("pic0001.bmp") +
+                       " and the one after it were not.");
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"pic0000.bmp", "pic0001.bmp"}));
+  EXPECT_EQ(ReadFileBytes(Dir.File("pic0001.bmp")),
+            (std::vector<uint8_t>{'o', 'l', 'd'}));
+  ExpectBoxPixels(DecodeBmp(ReadFileBytes(Dir.File("pic0000.bmp"))), 0);
+}
+
+// Lines at one row with other starts (each on a vertical line) make boxes
+// over the same pixels again and again, 8 times the picture here: the cut
+// asks first and writes nothing unless told to go on.
+TEST_F(ExportTest, ACutOfBoxesLyingOnOneAnotherAsksFirst) {
+  Load(Gradient(64, 64));
+  for (int32_t X = 4; X < 64; X += 4) Box.AddLine(Vertical(X, 0, 64));
+  for (int32_t X = 0; X < 64; X += 4) Box.AddLine(Horizontal(1, X, 64));
+  Box.SetFileName(Dir.File("pic.bmp"));
+  Box.CutUnselectedBoxes();
+  ASSERT_EQ(Host.Questions.size(), 1u);
+  EXPECT_EQ(Host.Questions[0],
+            "The 152 boxes to cut add up to 8 times the picture's 4096 "
+            "pixels: they lie on one another, as lines drawn on top of each "
+            "other make the same boxes again.\nCut them all the same?");
+  EXPECT_TRUE(Written().empty());
+  Host.YesNoAnswers = {true};
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Written().size(), 152u);
+  // A grid that cuts the picture into tiles asks nothing.
+  Box.ClearGrid();
+  Box.AddLine(Vertical(0, 0, 64));  // on the edge: its boxes come twice
+  Box.AddLine(Horizontal(0, 0, 64));
+  Box.CutUnselectedBoxes();
+  EXPECT_EQ(Host.Questions.size(), 2u);
+}
+
 TEST_F(ExportTest, TargetDialogAnswers) {
   struct Case {
     TFileDialogAnswer Answer;

@@ -224,6 +224,25 @@ TEST_F(GridFiles, LoadWhileLockedRebuildsBoxesUnselected) {
   EXPECT_EQ(Grid.Box(0).Name, "Box0000");
 }
 
+// A file that repeats one line a thousand times (33 KB) once made a
+// thousand copies of the same boxes; the line is taken once.
+TEST_F(GridFiles, ALineRepeatedInAFileOrBankIsTakenOnce) {
+  std::vector<TGridLine> Lines(TGrid::kMaxLines - 1, Horizontal(50, 0, 300));
+  Lines.push_back(Vertical(100, 0, 200));
+  StoreLines(0, Lines);
+  Grid.SaveBankFile(Grd, 0);
+  Grid.ClearGrid();
+  Grid.SetLockGrid(true);
+  Grid.LoadGridFile(Grd);
+  ASSERT_EQ(Grid.LineCount(), 2);
+  EXPECT_EQ(Grid.Line(1).Kind, lkVertical);
+  EXPECT_EQ(Grid.BoxCount(), 4);
+  Grid.ClearGrid();
+  Grid.RecallBank(0);
+  EXPECT_EQ(Grid.LineCount(), 2);
+  EXPECT_EQ(Grid.BoxCount(), 4);
+}
+
 struct DamagedCase {
   const char* Name;
   Bytes Data;
@@ -315,7 +334,8 @@ TEST_F(GridFiles, FilesThatCannotBeOpenedCreatedOrWrittenAreReported) {
     Grid.SaveAllBanksFile(Missing);
     ADD_FAILURE() << "a file was written into a missing folder";
   } catch (const EFCreateError& E) {
-    EXPECT_EQ(std::string(E.what()), "Cannot create file " + Missing);
+    EXPECT_EQ(std::string(E.what()),
+              "Cannot create file " + Missing + ": No such file or directory");
   }
 
   // A full disk: the grid must not silently go missing from the file.

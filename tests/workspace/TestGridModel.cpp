@@ -87,8 +87,51 @@ INSTANTIATE_TEST_SUITE_P(
                  300,
                  200,
                  {G::Vertical(300, 0, 200)},
-                 {{0, 0, 300, 200}}}),
+                 {{0, 0, 300, 200}}},
+        // Lines repeated over and over give the boxes of each line once,
+        // numbered as without the repeats; a line of the same row but
+        // another extent is no repeat.
+        GridCase{"RepeatedLines",
+                 300,
+                 200,
+                 {G::Horizontal(80, 0, 300), G::Vertical(120, 0, 200),
+                  G::Horizontal(80, 0, 300), G::Vertical(120, 0, 200),
+                  G::Horizontal(80, 0, 300), G::Horizontal(80, 0, 120)},
+                 {{0, 0, 120, 80},
+                  {120, 0, 300, 80},
+                  {0, 80, 120, 200},
+                  {120, 80, 300, 200},
+                  {0, 80, 120, 200}}}),
     [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Records what the model tells its view.
+struct TRecordingView : IGridView {
+  std::vector<int32_t> Changing;
+  void LineChanging(int32_t Index) override { Changing.push_back(Index); }
+  void LineChanged(int32_t) override {}
+};
+
+TEST_F(GridFixture, MergingKeepsTheFirstOfIdenticalLinesAndItsReferences) {
+  Grid.SetImageSize(300, 200);
+  TGridLine Again = Vertical(100, 0, 200);
+  Again.Y = 77;  // placed elsewhere along the column: still the same line
+  TGridLine Resting = Horizontal(50, 100, 300);
+  Resting.StartLine = 1;  // on the repeat
+  TGridLine Later = Horizontal(150, 100, 300);
+  Later.StartLine = 2;  // on the line after the repeat
+  for (const TGridLine& L :
+       {Vertical(100, 0, 200), Again, Vertical(200, 0, 200), Resting, Later})
+    Grid.AddLine(L);
+  TRecordingView View;
+  Grid.SetView(&View);
+  EXPECT_TRUE(Grid.MergeIdenticalLines());
+  EXPECT_EQ(View.Changing, std::vector<int32_t>{1});
+  ASSERT_EQ(Grid.LineCount(), 4);
+  EXPECT_EQ(Grid.Line(1).X, 200);
+  EXPECT_EQ(Grid.Line(2).StartLine, 0);
+  EXPECT_EQ(Grid.Line(3).StartLine, 1);
+  EXPECT_FALSE(Grid.MergeIdenticalLines());
+}
 
 TEST_F(GridFixture, NamesAreNumberedAndRenamesCutAt80) {
   Grid.SetImageSize(300, 200);

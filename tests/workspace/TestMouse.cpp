@@ -184,6 +184,22 @@ TEST_F(Mouse, LeavingAndReturningWithoutTheButtonDiscardsTheDrawnLine) {
   EXPECT_TRUE(ScreenMatchesTables());
 }
 
+// Two identical lines drawn with the inverting pen would cancel out on the
+// screen and make every box twice; the one dragged onto the other goes.
+TEST_F(Mouse, ALineDrawnOntoAnIdenticalOneBecomesOneWithIt) {
+  Box.SetBounds(0, 0, 200, 100);
+  Press(TMouseButton::mbLeft, 50, 30);
+  Release(TMouseButton::mbLeft, 50, 30);
+  Press(TMouseButton::mbLeft, 50, 60);
+  Move(50, 30, MK_LBUTTON);
+  EXPECT_EQ(Box.LineCount(), 2);  // while dragged, both are there
+  Release(TMouseButton::mbLeft, 50, 30);
+  ASSERT_EQ(Box.LineCount(), 1);
+  EXPECT_EQ(Box.Line(0).Y, 30);
+  EXPECT_TRUE(ScreenMatchesTables());
+  EXPECT_NE(Form.Framebuffer().Pixel(Box.Left() + 10, Box.Top() + 30), clWhite);
+}
+
 TEST_F(Mouse, PressesAreRefusedWhenTheLineTableIsFull) {
   for (int32_t I = 0; I < TKerfaBox::kMaxLines; ++I)
     Box.AddLine(Vertical(150, 0, 100));

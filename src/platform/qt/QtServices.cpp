@@ -118,6 +118,15 @@ void TQtServices::ShowException(const std::string& Message) {
   Box.exec();
 }
 
+bool TQtServices::AskYesNo(const std::string& Question) {
+  CancelModes();
+  QMessageBox Box(QMessageBox::Question, QApplication::applicationName(),
+                  QString::fromStdString(Question),
+                  QMessageBox::Yes | QMessageBox::No, FMainWidget);
+  Box.setDefaultButton(QMessageBox::No);
+  return Box.exec() == QMessageBox::Yes;
+}
+
 TFileDialogAnswer TQtServices::OpenDialog(const TFileDialogRequest& Request) {
   return RunDialog(FMainWidget, Request, QFileDialog::AcceptOpen);
 }

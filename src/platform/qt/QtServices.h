@@ -25,6 +25,7 @@ class TQtServices : public QObject, public IServices {
 
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
   TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;
   int32_t PopupMenu(const std::vector<TMenuEntry>& Items,
