@@ -39,7 +39,7 @@ _kerfa_cut()
     done
 
     if [[ ! $options_end && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$valued --auto-grid --no-clobber --list
+        COMPREPLY=($(compgen -W "$valued --auto-grid --no-clobber --force --list
             --webp-lossy --gif-interlaced --gif-transparent --help
             --version --" -- "$cur"))
         return
