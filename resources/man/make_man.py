@@ -38,11 +38,11 @@ def line(text):
     return "\\&" + text if text[:1] in (".", "'") else text
 
 
-def words(spec):
+def words(usage):
     """An option or synopsis: the option or program bold, arguments italic,
     brackets and bars roman."""
     out = []
-    for i, token in enumerate(spec.split(" ")):
+    for i, token in enumerate(usage.split(" ")):
         parts = re.split(r"([\[\]|])", token)
         piece = ""
         for p in parts:
