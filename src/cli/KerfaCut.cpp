@@ -458,6 +458,18 @@ void Cut(const TCutOptions& O) {
     return;
   }
 
+  // A box with no pixel in the picture (a grid made on a larger one) is not
+  // written; the cut tells how many there were.
+  int64_t Outside = 0;
+  for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
+    TSliceBox& B = Grid.Box(I);
+    if (B.Selected != O.HaveBoxes) continue;
+    const TRect R = ClampBox(B, Width, Height);
+    if (R.Width() > 0 && R.Height() > 0) continue;
+    B.Selected = !O.HaveBoxes;
+    ++Outside;
+  }
+
   // Every name is settled and checked before the first file is written.
   std::vector<TPlannedFile> Plan;
   try {
@@ -469,7 +481,8 @@ void Cut(const TCutOptions& O) {
   }
   if (Plan.empty())
     throw TCutError{"nothing to write: every box of " + O.Image +
-                    " lies in a gutter"};
+                    (Outside ? " lies in a gutter or outside the picture"
+                             : " lies in a gutter")};
   if (O.NoClobber) {
     std::vector<std::string> Outputs;
     for (const TPlannedFile& P : Plan) Outputs.push_back(P.FileName);
@@ -538,6 +551,8 @@ void Cut(const TCutOptions& O) {
   if (!O.Html.empty())
     Attempt("cannot write the page " + O.Html,
             [&] { WriteHtmlPage(O.Html, Source, Grid, Plan); });
+  if (Outside)
+    std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
 }
 
 int Run(int Argc, char** Argv) {

@@ -30,6 +30,14 @@ bool ConfirmOverlap(const std::string& Report) {
   return Services().AskYesNo(Question);
 }
 
+// Boxes a grid kept from a larger picture leaves outside this one are told
+// of once, after the cut.
+void TellOutside(std::string Note) {
+  if (Note.empty()) return;
+  Note[0] = char(std::toupper(static_cast<unsigned char>(Note[0])));
+  Services().ShowMessage(Note + ".");
+}
+
 }  // namespace
 
 void TKerfaBox::SetFileName(const std::string& Value) {
@@ -71,11 +79,13 @@ void TKerfaBox::ChooseTargetFile() {
 }
 
 void TKerfaBox::CutUnselectedBoxes() {
-  kerfa::CutBoxes(FGrid, false, FFileName, SliceWriter(), ConfirmOverlap);
+  TellOutside(
+      kerfa::CutBoxes(FGrid, false, FFileName, SliceWriter(), ConfirmOverlap));
 }
 
 void TKerfaBox::CutSelectedBoxes() {
-  kerfa::CutBoxes(FGrid, true, FFileName, SliceWriter(), ConfirmOverlap);
+  TellOutside(
+      kerfa::CutBoxes(FGrid, true, FFileName, SliceWriter(), ConfirmOverlap));
 }
 
 void TKerfaBox::CutBox(int32_t Index) {

@@ -188,24 +188,35 @@ std::string CutStopReport(int64_t Written, int64_t Count,
               : " and the " + std::to_string(After) + " after it were not");
 }
 
-void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-              const TSliceWriter& Writer, const TConfirmCut& Confirm) {
+std::string OutsideReport(int64_t Count) {
+  if (Count == 0) return "";
+  return Count == 1 ? "1 box lies outside the picture and was not written"
+                    : std::to_string(Count) +
+                          " boxes lie outside the picture and were not written";
+}
+
+std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+                     const TSliceWriter& Writer, const TConfirmCut& Confirm) {
   const bool Locked = Grid.LockGrid();
   if (!Locked) Grid.BuildBoxes();
   const int32_t Width = Writer.Source.Width();
   const int32_t Height = Writer.Source.Height();
   std::vector<int32_t> Chosen;
-  int64_t Pixels = 0;
+  int64_t Pixels = 0, Outside = 0;
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
     if (Locked && B.Selected != Selected) continue;
-    Chosen.push_back(I);
     const TRect R = ClampBox(B, Width, Height);
+    if (R.Width() <= 0 || R.Height() <= 0) {
+      ++Outside;
+      continue;
+    }
+    Chosen.push_back(I);
     Pixels += int64_t(R.Width()) * R.Height();
   }
   const std::string Report =
       OverlapReport(Pixels, int64_t(Chosen.size()), Width, Height);
-  if (!Report.empty() && !Confirm(Report)) return;
+  if (!Report.empty() && !Confirm(Report)) return "";
   Bitmap Slice;  // one buffer for every box
   for (size_t N = 0; N < Chosen.size(); ++N) {
     const TSliceBox& B = Grid.Box(Chosen[N]);
@@ -220,6 +231,7 @@ void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
           CutStopReport(int64_t(N), int64_t(Chosen.size()), Target) + ".");
     }
   }
+  return OutsideReport(Outside);
 }
 
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {

@@ -103,14 +103,21 @@ std::string CutStopReport(int64_t Written, int64_t Count,
 // than the picture; true goes on.
 using TConfirmCut = std::function<bool(const std::string& Report)>;
 
+// The note on boxes that lie wholly outside the picture (a grid kept from a
+// larger picture) and so were not written: "3 boxes lie outside the
+// picture and were not written"; empty for none.
+std::string OutsideReport(int64_t Count);
+
 // Writes every box that qualifies, each under its own name when the user
 // gave it one, else NumberedFileName(FileName, index). An unlocked grid
 // rebuilds its boxes first and every box qualifies; a locked grid writes
-// the boxes whose selection is Selected. A cut beyond kOverlapLimit is made
-// only when Confirm says so. A file that cannot be written stops the cut,
-// its error telling how far it got (CutStopReport).
-void CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-              const TSliceWriter& Writer, const TConfirmCut& Confirm);
+// the boxes whose selection is Selected. A box with no pixel inside the
+// picture is not written; the result is OutsideReport's note on them. A
+// cut beyond kOverlapLimit is made only when Confirm says so. A file that
+// cannot be written stops the cut, its error telling how far it got
+// (CutStopReport).
+std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+                     const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
 // Reads a picture through the holder, which picks the codec by the name
 // (TImageIO::ReadImageFile: a bilevel picture at 1 bit, black and white);

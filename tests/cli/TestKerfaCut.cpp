@@ -383,6 +383,28 @@ TEST_F(CutOutput, RepeatedLinesWriteTheirBoxesOnce) {
   }
 }
 
+// A grid file made on a taller picture: its horizontal line lies below
+// this one, so the box between it and the picture's bottom has no pixel.
+// It is not written in any format, the others are, and one note says so.
+TEST_F(CutOutput, BoxesOutsideThePictureAreSkippedWithOneNote) {
+  const std::string Image = Dir.File("noise.bmp");
+  const std::string Grid = Dir.File("taller.grd");
+  WriteFileBytes(Image, EncodeBmp(Noise(40, 30)));
+  WriteFileBytes(Grid, GridFile({{kH, 50, 0, 40}, {kV, 20, 0, 50}}));
+  for (const char* Extension : {".jpg", ".png", ".bmp", ".webp", ".gif"}) {
+    SCOPED_TRACE(Extension);
+    std::filesystem::remove_all(Out.Path());
+    std::filesystem::create_directory(Out.Path());
+    const TRun R =
+        RunCut({"--grid", Grid, Image, Out.File(std::string("s") + Extension)});
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Err,
+              "kerfa-cut: 1 box lies outside the picture and was not "
+              "written\n");
+    EXPECT_EQ(FilesIn(Out.Path()).size(), 2u);
+  }
+}
+
 TEST_F(CutOutput, BoxesLyingOnOneAnotherAreCutOnlyWhenForced) {
   const std::string Image = Dir.File("noise.bmp");
   const std::string Grid = Dir.File("overlap.grd");

@@ -105,6 +105,25 @@ TEST_F(ExportTest, UnlockedCutWritesEveryBoxUnderNumberedNames) {
     ExpectBoxPixels(DecodeBmp(ReadFileBytes(Box.NumberedFileName(I))), I);
 }
 
+// A grid kept from a larger picture may leave boxes with no pixel in the
+// new one: they are not written (a JPEG writer would refuse them half way
+// through the cut), and one note tells how many.
+TEST_F(ExportTest, BoxesOutsideThePictureAreSkippedWithOneNote) {
+  Box.ImageHolder = &Holder;
+  Load(Plain(80, 60, RGB(200, 10, 10)));
+  Box.AddLine(Horizontal(50, 0, 80));
+  Box.AddLine(Vertical(20, 0, 50));
+  Load(Tiles());  // 40 x 30: the line at row 50 lies below it
+  Box.SetFileName(Dir.File("pic.jpg"));
+  Box.CutUnselectedBoxes();
+  ASSERT_EQ(Box.BoxCount(), 3);
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"pic0000.jpg", "pic0001.jpg"}));
+  EXPECT_EQ(Host.Messages,
+            (std::vector<std::string>{
+                "1 box lies outside the picture and was not written."}));
+}
+
 TEST_F(ExportTest, LockedCutsFollowTheSelection) {
   LoadThreeBoxes();
   Box.ImageHolder = &Holder;
