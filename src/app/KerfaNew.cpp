@@ -176,7 +176,7 @@ void TForm1::CreateControls() {
   FKerfaBox1.ImageHolder = &FImageHolder1;
   FKerfaBox1.Edit = &FEdit1;
   FKerfaBox1.DragSource = &FDragSource;
-  FKerfaBox1.DropExt = ".bmp";
+  FKerfaBox1.DropExt = DropExtension(dtBmp);
   FKerfaBox1.OnResize = [this](TKerfaBox* Sender, int32_t W, int32_t H) {
     KerfaBox1Resize(Sender, W, H);
   };

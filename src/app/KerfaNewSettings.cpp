@@ -71,7 +71,7 @@ void TForm1::LoadSettings() {
   FKerfaBox1.SetOptions(uint8_t(Filter), Quality, Interlaced, Transparent,
                         TransX, TransY);
   KerfaLookUp1.SetZoom(Reg.ReadInteger(kOptions, "Zoom", 4));
-  FKerfaBox1.DropExt = Reg.ReadString(kOptions, "DropExt", ".bmp");
+  FKerfaBox1.DropExt = Reg.ReadString(kOptions, "DropExt", DropExtension(dtBmp));
   FRegisterToPopup = Reg.ReadBool(kOptions, "RegisterToPopup", false);
   KerfaInfoPanel1.SetIsPanelUp(Reg.ReadBool(kMainForm, "InfoPanel", true));
   KerfaInfoPanel2.SetIsPanelUp(Reg.ReadBool(kMainForm, "ZoomPanel", true));

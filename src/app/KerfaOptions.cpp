@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "codecs/ImageFormat.h"
 #include "platform/qt/QtTextRenderer.h"
 
 namespace kerfa {
@@ -20,6 +21,8 @@ namespace {
 // checked.
 class TRadioButton : public QRadioButton {
  public:
+  TRadioButton(const char* Name, const std::string& Caption, QWidget* Parent)
+      : TRadioButton(Name, Caption.c_str(), Parent) {}
   TRadioButton(const char* Name, const char* Caption, QWidget* Parent)
       : QRadioButton(QString::fromUtf8(Caption), Parent) {
     setObjectName(QString::fromUtf8(Name));
@@ -113,15 +116,15 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
 
   GroupBox4 = Group("Drag and drop options", this, 168, 125);
   Label6 = Label("Drop file type:", GroupBox4, 8, 20);
-  rbBMP = Place(new TRadioButton("rbBMP", ".bmp", GroupBox4), 84, 20, 60, 17);
-  rbGIF = Place(new TRadioButton("rbGIF", ".gif", GroupBox4), 84, 36, 60, 17);
-  rbJPG = Place(new TRadioButton("rbJPG", ".jpg", GroupBox4), 84, 52, 60, 17);
-  rbPCX = Place(new TRadioButton("rbPCX", ".pcx", GroupBox4), 84, 68, 60, 17);
-  rbTIF = Place(new TRadioButton("rbTIF", ".tif", GroupBox4), 84, 84, 60, 17);
-  rbTGA = Place(new TRadioButton("rbTGA", ".tga", GroupBox4), 84, 100, 60, 17);
+  rbBMP = Place(new TRadioButton("rbBMP", DropExtension(dtBmp), GroupBox4), 84, 20, 60, 17);
+  rbGIF = Place(new TRadioButton("rbGIF", DropExtension(dtGif), GroupBox4), 84, 36, 60, 17);
+  rbJPG = Place(new TRadioButton("rbJPG", DropExtension(dtJpg), GroupBox4), 84, 52, 60, 17);
+  rbPCX = Place(new TRadioButton("rbPCX", DropExtension(dtPcx), GroupBox4), 84, 68, 60, 17);
+  rbTIF = Place(new TRadioButton("rbTIF", DropExtension(dtTif), GroupBox4), 84, 84, 60, 17);
+  rbTGA = Place(new TRadioButton("rbTGA", DropExtension(dtTga), GroupBox4), 84, 100, 60, 17);
   // Beyond the six classic types, in a second column that leaves them where
   // they are.
-  rbPNG = Place(new TRadioButton("rbPNG", ".png", GroupBox4), 150, 20, 60, 17);
+  rbPNG = Place(new TRadioButton("rbPNG", DropExtension(dtPng), GroupBox4), 150, 20, 60, 17);
   rbBMP->setChecked(true);
 
   BitBtn1 = Place(new QPushButton(QStringLiteral("OK"), this), 52, 296, 75, 24);

@@ -67,7 +67,7 @@ class TfrmOptions : public QDialog, public IModalForm {
 
   // The colour (0 blue, 1 green, 2 red) and drop type last chosen.
   uint8_t PendingFilterColor = 0;
-  std::string PendingDropExt = ".bmp";
+  std::string PendingDropExt = DropExtension(dtBmp);
 
  private:
   std::array<QRadioButton*, 7> DropTypeButtons() const {

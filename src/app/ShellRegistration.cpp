@@ -1,6 +1,7 @@
 #include "ShellRegistration.h"
 
 #include "RegIniFile.h"
+#include "codecs/ImageFormat.h"
 #include "common/AtomicFile.h"
 #include "common/Exceptions.h"
 
@@ -59,11 +60,18 @@ std::string WithEntry(const std::string& List, const std::string& Entry) {
 
 }  // namespace
 
+std::vector<std::string> RegisteredMimeTypes() {
+  std::vector<std::string> Types;
+  for (const TFormatRow& Row : FormatTable())
+    if (Row.MimeType) Types.push_back(Row.MimeType);
+  return Types;
+}
+
 std::string DesktopEntryText(const std::string& ProgramPath) {
   const std::string Exec = EntryValue(ExecArgument(ProgramPath)) + " %f";
   std::string MimeTypes;
-  for (const TFileTypeRegistration& T : kRegisteredTypes)
-    MimeTypes += std::string(T.MimeType) + ";";
+  for (const std::string& Type : RegisteredMimeTypes())
+    MimeTypes += Type + ";";
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Name=Kerfa\n"
@@ -98,14 +106,14 @@ void RegisterFileTypes(const std::string& ProgramPath) {
     throw ERegistryException(FormatMessage("Failed to create key %s", Entry));
 
   TRegIniFile Associations(ConfigHome() + "/mimeapps.list");
-  for (const TFileTypeRegistration& T : kRegisteredTypes) {
+  for (const std::string& Type : RegisteredMimeTypes()) {
     // A type bound to another application keeps its binding.
-    if (Associations.ReadString("Default Applications", T.MimeType, "").empty())
-      Associations.WriteString("Default Applications", T.MimeType,
+    if (Associations.ReadString("Default Applications", Type, "").empty())
+      Associations.WriteString("Default Applications", Type,
                                std::string(kDesktopEntryName) + ";");
     const std::string Added =
-        Associations.ReadString("Added Associations", T.MimeType, "");
-    Associations.WriteString("Added Associations", T.MimeType,
+        Associations.ReadString("Added Associations", Type, "");
+    Associations.WriteString("Added Associations", Type,
                              WithEntry(Added, kDesktopEntryName));
   }
   Associations.UpdateFile();

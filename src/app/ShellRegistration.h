@@ -5,25 +5,14 @@
 // $XDG_CONFIG_HOME/mimeapps.list. A type that already has a default
 // application keeps it and only gets Kerfa as an added association; a type
 // without one gets Kerfa as its default. Nothing is ever removed.
-#include <array>
 #include <string>
+#include <vector>
 
 namespace kerfa {
 
-struct TFileTypeRegistration {
-  const char* Extension;
-  const char* MimeType;
-};
-
-// In the order they are registered.
-inline constexpr std::array<TFileTypeRegistration, 6> kRegisteredTypes{{
-    {".bmp", "image/bmp"},
-    {".pcx", "image/vnd.zbrush.pcx"},
-    {".jpg", "image/jpeg"},
-    {".gif", "image/gif"},
-    {".tif", "image/tiff"},
-    {".tga", "image/x-tga"},
-}};
+// The MIME types offered, in the order they are registered: those of the
+// format table's rows that carry one.
+std::vector<std::string> RegisteredMimeTypes();
 
 inline constexpr const char* kDesktopEntryName = "kerfa.desktop";
 

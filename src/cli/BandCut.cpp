@@ -8,11 +8,8 @@
 #include <mutex>
 #include <thread>
 
-#include "codecs/Bmp.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/ImageHolder.h"
-#include "codecs/Jpeg.h"
-#include "common/ByteStream.h"
 
 namespace kerfa {
 
@@ -175,37 +172,26 @@ TBandSource::~TBandSource() = default;
 
 std::unique_ptr<TBandSource> OpenBandSource(const std::string& Image,
                                             TImageHolder& Holder) {
+  const TFormatRow& Row = FormatRow(ImageFormatOf(Image));
+  if (!Row.OpenRows) return nullptr;
   auto S = std::make_unique<TBandSource>();
   try {
-    switch (ImageFormatOf(Image)) {
-      case TImageFormat::ifJpeg:
-        S->Data = ReadFileBytes(Image);
-        S->Jpeg = std::make_unique<TJpegRowReader>(S->Data);
-        if (!S->Jpeg->Settled()) return nullptr;
-        S->Width = S->Jpeg->Width();
-        S->Height = S->Jpeg->Height();
-        S->Read = [R = S->Jpeg.get()](uint8_t* const* Rows, int32_t Count) {
-          R->ReadRows(Rows, Count);
-        };
-        Holder.SetHorizontalResolution(S->Jpeg->HorizontalResolution());
-        Holder.SetVerticalResolution(S->Jpeg->VerticalResolution());
-        return S;
-      case TImageFormat::ifBmp:
-        S->File = std::make_unique<FileReader>(Image);
-        S->Bmp = TBmpRowReader::Open(*S->File);
-        if (!S->Bmp) return nullptr;
-        S->Width = S->Bmp->Width();
-        S->Height = S->Bmp->Height();
-        S->Read = [R = S->Bmp.get()](uint8_t* const* Rows, int32_t Count) {
-          R->ReadRows(Rows, Count);
-        };
-        return S;
-      default:
-        return nullptr;
-    }
+    S->Rows = Row.OpenRows(Image, Holder.CompositionBackground());
   } catch (const std::exception&) {
     return nullptr;
   }
+  if (!S->Rows) return nullptr;
+  S->Width = S->Rows->Width();
+  S->Height = S->Rows->Height();
+  S->Decodes = S->Rows->Decodes();
+  S->Read = [R = S->Rows.get()](uint8_t* const* Rows, int32_t Count) {
+    R->ReadRows(Rows, Count);
+  };
+  if (S->Rows->HasResolution()) {
+    Holder.SetHorizontalResolution(S->Rows->HorizontalResolution());
+    Holder.SetVerticalResolution(S->Rows->VerticalResolution());
+  }
+  return S;
 }
 
 int32_t RowsHeld(const std::vector<TRect>& Boxes) {

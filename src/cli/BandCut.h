@@ -15,9 +15,7 @@
 namespace kerfa {
 
 class TImageHolder;
-class TJpegRowReader;
-class TBmpRowReader;
-class FileReader;
+class TRowSource;
 
 // Gives the picture's next Count rows, top down, into Rows: 3 bytes a pixel
 // (blue, green, red), no padding.
@@ -25,24 +23,25 @@ using TRowReader = std::function<void(uint8_t* const* Rows, int32_t Count)>;
 // Writes box I of the list from its pixels (24 bits).
 using TSliceSink = std::function<void(size_t I, const Bitmap& Slice)>;
 
-// A JPEG or BMP file read row by row while it is cut.
+// A picture file read row by row while it is cut, through its format's
+// row reader (JPEG, BMP, PNG).
 struct TBandSource {
-  std::vector<uint8_t> Data;         // the JPEG file
-  std::unique_ptr<FileReader> File;  // the BMP file
-  std::unique_ptr<TJpegRowReader> Jpeg;
-  std::unique_ptr<TBmpRowReader> Bmp;
+  std::unique_ptr<TRowSource> Rows;
   int32_t Width = 0;
   int32_t Height = 0;
   TRowReader Read;
+  // Whether its rows cost decoding work (worth a thread of their own).
+  bool Decodes = false;
   ~TBandSource();
 };
 
 // Image as a band source, with the resolution it carries given to Holder
-// as loading it would; nothing for another format, for a file the row
-// readers do not serve, and for any failure, which the whole-picture road
-// then reports in its own words. A JPEG file that could still fail after
-// its first row (something past its scan) is left to that road too, so
-// that it fails before anything is written, as it always has.
+// as loading it would; nothing for a format without a row reader, for a
+// file its reader does not serve, and for any failure, which the
+// whole-picture road then reports in its own words. A file that could
+// still fail after its first row where the whole-picture reader refuses it
+// at once (a JPEG with something past its scan, a PNG cut short) is left
+// to that road too, so that it fails before anything is written.
 std::unique_ptr<TBandSource> OpenBandSource(const std::string& Image,
                                             TImageHolder& Holder);
 

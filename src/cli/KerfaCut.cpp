@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "cli/SvgModule.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
+#include "common/PixelBudget.h"
 #include "common/Exceptions.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
@@ -395,7 +397,7 @@ int BandThreads(const TBandSource& Source) {
   const char* Setting = std::getenv("KERFA_CUT_THREADS");
   if (Setting && std::string(Setting) == "1") return 1;
   if (Setting && std::string(Setting) == "2") return 2;
-  return Source.Jpeg && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+  return Source.Decodes && std::thread::hardware_concurrency() > 1 ? 2 : 1;
 }
 
 void Cut(const TCutOptions& O) {
@@ -404,15 +406,31 @@ void Cut(const TCutOptions& O) {
   const uint8_t DropType = DropTypeOf(O.Target);
   if (!O.List && DropType == dtNone)
     throw TCutError{"cannot write " + O.Target +
-                    ": its extension names no format kerfa-cut writes "
-                    "(.bmp, .gif, .jpg, .pcx, .png, .tga, .tif, .webp)"};
+                    ": its extension names no format kerfa-cut writes (" +
+                    WrittenExtensions() + ")"};
 
   if (!FileExists(O.Image))
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
   TImageHolder Holder;
   Bitmap Picture;
-  const std::unique_ptr<TBandSource> Bands = OpenBands(O, Holder);
-  if (!Bands) {
+  // A list of a grid that does not look at the pixels needs the picture's
+  // size only, which the header gives without decoding anything.
+  std::optional<TImageHeader> Header;
+  // Where the header does not tell, decoding does, and reports a file it
+  // cannot read in its own words.
+  if (O.List && O.Source != TGridSource::gsAuto) try {
+      Header = ReadImageHeader(O.Image);
+    } catch (const std::exception&) {
+    }
+  // The pixel budget holds for a list as for a cut.
+  if (Header)
+    Attempt("cannot read " + O.Image, [&] {
+      ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
+                      [&] { CheckPixelBudget(Header->Width, Header->Height); });
+    });
+  const std::unique_ptr<TBandSource> Bands =
+      Header ? nullptr : OpenBands(O, Holder);
+  if (!Bands && !Header) {
     Attempt("cannot read " + O.Image,
             [&] { Picture = LoadPicture(O.Image, &Holder); });
     // A bilevel picture stays at 1 bit, which the writers take; the search
@@ -422,8 +440,12 @@ void Cut(const TCutOptions& O) {
     if (Picture.Empty())
       throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
   }
-  const int32_t Width = Bands ? Bands->Width : Picture.Width();
-  const int32_t Height = Bands ? Bands->Height : Picture.Height();
+  const int32_t Width = Header  ? Header->Width
+                        : Bands ? Bands->Width
+                                : Picture.Width();
+  const int32_t Height = Header  ? Header->Height
+                         : Bands ? Bands->Height
+                                 : Picture.Height();
 
   TGrid Grid;
   Grid.SetImageSize(Width, Height);

@@ -1,8 +1,23 @@
 #pragma once
-// The picture formats, decided from a file name in this one place.
+// The picture formats in one table: a row per format holds everything the
+// program knows about it (its names and extensions, its signature, how it
+// is read, row by row where it can be, how its header tells the size, how
+// a slice is written in it, and the words of its messages). Every other
+// place asks the table; a new format is one row and one codec file.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include "common/Bitmap.h"
+#include "common/Color.h"
 
 namespace kerfa {
+
+class FileReader;
+class TImageIO;
 
 enum class TImageFormat {
   ifBmp,
@@ -16,14 +31,164 @@ enum class TImageFormat {
   ifWebP
 };
 
+// Format codes of a target name, as the window keeps them: what a box is
+// written with.
+enum TDropType : uint8_t {
+  dtTif = 0,
+  dtBmp = 1,
+  dtJpg = 2,
+  dtGif = 3,
+  dtPcx = 4,
+  dtNone = 5,
+  dtTga = 6,
+  dtPng = 7,
+  dtWebP = 8
+};
+
+// How slices are written, beyond the format.
+struct TExportOptions {
+  int32_t JpegQuality = 50;
+  bool GifInterlaced = false;
+  bool GifTransparent = false;
+  int32_t GifTransX = 0;
+  int32_t GifTransY = 0;
+  // WebP files lossy, at JpegQuality, instead of lossless.
+  bool WebPLossy = false;
+};
+
+// What reading a file gives, whatever its format.
+struct TDecodedImage {
+  // 24 bits, or 1 bit with its table for a bilevel picture.
+  Bitmap Picture;
+  // Dots per inch, when the format carries them (JPEG, TIFF, PCX, PNG);
+  // a file of another format leaves the holder's resolution as it was.
+  bool HasResolution = false;
+  int32_t HorizontalResolution = 0;
+  int32_t VerticalResolution = 0;
+  // The colour a GIF names for its background, or its transparent colour.
+  std::optional<TColor> Background;
+  // Pictures the file holds; the first is the one read.
+  int32_t PageCount = 1;
+  // One byte a pixel, row after row, when the picture carries transparency;
+  // empty for an opaque one, which is every picture read today.
+  std::vector<uint8_t> Alpha;
+};
+
+// A picture's size as its header gives it, read without its pixels.
+struct TImageHeader {
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+// A picture given row by row from the top, each row once: 3 bytes a pixel
+// (blue, green, red), no padding; the pixels those of the whole-picture
+// reader.
+class TRowSource {
+ public:
+  virtual ~TRowSource() = default;
+  virtual int32_t Width() const = 0;
+  virtual int32_t Height() const = 0;
+  virtual bool HasResolution() const { return false; }
+  virtual int32_t HorizontalResolution() const { return 0; }
+  virtual int32_t VerticalResolution() const { return 0; }
+  // True where each row costs decoding work, so that reading ahead on a
+  // thread of its own pays; false where a row is little more than a copy.
+  virtual bool Decodes() const = 0;
+  // The next Count rows into Rows.
+  virtual void ReadRows(uint8_t* const* Rows, int32_t Count) = 0;
+};
+
+// One format.
+struct TFormatRow {
+  TImageFormat Format;
+  // Names the format in messages ("JPEG") and in file dialogs.
+  const char* Name;
+  // What a file dialog shows for it ("JPEG (*.jpg)") and its pattern.
+  const char* DialogLabel;
+  const char* DialogPattern;
+  // Every extension it is read by, with the dot, lower case; the first is
+  // the one the program writes (empty: the format is not written).
+  std::vector<std::string> Extensions;
+  // The window's code for writing it (dtNone when the window's options
+  // have none) and whether that code writes by the target's own
+  // extension rather than in this format.
+  uint8_t DropType;
+  bool DropWritesByName;
+  // Whether the holder's own writing, by the target's extension, writes
+  // this format (else such a name receives BMP data).
+  bool WrittenByName;
+  // Whether its pictures can keep transparency once written.
+  bool KeepsAlpha;
+  // Offered in the desktop's file manager when the user asks, and with
+  // which type; empty when not.
+  const char* MimeType;
+  // What a load that fails says, and whether any failure on the load road
+  // (a missing file, exhausted memory) says it, or only the codec's own.
+  const char* Unrecognized;
+  bool AnyLoadError;
+  // True when Head, the file's first bytes, begins as this format does.
+  bool (*Sniff)(std::span<const uint8_t> Head);
+  // The picture, transparent pixels composed over Background.
+  TDecodedImage (*Decode)(const std::string& FileName, TColor Background);
+  // The size its header gives, read the way its decoder reads it (through
+  // the same library), so that a file whose header this accepts is one its
+  // decoder starts on; null where the format has no such step yet.
+  std::optional<TImageHeader> (*ReadHeader)(FileReader& File);
+  // The picture row by row; null where the format has no row reader. The
+  // reader may give nothing for a file it does not serve.
+  std::unique_ptr<TRowSource> (*OpenRows)(const std::string& FileName,
+                                          TColor Background);
+  // Writes a slice in this format with the options; null when not written.
+  void (*Save)(TImageIO& IO, const Bitmap& Picture,
+               const std::string& FileName, const TExportOptions& Options);
+};
+
+// Every format, in the order the desktop offers them.
+std::span<const TFormatRow> FormatTable();
+const TFormatRow& FormatRow(TImageFormat Format);
+// The row whose window code is DropType; null for a code no format has.
+const TFormatRow* DropTypeRow(uint8_t DropType);
+
+// The size of the picture in FileName from its header alone, the format
+// chosen as for reading (JPEG, PNG, TIFF, WebP); nothing for another
+// format or a header that cannot be read, where only decoding can say.
+// File errors (a missing file) are thrown.
+std::optional<TImageHeader> ReadImageHeader(const std::string& FileName);
+
+// The format whose signature the file's first bytes (64 are enough)
+// begin with; nothing when none does (TGA has none).
+std::optional<TImageFormat> SniffFormat(std::span<const uint8_t> Head);
+
 // The extension of a file name: from the last "." after the last folder
 // separator, ASCII letters lowered; empty when there is no such dot.
 std::string FileExtension(const std::string& FileName);
 
 // The format a file name names. TGA goes by the name's last four
 // characters, spaces and control characters trimmed, case ignored; every
-// other format by the extension: .jpg and .jpeg, .tif and .tiff, .pcx, .gif,
-// .wmf and .emf, .png, .webp. Anything else is BMP.
+// other format by the extension (.jpg and .jpeg, .tif and .tiff, .pcx, .gif,
+// .wmf and .emf, .png, .webp). Anything else is BMP.
 TImageFormat ImageFormatOf(const std::string& FileName);
+
+// The window's code for a name: by its last four characters, case ignored
+// (".tif", ".bmp", ".jpg", ".gif", ".pcx", ".tga", ".png"), or its last five
+// for ".webp"; dtNone for any other.
+uint8_t DropTypeOf(const std::string& FileName);
+
+// The extension of a drop type's format (".bmp" for dtBmp); empty for
+// dtNone.
+std::string DropExtension(uint8_t DropType);
+
+// The extensions of every format slices are written in, in alphabetical
+// order: ".bmp, .gif, .jpg, .pcx, .png, .tga, .tif, .webp".
+std::string WrittenExtensions();
+
+// An open dialog's filter: "All Formats " with every extension read, each
+// format's own entry, then "All files (*.*)".
+std::string OpenDialogFilter();
+
+// A save dialog's filter for slices, one entry per written format in the
+// window's order, and the extension each entry appends.
+std::string TargetDialogFilter();
+std::vector<std::string> TargetDialogExtensions();
 
 }  // namespace kerfa

@@ -64,23 +64,6 @@ void InstallPicture(Bitmap&& Picture, Bitmap& Target) {
   }
 }
 
-// A BMP file's picture. The files the row reader serves are read row by
-// row straight into the picture, so that the file is not held beside it.
-Bitmap ReadBmpFile(const std::string& FileName) {
-  FileReader File(FileName);
-  const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(File);
-  if (!Reader) return DecodeBmp(ReadFileBytes(FileName));
-  Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
-  constexpr int32_t kRowsPerRead = 64;
-  uint8_t* Rows[kRowsPerRead];
-  for (int32_t Y = 0; Y < Picture.Height(); Y += kRowsPerRead) {
-    const int32_t Count = std::min(kRowsPerRead, Picture.Height() - Y);
-    for (int32_t I = 0; I < Count; ++I) Rows[I] = Picture.ScanLine(Y + I);
-    Reader->ReadRows(Rows, Count);
-  }
-  return Picture;
-}
-
 // A decoded picture as the holder would show it, a 1-bit one kept at 1 bit
 // with its table.
 Bitmap KeepBits(Bitmap&& Picture) {
@@ -134,54 +117,16 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
 Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
   if (!FAttachedHolder) return Bitmap();
   TImageHolder& Holder = *FAttachedHolder;
-  const TImageFormat Format = ImageFormatOf(FileName);
-  // The resolution a decoder found, and its picture.
-  auto Found = [&](int32_t Horizontal, int32_t Vertical, Bitmap&& Picture) {
-    Holder.SetHorizontalResolution(Horizontal);
-    Holder.SetVerticalResolution(Vertical);
-    return KeepBits(std::move(Picture));
-  };
-  return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
-    if (Format == TImageFormat::ifBmp) return KeepBits(ReadBmpFile(FileName));
-    const std::vector<uint8_t> Data = ReadFileBytes(FileName);
-    switch (Format) {
-      case TImageFormat::ifTga:
-        return DecodeTga(Data);
-      case TImageFormat::ifJpeg: {
-        TJpegImage Image = DecodeJpeg(Data);
-        return Found(Image.HorizontalResolution, Image.VerticalResolution,
-                     std::move(Image.Picture));
-      }
-      case TImageFormat::ifTiff: {
-        TTiffPage Page = ReadTiff(Data, Holder.CompositionBackground());
-        return Found(Page.XResolution, Page.YResolution,
-                     std::move(Page.Picture));
-      }
-      case TImageFormat::ifPcx: {
-        TPcxImage Pcx = DecodePcx(Data);
-        return Found(Pcx.HorizontalResolution, Pcx.VerticalResolution,
-                     std::move(Pcx.Picture));
-      }
-      case TImageFormat::ifGif: {
-        TGifReadResult Gif = DecodeGif(Data, 0);
-        SetBackground(BGRToColor(Gif.Control.Transparent
-                                     ? Gif.Control.TransparentColor
-                                     : Gif.Screen.Background));
-        return Gif.Image ? std::move(*Gif.Image) : Bitmap();
-      }
-      case TImageFormat::ifMetafile:
-        return DecodeMetafile(Data);
-      case TImageFormat::ifPng: {
-        TPngImage Png = DecodePng(Data, Holder.CompositionBackground());
-        return Found(Png.HorizontalResolution, Png.VerticalResolution,
-                     std::move(Png.Picture));
-      }
-      case TImageFormat::ifWebP:
-        return DecodeWebP(Data, Holder.CompositionBackground());
-      case TImageFormat::ifBmp:  // read above
-        break;
+  const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
+  return ThroughDispatch(Row.Format, TCodecDirection::cdLoad, FileName, [&] {
+    TDecodedImage Image =
+        Row.Decode(FileName, Holder.CompositionBackground());
+    if (Image.HasResolution) {
+      Holder.SetHorizontalResolution(Image.HorizontalResolution);
+      Holder.SetVerticalResolution(Image.VerticalResolution);
     }
-    return Bitmap();
+    if (Image.Background) SetBackground(*Image.Background);
+    return KeepBits(std::move(Image.Picture));
   });
 }
 
@@ -217,31 +162,22 @@ void TImageIO::SaveWebPFile(const std::string& FileName,
 
 void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
   if (!FAttachedHolder) return;
-  // NOTE: there is no TIFF or TGA writer on this road: such names, like any
-  // other without a writer, receive BMP data.
-  switch (ImageFormatOf(FileName)) {
-    case TImageFormat::ifJpeg:
-      SaveJpeg(Picture, FileName, 50);
-      break;
-    case TImageFormat::ifPcx:
-      SaveEncoded(TImageFormat::ifPcx, FileName, [&] {
-        return EncodePcx(Picture, FAttachedHolder->HorizontalResolution(),
-                         FAttachedHolder->VerticalResolution());
-      });
-      break;
-    case TImageFormat::ifGif:
-      SaveGif(Picture, FileName, false, 0, false, 0, 0);
-      break;
-    case TImageFormat::ifPng:
-      SavePng(Picture, FileName);
-      break;
-    case TImageFormat::ifWebP:
-      SaveWebP(Picture, FileName, TWebPCompression::Lossless, 0);
-      break;
-    default:
-      SaveBmp(Picture, FileName);
-      break;
-  }
+  // Formats without a writer on this road (TIFF, TGA, metafiles), like any
+  // name the table does not know, receive BMP data; the others are written
+  // with the default options (JPEG quality 50, lossless WebP).
+  const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
+  if (Row.WrittenByName && Row.Save)
+    Row.Save(*this, Picture, FileName, TExportOptions{});
+  else
+    SaveBmp(Picture, FileName);
+}
+
+void TImageIO::SavePcx(const Bitmap& Picture, const std::string& FileName) {
+  if (!FAttachedHolder) return;
+  SaveEncoded(TImageFormat::ifPcx, FileName, [&] {
+    return EncodePcx(Picture, FAttachedHolder->HorizontalResolution(),
+                     FAttachedHolder->VerticalResolution());
+  });
 }
 
 void TImageIO::SaveBmp(const Bitmap& Picture, const std::string& FileName) {
@@ -304,44 +240,16 @@ void TImageIO::SaveWebP(const Bitmap& Picture, const std::string& FileName,
 
 namespace {
 
-// What the user is told about each format's failures.
-struct TFailureTexts {
-  TImageFormat Format;
-  // Names the format in the too-large messages.
-  const char* Name;
-  // Every other failure of a load.
-  const char* Unrecognized;
-  // Whether any error at all on the load road (a missing file, exhausted
-  // memory) ends as Unrecognized; else only the codec's own failures do.
-  bool AnyLoadError;
-};
-
-constexpr TFailureTexts kFailureTexts[] = {
-    {TImageFormat::ifBmp, "BMP", "unrecognized BMP", false},
-    {TImageFormat::ifJpeg, "JPEG", "unrecognized JPEG", false},
-    {TImageFormat::ifTiff, "TIFF", "unrecognized TIFF", true},
-    {TImageFormat::ifPcx, "PCX", "unrecognized PCX", true},
-    {TImageFormat::ifGif, "GIF", "unrecognized GIF", true},
-    {TImageFormat::ifTga, "TGA", "unrecognized TGA", false},
-    {TImageFormat::ifMetafile, "WMF", "unrecognized WMF or EMF", true},
-    {TImageFormat::ifPng, "PNG", "unrecognized PNG", false},
-    {TImageFormat::ifWebP, "WebP", "unrecognized WebP", false},
-};
-
-const TFailureTexts& TextsOf(TImageFormat Format) {
-  for (const TFailureTexts& T : kFailureTexts)
-    if (T.Format == Format) return T;
-  return kFailureTexts[0];
-}
-
 }  // namespace
 
 std::string CodecFailureMessage(TImageFormat Format, TCodecDirection Direction,
                                 const ECodecFailure& Failure,
                                 const std::string& FileName) {
-  const TFailureTexts& Texts = TextsOf(Format);
+  const TFormatRow& Texts = FormatRow(Format);
+  // The metafile row reads WMF and EMF; a failure names the one it was.
   const std::string Name =
-      Format == TImageFormat::ifMetafile && FileExtension(FileName) == ".emf"
+      Format == TImageFormat::ifMetafile &&
+              FileExtension(FileName) == Texts.Extensions.back()
           ? "EMF"
           : Texts.Name;
   const bool TooLarge = Failure.Reason() == TCodecFailure::cfTooLarge;
@@ -378,8 +286,8 @@ void RaiseCodecFailure(TImageFormat Format, TCodecDirection Direction,
   } catch (const ERendererUnavailable&) {
     throw;
   } catch (...) {
-    if (Direction == TCodecDirection::cdLoad && TextsOf(Format).AnyLoadError)
-      throw EInvalidGraphic(TextsOf(Format).Unrecognized);
+    if (Direction == TCodecDirection::cdLoad && FormatRow(Format).AnyLoadError)
+      throw EInvalidGraphic(FormatRow(Format).Unrecognized);
     throw;
   }
 }
@@ -400,11 +308,11 @@ void SaveStreamed(TImageFormat Format, const std::string& FileName,
 }
 
 Bitmap LoadPictureFile(const std::string& FileName) {
-  const TImageFormat Format = ImageFormatOf(FileName);
+  const TImageFormat Format = ImageFormatOf(FileName) == TImageFormat::ifTga
+                                  ? TImageFormat::ifTga
+                                  : TImageFormat::ifBmp;
   return ThroughDispatch(Format, TCodecDirection::cdLoad, FileName, [&] {
-    if (Format == TImageFormat::ifTga)
-      return DecodeTga(ReadFileBytes(FileName));
-    return KeepBits(ReadBmpFile(FileName));
+    return KeepBits(FormatRow(Format).Decode(FileName, clWhite).Picture);
   });
 }
 

@@ -95,8 +95,9 @@ class TImageIO {
   // page or a 1-bit BMP, the colours LoadImageFile expands it into. Empty
   // with no holder attached.
   Bitmap ReadImageFile(const std::string& FileName);
-  // Writes the bitmap, codec chosen by extension (BMP for any name that is
-  // not .jpg, .jpeg, .pcx, .gif, .png or .webp; WebP lossless).
+  // Writes the bitmap, codec chosen by extension through the format table
+  // (BMP for a name of a format written by no codec on this road, or of
+  // none; JPEG at quality 50; WebP lossless).
   void SaveImageFile(const std::string& FileName);
   // A BMP; a picture of exactly two colours at 1 bit, the darker black.
   void SaveBmpFile(const std::string& FileName);
@@ -111,13 +112,14 @@ class TImageIO {
   void SaveWebPFile(const std::string& FileName, TWebPCompression Compression,
                     int32_t Quality);
 
-  // The six save operations for a picture of the caller's, such as a slice
+  // The save operations for a picture of the caller's, such as a slice
   // being cut: the holder's bitmap is left as it is, its background and
   // resolution apply as above. The picture is 24 bits, or 1 bit standing
   // for the 24-bit picture of its table's colours: the files are those that
   // picture gives, BMP and PCX files of two colours written from its bits.
   void SaveImage(const Bitmap& Picture, const std::string& FileName);
   void SaveBmp(const Bitmap& Picture, const std::string& FileName);
+  void SavePcx(const Bitmap& Picture, const std::string& FileName);
   void SaveJpeg(const Bitmap& Picture, const std::string& FileName,
                 int32_t Quality);
   void SaveGif(const Bitmap& Picture, const std::string& FileName,

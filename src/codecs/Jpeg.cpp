@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 
+#include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -128,7 +129,83 @@ bool ScanEndsCleanly(const uint8_t* Data, size_t Size) {
   return true;
 }
 
+// A source manager that reads the file piece by piece, as far as the
+// library asks; at the file's end it supplies an end-of-image marker, as
+// the library's own sources do.
+struct TFileSourceManager {
+  jpeg_source_mgr Pub;
+  FileReader* File;
+  int64_t Position;
+  JOCTET Buffer[16384];
+};
+
+TFileSourceManager& FileSourceOf(j_decompress_ptr Info) {
+  return *reinterpret_cast<TFileSourceManager*>(Info->src);
+}
+
+void InitFileSource(j_decompress_ptr) {}
+
+boolean FillFileBuffer(j_decompress_ptr Info) {
+  static const JOCTET kEndOfImage[] = {0xFF, JPEG_EOI};
+  TFileSourceManager& S = FileSourceOf(Info);
+  const size_t Got = S.File->ReadAt(S.Position, S.Buffer, sizeof S.Buffer);
+  S.Position += int64_t(Got);
+  if (Got == 0) {
+    S.Pub.next_input_byte = kEndOfImage;
+    S.Pub.bytes_in_buffer = sizeof kEndOfImage;
+  } else {
+    S.Pub.next_input_byte = S.Buffer;
+    S.Pub.bytes_in_buffer = Got;
+  }
+  return TRUE;
+}
+
+void SkipFileData(j_decompress_ptr Info, long Count) {
+  TFileSourceManager& S = FileSourceOf(Info);
+  if (Count <= 0) return;
+  if (size_t(Count) <= S.Pub.bytes_in_buffer) {
+    S.Pub.next_input_byte += Count;
+    S.Pub.bytes_in_buffer -= size_t(Count);
+    return;
+  }
+  S.Position += int64_t(size_t(Count) - S.Pub.bytes_in_buffer);
+  S.Pub.bytes_in_buffer = 0;
+}
+
+void TermFileSource(j_decompress_ptr) {}
+
+// What the header read needs, on the heap for the reason given at
+// TJpegRowReader's constructor.
+struct THeaderContext {
+  jpeg_decompress_struct Info{};
+  TErrorManager Err{};
+  TFileSourceManager Source{};
+  ~THeaderContext() { jpeg_destroy_decompress(&Info); }
+};
+
 }  // namespace
+
+std::optional<TImageHeader> ReadJpegHeader(FileReader& File) {
+  const auto Ctx = std::make_unique<THeaderContext>();
+  InitErrorManager(Ctx->Err);
+  Ctx->Info.err = &Ctx->Err.Pub;
+  if (setjmp(Ctx->Err.Jump)) return std::nullopt;
+  jpeg_create_decompress(&Ctx->Info);
+  TFileSourceManager& S = Ctx->Source;
+  S.File = &File;
+  S.Position = 0;
+  S.Pub.init_source = InitFileSource;
+  S.Pub.fill_input_buffer = FillFileBuffer;
+  S.Pub.skip_input_data = SkipFileData;
+  S.Pub.resync_to_restart = jpeg_resync_to_restart;
+  S.Pub.term_source = TermFileSource;
+  Ctx->Info.src = &S.Pub;
+  jpeg_read_header(&Ctx->Info, TRUE);
+  if (Ctx->Info.image_width == 0 || Ctx->Info.image_height == 0)
+    return std::nullopt;
+  return TImageHeader{int32_t(Ctx->Info.image_width),
+                      int32_t(Ctx->Info.image_height)};
+}
 
 struct TJpegRowReader::TContext {
   jpeg_decompress_struct Info{};

@@ -3,9 +3,11 @@
 // bitmap and baseline encoding of one.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
@@ -20,6 +22,11 @@ struct TJpegImage {
 // carrying the library's message code; a file that ends early decodes as far
 // as its data goes.
 TJpegImage DecodeJpeg(std::span<const uint8_t> Data);
+
+// The width and height of a JPEG file's frame header, read through the
+// library as far as that header and no further; nothing for a file the
+// library cannot read that far.
+std::optional<TImageHeader> ReadJpegHeader(FileReader& File);
 
 // A JPEG file read one row after another from the top, for a caller that
 // keeps only some rows at a time. The constructor does all that DecodeJpeg

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "AlphaCompose.h"
+#include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
@@ -187,6 +188,117 @@ TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
     Result.VerticalResolution = DotsPerInch(Phys.ppu_y);
   }
   return Result;
+}
+
+namespace {
+
+// libspng reads the file through FileReader, from the start on, so that
+// neither the file nor the picture is ever held whole.
+struct TFileStream {
+  FileReader& File;
+  int64_t Position = 0;
+};
+
+int ReadStream(spng_ctx*, void* User, void* Dest, size_t Length) {
+  TFileStream& S = *static_cast<TFileStream*>(User);
+  const size_t Got =
+      S.File.ReadAt(S.Position, static_cast<uint8_t*>(Dest), Length);
+  S.Position += int64_t(Got);
+  return Got == Length ? 0 : SPNG_IO_EOF;
+}
+
+// A decoder reading File, its header read.
+TContext OpenStream(TFileStream& Stream, spng_ihdr& Header) {
+  TContext Context(spng_ctx_new(0));
+  if (!Context) throw std::bad_alloc();
+  Check(spng_set_chunk_limits(Context.get(), kChunkLimit, kChunkLimit));
+  Check(spng_set_png_stream(Context.get(), ReadStream, &Stream));
+  Check(spng_get_ihdr(Context.get(), &Header));
+  return Context;
+}
+
+class TPngRows : public TRowSource {
+ public:
+  TPngRows(const std::string& FileName, TColor Background)
+      : FFile(FileName), FStream{FFile}, FBackground(Background) {
+    FContext = OpenStream(FStream, FHeader);
+    spng_ctx* Ctx = FContext.get();
+    if (FHeader.interlace_method != SPNG_INTERLACE_NONE) return;
+    CheckBitmapSize(FHeader.width, FHeader.height, PixelFormat::pf24bit);
+    CheckPixelBudget(FHeader.width, FHeader.height);
+    spng_phys Phys{};
+    if (spng_get_phys(Ctx, &Phys) == 0 && Phys.unit_specifier == 1) {
+      FHorizontal = DotsPerInch(Phys.ppu_x);
+      FVertical = DotsPerInch(Phys.ppu_y);
+    }
+    Check(spng_decode_image(Ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                            SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+    FRgba.resize(size_t(FHeader.width) * 4);
+    FServes = true;
+  }
+  // Interlaced files are left to the whole-picture reader: their rows come
+  // in seven passes.
+  bool Serves() const { return FServes; }
+  int32_t Width() const override { return int32_t(FHeader.width); }
+  int32_t Height() const override { return int32_t(FHeader.height); }
+  bool HasResolution() const override { return true; }
+  int32_t HorizontalResolution() const override { return FHorizontal; }
+  int32_t VerticalResolution() const override { return FVertical; }
+  bool Decodes() const override { return true; }
+  void ReadRows(uint8_t* const* Rows, int32_t Count) override {
+    for (int32_t I = 0; I < Count; ++I) {
+      const int Status =
+          spng_decode_row(FContext.get(), FRgba.data(), FRgba.size());
+      // The last row reports the end of the image with its pixels.
+      if (Status != 0 && Status != SPNG_EOI) Check(Status);
+      ComposeRowOver(FRgba.data(), Width(), FBackground, Rows[I]);
+    }
+  }
+
+ private:
+  FileReader FFile;
+  TFileStream FStream;
+  TColor FBackground;
+  TContext FContext;
+  spng_ihdr FHeader{};
+  int32_t FHorizontal = 0;
+  int32_t FVertical = 0;
+  std::vector<uint8_t> FRgba;
+  bool FServes = false;
+};
+
+}  // namespace
+
+std::optional<TImageHeader> ReadPngHeader(FileReader& File) {
+  TFileStream Stream{File};
+  spng_ihdr Header{};
+  try {
+    OpenStream(Stream, Header);
+  } catch (const ECodecFailure&) {
+    return std::nullopt;
+  }
+  if (Header.width > INT32_MAX || Header.height > INT32_MAX)
+    return std::nullopt;
+  return TImageHeader{int32_t(Header.width), int32_t(Header.height)};
+}
+
+std::unique_ptr<TRowSource> OpenPngRows(const std::string& FileName,
+                                        TColor Background) {
+  // A file cut short is left to the whole-picture reader, which refuses it
+  // before any slice is written; rows would fail part way through a cut.
+  static constexpr uint8_t kEnd[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D',
+                                     0xAE, 0x42, 0x60, 0x82};
+  {
+    FileReader File(FileName);
+    if (File.Size() < int64_t(sizeof kEnd)) return nullptr;
+    const std::vector<uint8_t> Tail =
+        File.Read(File.Size() - int64_t(sizeof kEnd), sizeof kEnd);
+    if (!std::equal(Tail.begin(), Tail.end(), std::begin(kEnd), std::end(kEnd)))
+      return nullptr;
+  }
+  auto Rows = std::make_unique<TPngRows>(FileName, Background);
+  if (!Rows->Serves()) return nullptr;
+  return Rows;
 }
 
 std::vector<uint8_t> EncodePng(const Bitmap& Picture,

@@ -4,10 +4,13 @@
 // composed over a background colour; 24-bit pictures written as truecolour
 // or palette PNG, whichever is smaller.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
@@ -41,5 +44,15 @@ std::vector<uint8_t> EncodePng(const Bitmap& Picture,
 
 // libspng's text for one of its status codes.
 std::string PngLibraryText(int32_t Code);
+
+// The width and height of a PNG file's header, read without its pixels;
+// nothing when the file does not begin as a PNG.
+std::optional<TImageHeader> ReadPngHeader(FileReader& File);
+
+// The PNG file row by row, its pixels those DecodePng gives (transparent
+// ones composed over Background), the file read as the rows are asked for;
+// nothing for an interlaced file. Failures as DecodePng's.
+std::unique_ptr<TRowSource> OpenPngRows(const std::string& FileName,
+                                        TColor Background);
 
 }  // namespace kerfa

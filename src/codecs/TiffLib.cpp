@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "common/ByteStream.h"
 #include "common/CodecFailure.h"
 #include "common/PixelBudget.h"
 
@@ -107,7 +108,64 @@ uint8_t OverBack(uint32_t Premultiplied, uint32_t Alpha, uint8_t Back) {
       255, Premultiplied + ((255 - Alpha) * Back + 127) / 255));
 }
 
+// A file read through FileReader where only its header and first
+// directory are wanted: nothing is mapped or held.
+struct TFileSource {
+  FileReader& File;
+  uint64_t Position = 0;
+};
+
+TFileSource& FileSourceOf(thandle_t Handle) {
+  return *static_cast<TFileSource*>(Handle);
+}
+
+tmsize_t ReadFileProc(thandle_t Handle, void* Buffer, tmsize_t Size) {
+  TFileSource& S = FileSourceOf(Handle);
+  if (Size <= 0 || S.Position > uint64_t(INT64_MAX)) return 0;
+  const size_t Got = S.File.ReadAt(int64_t(S.Position),
+                                   static_cast<uint8_t*>(Buffer), size_t(Size));
+  S.Position += Got;
+  return tmsize_t(Got);
+}
+
+toff_t SeekFileProc(thandle_t Handle, toff_t Offset, int Whence) {
+  TFileSource& S = FileSourceOf(Handle);
+  uint64_t Base = 0;
+  if (Whence == SEEK_CUR) Base = S.Position;
+  if (Whence == SEEK_END) Base = uint64_t(S.File.Size());
+  if (Offset > UINT64_MAX - Base) return toff_t(-1);
+  S.Position = Base + Offset;
+  return S.Position;
+}
+
+toff_t SizeFileProc(thandle_t Handle) {
+  return toff_t(FileSourceOf(Handle).File.Size());
+}
+
+int NoMapProc(thandle_t, void**, toff_t*) { return 0; }
+
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
 }  // namespace
+
+std::optional<TImageHeader> ReadTiffHeader(FileReader& File) {
+  TFileSource Source{File, 0};
+  const std::unique_ptr<TIFFOpenOptions, TFreeOptions> Options(
+      TIFFOpenOptionsAlloc());
+  TIFFOpenOptionsSetErrorHandlerExtR(Options.get(), Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(Options.get(), Quiet, nullptr);
+  // "m": the file is read, never mapped.
+  const std::unique_ptr<TIFF, TCloseTiff> Tiff(TIFFClientOpenExt(
+      "TIFF", "rm", &Source, ReadFileProc, WriteProc, SeekFileProc, CloseProc,
+      SizeFileProc, NoMapProc, UnmapProc, Options.get()));
+  if (!Tiff) return std::nullopt;
+  uint32_t Width = 0, Height = 0;
+  if (!TIFFGetField(Tiff.get(), TIFFTAG_IMAGEWIDTH, &Width) ||
+      !TIFFGetField(Tiff.get(), TIFFTAG_IMAGELENGTH, &Height) || Width == 0 ||
+      Height == 0 || Width > INT32_MAX || Height > INT32_MAX)
+    return std::nullopt;
+  return TImageHeader{int32_t(Width), int32_t(Height)};
+}
 
 TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,
                                 TColor Background) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <span>
 
+#include <optional>
+
+#include "codecs/ImageFormat.h"
 #include "codecs/Tiff.h"
 #include "common/Color.h"
 
@@ -17,6 +20,10 @@ namespace kerfa {
 // refused the file as the failure's detail.
 TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,
                                 TColor Background);
+
+// The width and height of page 0 as its directory gives them, read without
+// the pixels; nothing when libtiff cannot open the file.
+std::optional<TImageHeader> ReadTiffHeader(FileReader& File);
 
 // Page 0 of a TIFF file as the program shows it: our own reader for every
 // page it decodes, libtiff for the variants it does not (it fails as

@@ -46,6 +46,14 @@ Bitmap FirstFrame(std::span<const uint8_t> Data, int32_t Width, int32_t Height,
 
 }  // namespace
 
+std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head) {
+  WebPBitstreamFeatures Features;
+  if (WebPGetFeatures(Head.data(), Head.size(), &Features) != VP8_STATUS_OK ||
+      Features.width <= 0 || Features.height <= 0)
+    return std::nullopt;
+  return TImageHeader{Features.width, Features.height};
+}
+
 Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background) {
   WebPBitstreamFeatures Features;
   switch (WebPGetFeatures(Data.data(), Data.size(), &Features)) {

@@ -3,12 +3,18 @@
 // alpha, and the first frame of an animation read into a 24-bit bitmap;
 // 24-bit pictures written lossless or lossy.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
+
+// The picture's size from the first bytes of a WebP file (its RIFF header
+// and first chunk); nothing when they do not tell it.
+std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head);
 
 // Decodes a WebP file; of an animation, its first frame as shown on the
 // canvas. Alpha is composed over Background. Failures are ECodecFailure.

@@ -13,15 +13,6 @@ namespace kerfa {
 
 namespace {
 
-constexpr const char* kTargetFilter =
-    "Bitmap (*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.jpg)|*.JPG|"
-    "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|"
-    "PNG (*.png)|*.png|WebP (*.webp)|*.webp";
-
-// The extension appended to a dot-less answer, by filter index (from 1).
-constexpr const char* kFilterExtensions[] = {".bmp", ".tif", ".jpg", ".gif",
-                                             ".pcx", ".tga", ".png", ".webp"};
-
 // A cut whose slices would add up to far more than the picture is made only
 // when the user says so.
 bool ConfirmOverlap(const std::string& Report) {
@@ -55,27 +46,29 @@ TSliceWriter TKerfaBox::SliceWriter() const {
 }
 
 void TKerfaBox::ChooseTargetFile() {
-  constexpr int32_t kFormats = int32_t(std::size(kFilterExtensions));
+  // The extension appended to a dot-less answer, by filter index (from 1).
+  const std::vector<std::string> Extensions = TargetDialogExtensions();
+  const int32_t kFormats = int32_t(Extensions.size());
   TFileDialogRequest Request;
-  Request.Filter = kTargetFilter;
+  Request.Filter = TargetDialogFilter();
   Request.InitialDir = TargetFolder;
   for (int32_t I = 0; I < kFormats; ++I)
-    if (TargetFormat == kFilterExtensions[I]) Request.FilterIndex = I + 1;
+    if (TargetFormat == Extensions[I]) Request.FilterIndex = I + 1;
   const TFileDialogAnswer Answer = Services().SaveDialog(Request);
   if (!Answer.Confirmed) return;
   std::string Name = Answer.FileName;
   const bool Listed = Answer.FilterIndex >= 1 && Answer.FilterIndex <= kFormats;
   if (CountChar(Name, ".") == 0 && Listed)
-    Name += kFilterExtensions[Answer.FilterIndex - 1];
+    Name += Extensions[Answer.FilterIndex - 1];
   SetFileName(Name);
   TargetFolder = FolderOf(Name);
   // The format the name was given, else the one chosen in the list.
   const std::string Extension = FileExtension(Name);
-  if (std::find(std::begin(kFilterExtensions), std::end(kFilterExtensions),
-                Extension) != std::end(kFilterExtensions))
+  if (std::find(Extensions.begin(), Extensions.end(), Extension) !=
+      Extensions.end())
     TargetFormat = Extension;
   else if (Listed)
-    TargetFormat = kFilterExtensions[Answer.FilterIndex - 1];
+    TargetFormat = Extensions[Answer.FilterIndex - 1];
 }
 
 void TKerfaBox::CutUnselectedBoxes() {
@@ -90,6 +83,8 @@ void TKerfaBox::CutSelectedBoxes() {
 
 void TKerfaBox::CutBox(int32_t Index) {
   ChooseTargetFile();
+  // No target chosen, now or before: there is nothing to number after.
+  if (FFileName.empty()) return;
   SaveBox(Index, NumberedFileName(Index));
 }
 

@@ -218,11 +218,7 @@ namespace kerfa {
 
 void TKerfaBox::ChooseImageFile() {
   TFileDialogRequest Request;
-  Request.Filter =
-      "All Formats |*.bmp;*.jpg;*.pcx;*.gif;*.tif;*.tga|Bitmap "
-      "(*.bmp)|*.bmp|TIFF (*.tif)|*.tif|JPEG (*.JPG)|*.JPG|GIF "
-      "(*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|PNG "
-      "(*.png)|*.png|WebP (*.webp)|*.webp";
+  Request.Filter = OpenDialogFilter();
   Request.InitialDir = PictureFolder;
   const TFileDialogAnswer Answer = Services().OpenDialog(Request);
   if (!Answer.Confirmed) return;

@@ -8,7 +8,6 @@
 #include "codecs/Bmp.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/ImageHolder.h"
-#include "codecs/Targa.h"
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
 
@@ -16,31 +15,19 @@ namespace kerfa {
 
 namespace {
 
-constexpr const char* kWebPExtension = ".webp";
-
-bool IsWebPName(const std::string& FileName) {
-  return LowerCaseAscii(RightChars(FileName, 5)) == kWebPExtension;
+// The extension kept whole by a numbered name: four characters with the
+// dot, or those of a longer written extension (".webp") the name ends in.
+int32_t KeptCharacters(const std::string& FileName) {
+  const uint8_t Type = DropTypeOf(FileName);
+  return Type == dtNone ? 4 : std::max<int32_t>(4, CharLength(DropExtension(Type)));
 }
 
 }  // namespace
 
-uint8_t DropTypeOf(const std::string& FileName) {
-  const std::string Ext = LowerCaseAscii(RightChars(FileName, 4));
-  if (Ext == ".tif") return dtTif;
-  if (Ext == ".bmp") return dtBmp;
-  if (Ext == ".jpg") return dtJpg;
-  if (Ext == ".gif") return dtGif;
-  if (Ext == ".pcx") return dtPcx;
-  if (Ext == ".tga") return dtTga;
-  if (Ext == ".png") return dtPng;
-  if (IsWebPName(FileName)) return dtWebP;
-  return dtNone;
-}
-
 std::string NumberedFileName(const std::string& FileName, int32_t Index) {
   // The name is assumed to end in a four-character extension with its dot,
   // or in the five characters of ".webp".
-  const int32_t Kept = IsWebPName(FileName) ? 5 : 4;
+  const int32_t Kept = KeptCharacters(FileName);
   return LeftChars(FileName, CharLength(FileName) - Kept) +
          PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, Kept);
 }
@@ -119,8 +106,12 @@ void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
 
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
                const std::string& Target) {
+  const TExportOptions& O = Writer.Options;
+  const TFormatRow& Tga = FormatRow(TImageFormat::ifTga);
   if (ImageFormatOf(Target) == TImageFormat::ifTga) {
-    SaveEncoded(TImageFormat::ifTga, Target, [&] { return EncodeTga(Slice); });
+    TImageIO Detached;  // the TGA writer needs no holder
+    Tga.Save(Writer.Holder ? Writer.Holder->ImageIO() : Detached, Slice,
+             Target, O);
     return;
   }
   if (!Writer.Holder) {
@@ -133,37 +124,20 @@ void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
     });
     return;
   }
+  // NOTE: a code that names no format used to write nothing and say
+  // nothing, so that a cut to "pic.jpeg" seemed to succeed; it is an error.
+  const TFormatRow* Row = DropTypeRow(Writer.DropType);
+  if (!Row || (!Row->DropWritesByName && !Row->Save))
+    throw Exception("cannot write " + Target +
+                    ": the target's extension names no format Kerfa writes (" +
+                    WrittenExtensions() + ")");
   // The slice goes to the holder's encoders directly: the holder's own
   // bitmap is not used as scratch.
   TImageIO& IO = Writer.Holder->ImageIO();
-  const TExportOptions& O = Writer.Options;
-  switch (Writer.DropType) {
-    case dtTif:
-    case dtPcx:
-      IO.SaveImage(Slice, Target);
-      break;
-    case dtBmp:
-      IO.SaveBmp(Slice, Target);
-      break;
-    case dtJpg:
-      IO.SaveJpeg(Slice, Target, O.JpegQuality);
-      break;
-    case dtGif:
-      IO.SaveGif(Slice, Target, O.GifInterlaced, 0, O.GifTransparent,
-                 O.GifTransX, O.GifTransY);
-      break;
-    case dtPng:
-      IO.SavePng(Slice, Target);
-      break;
-    case dtWebP:
-      IO.SaveWebP(
-          Slice, Target,
-          O.WebPLossy ? TWebPCompression::Lossy : TWebPCompression::Lossless,
-          O.JpegQuality);
-      break;
-    default:
-      break;
-  }
+  if (Row->DropWritesByName)
+    IO.SaveImage(Slice, Target);
+  else
+    Row->Save(IO, Slice, Target, O);
 }
 
 std::string OverlapReport(int64_t SlicePixels, int64_t Count, int32_t Width,

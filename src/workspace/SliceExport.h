@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 #include "workspace/Grid.h"
 
@@ -13,37 +14,10 @@ namespace kerfa {
 
 class TImageHolder;
 
-// Format codes of a target name: what SaveBox writes.
-enum TDropType : uint8_t {
-  dtTif = 0,
-  dtBmp = 1,
-  dtJpg = 2,
-  dtGif = 3,
-  dtPcx = 4,
-  dtNone = 5,
-  dtTga = 6,
-  dtPng = 7,
-  dtWebP = 8
-};
-
-// The code of the last four characters of FileName, case ignored (of the
-// last five for ".webp").
-uint8_t DropTypeOf(const std::string& FileName);
-
 // All of FileName but its last four characters, Index padded to four
 // digits, then those four characters: pic.bmp and 3 give pic0003.bmp. A
 // name ending in ".webp" keeps that extension whole: pic0003.webp.
 std::string NumberedFileName(const std::string& FileName, int32_t Index);
-
-struct TExportOptions {
-  int32_t JpegQuality = 50;
-  bool GifInterlaced = false;
-  bool GifTransparent = false;
-  int32_t GifTransX = 0;
-  int32_t GifTransY = 0;
-  // WebP files lossy, at JpegQuality, instead of lossless.
-  bool WebPLossy = false;
-};
 
 // What boxes are cut from and written with.
 struct TSliceWriter {
@@ -51,6 +25,7 @@ struct TSliceWriter {
   const Bitmap& Source;
   // Writes by format; without one every box is written as BMP.
   TImageHolder* Holder;
+  // The format code (TDropType) that chooses the writer.
   uint8_t DropType;
   const TExportOptions& Options;
 };
@@ -69,8 +44,9 @@ void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 const Bitmap& BoxPixels(const Bitmap& Source, const TSliceBox& Box,
                         Bitmap& Slice);
 
-// Writes one box to Target: TGA when Target ends in ".tga", else by the
-// writer's format code.
+// Writes one box to Target: TGA when Target's name says TGA, else by the
+// writer's format code. A code that names no format (dtNone) is an error
+// that names the formats written; nothing is written.
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target);
 // Writes the pixels of a box, already cut out (24 bits, or 1 bit standing

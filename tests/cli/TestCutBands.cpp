@@ -15,6 +15,7 @@
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Jpeg.h"
+#include "codecs/Png.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
 
@@ -113,12 +114,23 @@ const TCase kCases[] = {
     {"topdown.bmp", {"--split", "3x4", "t.bmp"}, 0},
     {"pal.bmp", {"--split", "3x4", "t.gif"}, 0},
     {"short.bmp", {"--split", "4x3", "t.bmp"}, 1},
+    {"pic.png", {"--split", "4x3", "t.png"}, 0},
+    {"pic.png", {"--tile", "50x40", "--gutter", "3", "t.jpg"}, 0},
+    {"alpha.png", {"--split", "3x3", "t.bmp"}, 0},
+    {"deep.png", {"--split", "2x3", "t.png"}, 0},
+    {"grey.png", {"--split", "3x2", "t.bmp"}, 0},
+    {"inter.png", {"--split", "2x2", "t.bmp"}, 0},
+    {"short.png", {"--split", "4x3", "t.png"}, 1},
 };
 
 // Images the band road serves, and those it leaves to the whole picture.
-const char* const kBanded[] = {"pic.jpg", "prog.jpg",    "short.jpg",
-                               "pic.bmp", "topdown.bmp", "pal.bmp"};
-const char* const kWhole[] = {"junk.jpg", "short.bmp"};
+const char* const kBanded[] = {"pic.jpg",   "prog.jpg",    "short.jpg",
+                               "pic.bmp",   "topdown.bmp", "pal.bmp",
+                               "pic.png",   "alpha.png",   "deep.png",
+                               "grey.png"};
+// An interlaced PNG comes in passes; a PNG cut short would fail part way.
+const char* const kWhole[] = {"junk.jpg", "short.bmp", "inter.png",
+                              "short.png"};
 
 struct CutBands : ::testing::Test {
   TempDir Dir;
@@ -141,6 +153,10 @@ struct CutBands : ::testing::Test {
     WriteFileBytes(In + "/topdown.bmp", TopDown(Bmp));
     WriteFileBytes(In + "/pal.bmp", Paletted());
     WriteFileBytes(In + "/short.bmp", Prefix(Bmp, Bmp.size() - 10));
+    const std::vector<uint8_t> P =
+        EncodePng(Picture, 72, 96, TPngLayout::Truecolour);
+    WriteFileBytes(In + "/pic.png", P);
+    WriteFileBytes(In + "/short.png", Prefix(P, P.size() * 6 / 10));
     // A grid made for a larger picture: its boxes reach past this one.
     WriteFileBytes(Dir.File("large.bmp"), EncodeBmp(Bitmap(300, 260)));
     ASSERT_EQ(RunCut({"--list", "--split", "3x2", "--save-grid",
@@ -152,6 +168,20 @@ struct CutBands : ::testing::Test {
           RunCommand(std::string(kConvert) + " " + ShellQuote(In + "/pic.jpg") +
                      " -interlace JPEG " + ShellQuote(In + "/prog.jpg")),
           0);
+    // Half-transparent pixels (composed over white, row by row as whole),
+    // 16-bit samples, grey, and seven interlaced passes.
+    const std::pair<const char*, const char*> Pngs[] = {
+        {"alpha.png", "-alpha set -channel A -fx 'i/w' +channel"},
+        {"deep.png", "-depth 16"},
+        {"grey.png", "-colorspace Gray"},
+        {"inter.png", "-interlace PNG"}};
+    if (fs::exists(kConvert))
+      for (const auto& [Name, Options] : Pngs)
+        ASSERT_EQ(RunCommand(std::string(kConvert) + " " +
+                             ShellQuote(In + "/pic.png") + " " + Options +
+                             " " + ShellQuote(In + "/" + Name)),
+                  0)
+            << Name;
   }
 
   struct TResult {
@@ -206,7 +236,7 @@ TEST_F(CutBands, BandsWriteWhatTheWholePictureWrites) {
   }
 }
 
-TEST_F(CutBands, TheBandRoadServesPlainJpegAndBmpFilesOnly) {
+TEST_F(CutBands, TheBandRoadServesPlainJpegBmpAndPngFilesOnly) {
   for (const char* Name : kBanded) {
     if (!fs::exists(In + "/" + Name)) continue;  // no ImageMagick
     TImageHolder Holder;

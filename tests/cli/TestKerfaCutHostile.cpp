@@ -14,6 +14,7 @@
 #include "../codecs/MetafileRecords.h"
 #include "codecs/Bmp.h"
 #include "codecs/Jpeg.h"
+#include "codecs/Png.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
 #include "workspace/Grid.h"
@@ -282,6 +283,61 @@ TEST_F(HostileTest, HugeDeclaredPicturesAreRefusedWithinBoundedMemory) {
                               ? "\n"
                               : ", over the limit of 89478485 pixels "
                                 "(KERFA_MAX_PIXELS)\n"));
+  }
+}
+
+// A small PNG whose header then declares Width x Height, its checksum
+// made right (CRC-32 as ISO 3309 and the PNG standard define it).
+std::vector<uint8_t> PngDeclaring(uint32_t Width, uint32_t Height) {
+  std::vector<uint8_t> Data = EncodePng(Bitmap(8, 8), 0, 0);
+  for (int I = 0; I < 4; ++I) {
+    Data[16 + I] = uint8_t(Width >> (24 - 8 * I));
+    Data[20 + I] = uint8_t(Height >> (24 - 8 * I));
+  }
+  uint32_t Crc = 0xFFFFFFFF;
+  for (size_t I = 12; I < 12 + 4 + 13; ++I) {  // type and data of IHDR
+    Crc ^= Data[I];
+    for (int Bit = 0; Bit < 8; ++Bit)
+      Crc = (Crc >> 1) ^ (0xEDB88320 & (0 - (Crc & 1)));
+  }
+  Crc ^= 0xFFFFFFFF;
+  for (int I = 0; I < 4; ++I) Data[29 + I] = uint8_t(Crc >> (24 - 8 * I));
+  return Data;
+}
+
+// A list needs the picture's size only: of a JPEG, PNG or TIFF it is read
+// from the header, so that a picture far beyond the address space (10.8 GB
+// at 24 bits) is listed when the budget allows it, and refused by the
+// budget as decoding would refuse it.
+TEST_F(HostileTest, ListsReadTheHeaderOnly) {
+  const std::pair<const char*, std::vector<uint8_t>> Files[] = {
+      {"huge.jpg", JpegDeclaring(60000, 60000)},
+      {"huge.png", PngDeclaring(60000, 60000)},
+      {"huge.tif", Tiff({{256, kLong, 1, 60000},
+                         {257, kLong, 1, 60000},
+                         {258, kShort, 1, 8},
+                         {262, kShort, 1, 2},
+                         {273, kLong, 1, TiffDataAt(8)},
+                         {277, kShort, 1, 3},
+                         {278, kLong, 1, 60000},
+                         {279, kLong, 1, 64}},
+                        std::vector<uint8_t>(64, 0x80))}};
+  for (const auto& [Name, Data] : Files) {
+    SCOPED_TRACE(Name);
+    const std::string File = Write(Name, Data);
+    TRun R = Cut({"--list", "--split", "2x1", File}, "KERFA_MAX_PIXELS=0");
+    EXPECT_EQ(R.Status, 0) << R.Err;
+    EXPECT_EQ(R.Out, "0 0 0 30000 60000 Box0000\n1 30000 0 30000 60000 Box0001\n");
+    R = Cut({"--list", File});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("image too large: 60000 x 60000 pixels, over the "
+                         "limit of 89478485 pixels (KERFA_MAX_PIXELS)"),
+              std::string::npos)
+        << R.Err;
+    // Cutting decodes, and the bitmap's own limit still holds.
+    R = Cut({File, Dir.File("t.bmp")}, "KERFA_MAX_PIXELS=0");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("image too large"), std::string::npos) << R.Err;
   }
 }
 

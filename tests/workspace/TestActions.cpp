@@ -17,11 +17,14 @@ constexpr const char* kTargetFilter =
     "PNG (*.png)|*.png|WebP (*.webp)|*.webp";
 constexpr const char* kGridFilter =
     "Kerfa grid file (*.grd)|*.grd|All files (*.*)|*.*";
+// The first entry takes every format read, the last any file.
 constexpr const char* kImageFilter =
-    "All Formats |*.bmp;*.jpg;*.pcx;*.gif;*.tif;*.tga|Bitmap (*.bmp)|*.bmp|"
+    "All Formats |*.bmp;*.pcx;*.jpg;*.jpeg;*.gif;*.tif;*.tiff;*.tga;*.png;"
+    "*.webp;*.wmf;*.emf|Bitmap (*.bmp)|*.bmp|"
     "TIFF (*.tif)|*.tif|JPEG (*.JPG)|*.JPG|GIF (*.gif)|*.gif|"
     "PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|PNG (*.png)|*.png|"
-    "WebP (*.webp)|*.webp";
+    "WebP (*.webp)|*.webp|Windows metafile (*.wmf;*.emf)|*.wmf;*.emf|"
+    "All files (*.*)|*";
 
 // The actions of the four bank groups, in ordinal order, and the bank each
 // one names.

@@ -266,12 +266,25 @@ TEST(SliceExport, OneBitPictureWritesTheFilesOfItsColours) {
   }
 }
 
-TEST_F(ExportTest, UnknownFormatWritesNothing) {
+// A target whose extension names no format writes nothing, and says so
+// rather than seeming to succeed.
+TEST_F(ExportTest, UnknownFormatWritesNothingAndSaysSo) {
   LoadThreeBoxes();
   Box.ImageHolder = &Holder;
   Box.SetFileName(Dir.File("pic.jpeg"));
-  Box.CutUnselectedBoxes();
-  Box.CutSelectedBoxes();
+  for (bool Selected : {false, true}) {
+    try {
+      Selected ? Box.CutSelectedBoxes() : Box.CutUnselectedBoxes();
+      ADD_FAILURE() << "the cut did not fail";
+    } catch (const std::exception& E) {
+      EXPECT_NE(std::string(E.what()).find(
+                    "pic.0000jpeg: the target's extension names no format "
+                    "Kerfa writes (.bmp, .gif, .jpg, .pcx, .png, .tga, .tif, "
+                    ".webp)"),
+                std::string::npos)
+          << E.what();
+    }
+  }
   EXPECT_TRUE(Written().empty());
 }
 
@@ -434,14 +447,14 @@ TEST_F(ExportTest, TargetDialogAnswers) {
             "GIF (*.gif)|*.gif|PCX (*.pcx)|*.pcx|TGA (*.tga)|*.tga|"
             "PNG (*.png)|*.png|WebP (*.webp)|*.webp");
 
-  // The dot-less folder answer writes nothing.
+  // The dot-less folder answer writes nothing, and the cut says why.
   LoadThreeBoxes();
   Box.ImageHolder = &Holder;
   std::filesystem::create_directory(D + "/my.folder");
   Host.SaveAnswers.push_back({true, D + "/my.folder/pic", 4});
   Box.ChooseTargetFile();
   EXPECT_EQ(Box.DropType(), 5);
-  Box.CutUnselectedBoxes();
+  EXPECT_THROW(Box.CutUnselectedBoxes(), Exception);
   EXPECT_EQ(Written(), (std::vector<std::string>{"my.folder"}));
   EXPECT_TRUE(std::filesystem::is_empty(D + "/my.folder"));
 }
