@@ -17,7 +17,7 @@
 #include "cli/GridMaker.h"
 #include "cli/Manifest.h"
 #include "cli/NameTemplate.h"
-#include "cli/SvgModule.h"
+#include "cli/SvgModuleLoader.h"
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
@@ -113,6 +113,7 @@ struct TCutOptions {
   std::string Image;
   std::string Target;
   TGridSource Source = TGridSource::gsNone;
+  std::string SourceOption;  // the option that gave the grid
   std::string Grid;
   int32_t Across = 0;  // --split columns, --tile width
   int32_t Down = 0;    // --split rows, --tile height
@@ -217,10 +218,102 @@ std::vector<TLineSpec> LineList(const std::string& Text) {
   return Lines;
 }
 
+// One option: its name, whether a value follows it, and what it sets.
+struct TOptionRow {
+  const char* Name;
+  bool TakesValue;
+  void (*Apply)(TCutOptions& O, const std::string& Name,
+                const std::string& Value);
+};
+
+// The grid comes from one option only.
+void SetSource(TCutOptions& O, TGridSource Source, const std::string& Name) {
+  if (O.Source != TGridSource::gsNone)
+    throw TUsageError{"give one grid only: " + Name + " comes after " +
+                      O.SourceOption};
+  O.Source = Source;
+  O.SourceOption = Name;
+}
+
+using TValue = const std::string&;
+
+const TOptionRow kOptionRows[] = {
+    {"--grid", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       SetSource(O, TGridSource::gsFile, N);
+       O.Grid = V;
+     }},
+    {"--split", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       SetSource(O, TGridSource::gsSplit, N);
+       SizeArgument(N, V, O.Across, O.Down);
+     }},
+    {"--tile", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       SetSource(O, TGridSource::gsTile, N);
+       SizeArgument(N, V, O.Across, O.Down);
+     }},
+    {"--lines", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       SetSource(O, TGridSource::gsLines, N);
+       O.Lines = LineList(V);
+     }},
+    {"--auto-grid", false,
+     [](TCutOptions& O, TValue N, TValue) {
+       SetSource(O, TGridSource::gsAuto, N);
+     }},
+    {"--auto-tolerance", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       O.Tolerance = IntArgument(N, V, 0, 255);
+       O.HaveTolerance = true;
+     }},
+    {"--gutter", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       O.Gutter = IntArgument(N, V, 0, 65535);
+       O.HaveGutter = true;
+     }},
+    {"--save-grid", true,
+     [](TCutOptions& O, TValue, TValue V) { O.SaveGrid = V; }},
+    {"--name", true,
+     [](TCutOptions& O, TValue, TValue V) {
+       O.NameTemplate = V;
+       O.HaveNameTemplate = true;
+     }},
+    {"--no-clobber", false,
+     [](TCutOptions& O, TValue, TValue) { O.NoClobber = true; }},
+    {"--force", false, [](TCutOptions& O, TValue, TValue) { O.Force = true; }},
+    {"--manifest", true,
+     [](TCutOptions& O, TValue, TValue V) { O.Manifest = V; }},
+    {"--html", true, [](TCutOptions& O, TValue, TValue V) { O.Html = V; }},
+    {"--boxes", true,
+     [](TCutOptions& O, TValue, TValue V) {
+       O.Boxes = BoxList(V);
+       O.HaveBoxes = true;
+     }},
+    {"--list", false, [](TCutOptions& O, TValue, TValue) { O.List = true; }},
+    {"--jpeg-quality", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       O.JpegQuality = IntArgument(N, V, 0, 100);
+     }},
+    {"--webp-lossy", false,
+     [](TCutOptions& O, TValue, TValue) { O.WebPLossy = true; }},
+    {"--gif-interlaced", false,
+     [](TCutOptions& O, TValue, TValue) { O.GifInterlaced = true; }},
+    {"--gif-transparent", false,
+     [](TCutOptions& O, TValue, TValue) { O.GifTransparent = true; }},
+    {"--gif-left", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       O.GifLeft = IntArgument(N, V, 0, 65535);
+     }},
+    {"--gif-top", true,
+     [](TCutOptions& O, TValue N, TValue V) {
+       O.GifTop = IntArgument(N, V, 0, 65535);
+     }},
+};
+
 // The options, or nothing when --help or --version has been answered.
 bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
   std::vector<std::string> Positional;
-  std::string SourceOption;
   bool OptionsEnd = false;
   for (int I = 1; I < Argc; ++I) {
     const std::string Arg = Argv[I];
@@ -228,78 +321,28 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
       Positional.push_back(Arg);
       continue;
     }
-    auto Value = [&]() -> std::string {
-      if (I + 1 >= Argc) throw TUsageError{Arg + " wants a value"};
-      return Argv[++I];
-    };
-    auto Source = [&](TGridSource S) {
-      if (O.Source != TGridSource::gsNone)
-        throw TUsageError{"give one grid only: " + Arg + " comes after " +
-                          SourceOption};
-      O.Source = S;
-      SourceOption = Arg;
-    };
     if (Arg == "--") {
       OptionsEnd = true;
-    } else if (Arg == "--help") {
+      continue;
+    }
+    if (Arg == "--help") {
       std::fputs(kHelp, stdout);
       return false;
-    } else if (Arg == "--version") {
+    }
+    if (Arg == "--version") {
       std::printf("%s %s\n", kProgram, KERFA_VERSION);
       return false;
-    } else if (Arg == "--grid") {
-      Source(TGridSource::gsFile);
-      O.Grid = Value();
-    } else if (Arg == "--split") {
-      Source(TGridSource::gsSplit);
-      SizeArgument(Arg, Value(), O.Across, O.Down);
-    } else if (Arg == "--tile") {
-      Source(TGridSource::gsTile);
-      SizeArgument(Arg, Value(), O.Across, O.Down);
-    } else if (Arg == "--lines") {
-      Source(TGridSource::gsLines);
-      O.Lines = LineList(Value());
-    } else if (Arg == "--auto-grid") {
-      Source(TGridSource::gsAuto);
-    } else if (Arg == "--auto-tolerance") {
-      O.Tolerance = IntArgument(Arg, Value(), 0, 255);
-      O.HaveTolerance = true;
-    } else if (Arg == "--gutter") {
-      O.Gutter = IntArgument(Arg, Value(), 0, 65535);
-      O.HaveGutter = true;
-    } else if (Arg == "--save-grid") {
-      O.SaveGrid = Value();
-    } else if (Arg == "--name") {
-      O.NameTemplate = Value();
-      O.HaveNameTemplate = true;
-    } else if (Arg == "--no-clobber") {
-      O.NoClobber = true;
-    } else if (Arg == "--force") {
-      O.Force = true;
-    } else if (Arg == "--manifest") {
-      O.Manifest = Value();
-    } else if (Arg == "--html") {
-      O.Html = Value();
-    } else if (Arg == "--boxes") {
-      O.Boxes = BoxList(Value());
-      O.HaveBoxes = true;
-    } else if (Arg == "--list") {
-      O.List = true;
-    } else if (Arg == "--jpeg-quality") {
-      O.JpegQuality = IntArgument(Arg, Value(), 0, 100);
-    } else if (Arg == "--webp-lossy") {
-      O.WebPLossy = true;
-    } else if (Arg == "--gif-interlaced") {
-      O.GifInterlaced = true;
-    } else if (Arg == "--gif-transparent") {
-      O.GifTransparent = true;
-    } else if (Arg == "--gif-left") {
-      O.GifLeft = IntArgument(Arg, Value(), 0, 65535);
-    } else if (Arg == "--gif-top") {
-      O.GifTop = IntArgument(Arg, Value(), 0, 65535);
-    } else {
-      throw TUsageError{"unknown option " + Arg};
     }
+    const TOptionRow* Row = nullptr;
+    for (const TOptionRow& R : kOptionRows)
+      if (Arg == R.Name) Row = &R;
+    if (!Row) throw TUsageError{"unknown option " + Arg};
+    std::string Value;
+    if (Row->TakesValue) {
+      if (I + 1 >= Argc) throw TUsageError{Arg + " wants a value"};
+      Value = Argv[++I];
+    }
+    Row->Apply(O, Arg, Value);
   }
   if (O.HaveGutter && O.Source != TGridSource::gsSplit &&
       O.Source != TGridSource::gsTile)
@@ -400,60 +443,59 @@ int BandThreads(const TBandSource& Source) {
   return Source.Decodes && std::thread::hardware_concurrency() > 1 ? 2 : 1;
 }
 
-void Cut(const TCutOptions& O) {
-  // The format is checked before anything is read, so that a name the
-  // writers cannot serve leaves no file behind.
-  const uint8_t DropType = DropTypeOf(O.Target);
-  if (!O.List && DropType == dtNone)
-    throw TCutError{"cannot write " + O.Target +
-                    ": its extension names no format kerfa-cut writes (" +
-                    WrittenExtensions() + ")"};
+// The picture as the cut reads it: its size from the header alone (a list
+// that does not look at the pixels), its rows in bands, or the whole.
+struct TCutSource {
+  TImageHolder Holder;
+  std::optional<TImageHeader> Header;
+  std::unique_ptr<TBandSource> Bands;
+  Bitmap Picture;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
 
+void ReadSource(const TCutOptions& O, TCutSource& S) {
   if (!FileExists(O.Image))
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
-  TImageHolder Holder;
-  Bitmap Picture;
-  // A list of a grid that does not look at the pixels needs the picture's
-  // size only, which the header gives without decoding anything.
-  std::optional<TImageHeader> Header;
   // Where the header does not tell, decoding does, and reports a file it
   // cannot read in its own words.
   if (O.List && O.Source != TGridSource::gsAuto) try {
-      Header = ReadImageHeader(O.Image);
+      S.Header = ReadImageHeader(O.Image);
     } catch (const std::exception&) {
     }
-  // The pixel budget holds for a list as for a cut.
-  if (Header)
+  if (S.Header) {
+    // The pixel budget holds for a list as for a cut.
     Attempt("cannot read " + O.Image, [&] {
-      ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
-                      [&] { CheckPixelBudget(Header->Width, Header->Height); });
+      ThroughDispatch(
+          ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
+          [&] { CheckPixelBudget(S.Header->Width, S.Header->Height); });
     });
-  const std::unique_ptr<TBandSource> Bands =
-      Header ? nullptr : OpenBands(O, Holder);
-  if (!Bands && !Header) {
-    Attempt("cannot read " + O.Image,
-            [&] { Picture = LoadPicture(O.Image, &Holder); });
-    // A bilevel picture stays at 1 bit, which the writers take; the search
-    // for gutters reads 24-bit pixels.
-    if (O.Source == TGridSource::gsAuto)
-      Picture.SetPixelFormat(PixelFormat::pf24bit);
-    if (Picture.Empty())
-      throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
+    S.Width = S.Header->Width;
+    S.Height = S.Header->Height;
+    return;
   }
-  const int32_t Width = Header  ? Header->Width
-                        : Bands ? Bands->Width
-                                : Picture.Width();
-  const int32_t Height = Header  ? Header->Height
-                         : Bands ? Bands->Height
-                                 : Picture.Height();
+  S.Bands = OpenBands(O, S.Holder);
+  if (S.Bands) {
+    S.Width = S.Bands->Width;
+    S.Height = S.Bands->Height;
+    return;
+  }
+  Attempt("cannot read " + O.Image,
+          [&] { S.Picture = LoadPicture(O.Image, &S.Holder); });
+  // A bilevel picture stays at 1 bit, which the writers take; the search
+  // for gutters reads 24-bit pixels.
+  if (O.Source == TGridSource::gsAuto)
+    S.Picture.SetPixelFormat(PixelFormat::pf24bit);
+  if (S.Picture.Empty())
+    throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
+  S.Width = S.Picture.Width();
+  S.Height = S.Picture.Height();
+}
 
-  TGrid Grid;
-  Grid.SetImageSize(Width, Height);
-  TGutters Gutters;
-  MakeGrid(O, Picture, Grid, Gutters);
-  // Selected boxes are the ones --boxes names; without it the gutters' boxes
-  // are selected and the others written, as the cut button writes the
-  // unselected boxes.
+// Selected boxes are the ones --boxes names; without it the gutters' boxes
+// are selected and the others written, as the cut button writes the
+// unselected boxes.
+void SelectBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
   for (int32_t Index : O.Boxes) {
     if (Index >= Grid.BoxCount())
       throw TCutError{"there is no box " + std::to_string(Index) +
@@ -464,115 +506,160 @@ void Cut(const TCutOptions& O) {
   if (!O.HaveBoxes)
     for (int32_t I = 0; I < Grid.BoxCount(); ++I)
       Grid.Box(I).Selected = Gutters.Holds(Grid.Box(I));
+}
 
-  if (O.List) {
-    if (!O.SaveGrid.empty())
-      Attempt("cannot save grid " + O.SaveGrid,
-              [&] { Grid.SaveGridFile(O.SaveGrid); });
-    for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
-      const TSliceBox& B = Grid.Box(I);
-      // 64 bits: the edges of a box from a grid file may lie anywhere.
-      std::printf("%d %d %d %lld %lld %s%s\n", I, B.Left, B.Top,
-                  static_cast<long long>(int64_t(B.Right) - B.Left),
-                  static_cast<long long>(int64_t(B.Bottom) - B.Top),
-                  B.Name.c_str(), Gutters.Holds(B) ? " gutter" : "");
-    }
-    return;
+void ListBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
+  if (!O.SaveGrid.empty())
+    Attempt("cannot save grid " + O.SaveGrid,
+            [&] { Grid.SaveGridFile(O.SaveGrid); });
+  for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
+    const TSliceBox& B = Grid.Box(I);
+    // 64 bits: the edges of a box from a grid file may lie anywhere.
+    std::printf("%d %d %d %lld %lld %s%s\n", I, B.Left, B.Top,
+                static_cast<long long>(int64_t(B.Right) - B.Left),
+                static_cast<long long>(int64_t(B.Bottom) - B.Top),
+                B.Name.c_str(), Gutters.Holds(B) ? " gutter" : "");
   }
+}
 
-  // A box with no pixel in the picture (a grid made on a larger one) is not
-  // written; the cut tells how many there were.
+// A box with no pixel in the picture (a grid made on a larger one) is not
+// written; gives how many there were.
+int64_t LeaveOutside(const TCutOptions& O, const TCutSource& S, TGrid& Grid) {
   int64_t Outside = 0;
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     TSliceBox& B = Grid.Box(I);
     if (B.Selected != O.HaveBoxes) continue;
-    const TRect R = ClampBox(B, Width, Height);
+    const TRect R = ClampBox(B, S.Width, S.Height);
     if (R.Width() > 0 && R.Height() > 0) continue;
     B.Selected = !O.HaveBoxes;
     ++Outside;
   }
+  return Outside;
+}
 
-  // Every name is settled and checked before the first file is written.
-  std::vector<TPlannedFile> Plan;
+// Every name settled and checked before the first file is written.
+std::vector<TPlannedFile> Plan(const TCutOptions& O, const TGrid& Grid,
+                               int64_t Outside) {
+  std::vector<TPlannedFile> Files;
   try {
     const TNameTemplate Template(O.NameTemplate);
-    Plan = PlanCut(Grid, O.HaveBoxes, O.Target,
-                   O.HaveNameTemplate ? &Template : nullptr);
+    Files = PlanCut(Grid, O.HaveBoxes, O.Target,
+                    O.HaveNameTemplate ? &Template : nullptr);
   } catch (const ECutPlan& E) {
     throw TCutError{std::string("cannot cut ") + O.Image + ": " + E.what()};
   }
-  if (Plan.empty())
+  if (Files.empty())
     throw TCutError{"nothing to write: every box of " + O.Image +
                     (Outside ? " lies in a gutter or outside the picture"
                              : " lies in a gutter")};
-  if (O.NoClobber) {
-    std::vector<std::string> Outputs;
-    for (const TPlannedFile& P : Plan) Outputs.push_back(P.FileName);
-    for (const std::string* F : {&O.SaveGrid, &O.Manifest, &O.Html})
-      if (!F->empty()) Outputs.push_back(*F);
-    std::string Existing;
-    for (const std::string& F : Outputs)
-      if (std::filesystem::exists(F))
-        Existing += (Existing.empty() ? "" : ", ") + F;
-    if (!Existing.empty())
-      throw TCutError{"--no-clobber: the cut would overwrite " + Existing +
-                      "; nothing was written"};
-  }
+  return Files;
+}
 
+void CheckNoClobber(const TCutOptions& O,
+                    const std::vector<TPlannedFile>& Files) {
+  if (!O.NoClobber) return;
+  std::vector<std::string> Outputs;
+  for (const TPlannedFile& P : Files) Outputs.push_back(P.FileName);
+  for (const std::string* F : {&O.SaveGrid, &O.Manifest, &O.Html})
+    if (!F->empty()) Outputs.push_back(*F);
+  std::string Existing;
+  for (const std::string& F : Outputs)
+    if (std::filesystem::exists(F))
+      Existing += (Existing.empty() ? "" : ", ") + F;
+  if (!Existing.empty())
+    throw TCutError{"--no-clobber: the cut would overwrite " + Existing +
+                    "; nothing was written"};
+}
+
+// The boxes of the files, cut at the picture's edges; a cut that would
+// write far more than the picture is refused without --force.
+std::vector<TRect> CheckedBoxes(const TCutOptions& O, const TCutSource& S,
+                                const TGrid& Grid,
+                                const std::vector<TPlannedFile>& Files) {
   std::vector<TRect> Boxes;
   int64_t Pixels = 0;
-  for (const TPlannedFile& P : Plan) {
-    Boxes.push_back(ClampBox(Grid.Box(P.Index), Width, Height));
+  for (const TPlannedFile& P : Files) {
+    Boxes.push_back(ClampBox(Grid.Box(P.Index), S.Width, S.Height));
     Pixels += int64_t(Boxes.back().Width()) * Boxes.back().Height();
   }
   const std::string Overlap =
-      OverlapReport(Pixels, int64_t(Plan.size()), Width, Height);
+      OverlapReport(Pixels, int64_t(Files.size()), S.Width, S.Height);
   if (!Overlap.empty() && !O.Force)
     throw TCutError{"cannot cut " + O.Image + ": " + Overlap +
                     "; nothing was written (--force cuts them all the same)"};
+  return Boxes;
+}
 
-  if (!O.SaveGrid.empty())
-    Attempt("cannot save grid " + O.SaveGrid,
-            [&] { Grid.SaveGridFile(O.SaveGrid); });
+// Writes the files in the plan's order; a failure tells how far it got.
+void WriteSlices(const TCutOptions& O, TCutSource& S, const TGrid& Grid,
+                 const std::vector<TPlannedFile>& Files,
+                 const std::vector<TRect>& Boxes) {
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
-  const TSliceWriter Writer{Picture, &Holder, DropType, Options};
-  size_t Written = 0;  // the files are written in the plan's order
+  const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target),
+                            Options};
+  size_t Written = 0;
   auto Save = [&](const TPlannedFile& P, const Bitmap& Slice) {
     Attempt("cannot write " + P.FileName,
             [&] { SaveSlice(Writer, Slice, P.FileName); });
     ++Written;
   };
   try {
-    if (Bands) {
+    if (S.Bands) {
       const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
         Attempt("cannot read " + O.Image, [&] {
           ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad,
-                          O.Image, [&] { Bands->Read(Rows, Count); });
+                          O.Image, [&] { S.Bands->Read(Rows, Count); });
         });
       };
       CutInBands(
-          Width, Read, Boxes,
-          [&](size_t I, const Bitmap& Slice) { Save(Plan[I], Slice); },
-          BandThreads(*Bands));
+          S.Width, Read, Boxes,
+          [&](size_t I, const Bitmap& Slice) { Save(Files[I], Slice); },
+          BandThreads(*S.Bands));
     } else {
       Bitmap Slice;  // one buffer for every box
-      for (const TPlannedFile& P : Plan)
-        Save(P, BoxPixels(Picture, Grid.Box(P.Index), Slice));
+      for (const TPlannedFile& P : Files)
+        Save(P, BoxPixels(S.Picture, Grid.Box(P.Index), Slice));
     }
   } catch (const TCutError& E) {
-    if (Plan.size() == 1) throw;
+    if (Files.size() == 1) throw;
     throw TCutError{E.Message + "; " +
-                    CutStopReport(int64_t(Written), int64_t(Plan.size()),
-                                  Plan[Written].FileName)};
+                    CutStopReport(int64_t(Written), int64_t(Files.size()),
+                                  Files[Written].FileName)};
   }
-  const TSourcePicture Source{O.Image, Width, Height};
+}
+
+void Cut(const TCutOptions& O) {
+  // The format is checked before anything is read, so that a name the
+  // writers cannot serve leaves no file behind.
+  if (!O.List && DropTypeOf(O.Target) == dtNone)
+    throw TCutError{"cannot write " + O.Target +
+                    ": its extension names no format kerfa-cut writes (" +
+                    WrittenExtensions() + ")"};
+  TCutSource S;
+  ReadSource(O, S);
+  TGrid Grid;
+  Grid.SetImageSize(S.Width, S.Height);
+  TGutters Gutters;
+  MakeGrid(O, S.Picture, Grid, Gutters);
+  SelectBoxes(O, Gutters, Grid);
+  if (O.List) return ListBoxes(O, Gutters, Grid);
+
+  const int64_t Outside = LeaveOutside(O, S, Grid);
+  const std::vector<TPlannedFile> Files = Plan(O, Grid, Outside);
+  CheckNoClobber(O, Files);
+  const std::vector<TRect> Boxes = CheckedBoxes(O, S, Grid, Files);
+  if (!O.SaveGrid.empty())
+    Attempt("cannot save grid " + O.SaveGrid,
+            [&] { Grid.SaveGridFile(O.SaveGrid); });
+  WriteSlices(O, S, Grid, Files, Boxes);
+  const TSourcePicture Picture{O.Image, S.Width, S.Height};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
-            [&] { WriteManifest(O.Manifest, Source, Grid, Plan); });
+            [&] { WriteManifest(O.Manifest, Picture, Grid, Files); });
   if (!O.Html.empty())
     Attempt("cannot write the page " + O.Html,
-            [&] { WriteHtmlPage(O.Html, Source, Grid, Plan); });
+            [&] { WriteHtmlPage(O.Html, Picture, Grid, Files); });
   if (Outside)
     std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
 }

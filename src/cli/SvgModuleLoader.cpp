@@ -1,4 +1,4 @@
-#include "cli/SvgModule.h"
+#include "cli/SvgModuleLoader.h"
 
 #include <dlfcn.h>
 
