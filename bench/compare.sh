@@ -11,8 +11,8 @@
 # 8000 x 8000 JPEG and BMP, an 8000 x 6000 LZW TIFF, a 10000 x 14000 G4 TIFF,
 # a 2000 x 2000 photo); --scale 4 is a quick run. The sizes may also be set
 # one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000.
-# --only runs some of the works, named in a comma list of jpeg, bmp, lzw, g4,
-# gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
+# --only runs some of the works, named in a comma list of jpeg, bmp, png,
+# lzw, g4, gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
 # run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
 set -euo pipefail
@@ -22,7 +22,7 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
-ONLY=jpeg,bmp,lzw,g4,gif
+ONLY=jpeg,bmp,png,lzw,g4,gif
 INPUTS=""
 while (($#)); do
   case "$1" in
@@ -73,6 +73,7 @@ $CONVERT -size 500x500 plasma:fractal -seed 7 -blur 0x1 "$IN/plasma.png"
 GRAIN=(-attenuate 0.4 +noise Gaussian)
 $CONVERT "$IN/plasma.png" -resize "${BIG}x${BIG}!" "${GRAIN[@]}" -quality 90 "$IN/big.jpg"
 if wanted bmp; then $CONVERT "$IN/big.jpg" -type TrueColor "BMP3:$IN/big.bmp"; fi
+if wanted png; then $CONVERT "$IN/big.jpg" -type TrueColor "PNG24:$IN/big.png"; fi
 if wanted lzw; then
   $CONVERT "$IN/plasma.png" -resize "${LZW_W}x${LZW_H}!" "${GRAIN[@]}" -depth 8 -type TrueColor -compress None "$IN/rgb.tif"
   tiffcp -c lzw "$IN/rgb.tif" "$IN/lzw.tif"
@@ -130,6 +131,10 @@ work bmp "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
   kerfa-cut "'$CUT' --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
   "vips dzsave" "vips dzsave '$IN/big.bmp' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .bmp" \
   "ImageMagick" "$CONVERT '$IN/big.bmp' -crop 10x10@ +repage 'BMP3:$OUT/m%04d.bmp'"
+work png "${BIG} x ${BIG} PNG -> 10 x 10 PNG tiles" \
+  kerfa-cut "'$CUT' --split 10x10 '$IN/big.png' '$OUT/t.png'" \
+  "vips dzsave" "vips dzsave '$IN/big.png' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .png" \
+  "ImageMagick" "$CONVERT '$IN/big.png' -crop 10x10@ +repage '$OUT/m%04d.png'"
 work lzw "${LZW_W} x ${LZW_H} LZW RGB TIFF -> one BMP" \
   kerfa-cut "'$CUT' '$IN/lzw.tif' '$OUT/t.bmp'" \
   "tiffcp -c none" "tiffcp -c none '$IN/lzw.tif' '$OUT/c.tif'"

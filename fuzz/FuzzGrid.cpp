@@ -7,6 +7,7 @@
 
 #include "common/Exceptions.h"
 #include "platform/Form.h"
+#include "platform/HeadlessServices.h"
 #include "workspace/KerfaBox.h"
 
 using namespace kerfa;
@@ -31,6 +32,8 @@ bool SameBlock(const TGridBank& A, const TGridBank& B) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  // The workspace runs without a display.
+  [[maybe_unused]] static const THost Previous = InstallHost(HeadlessHost());
   TForm Form;
   Form.SetClientSize(160, 120);
   TKerfaBox Box(&Form);

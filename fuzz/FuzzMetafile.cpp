@@ -4,12 +4,13 @@
 
 #include "codecs/Metafile.h"
 #include "common/CodecFailure.h"
+#include "common/Host.h"
 #include "platform/qt/QtSvgRenderer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static kerfa::TQtSvgRenderer Renderer;
-  [[maybe_unused]] static kerfa::ISvgRenderer* const Previous =
-      kerfa::SetSvgRenderer(&Renderer);
+  [[maybe_unused]] static const kerfa::THost Previous =
+      kerfa::InstallHost({nullptr, nullptr, &Renderer});
   try {
     const kerfa::Bitmap Image = kerfa::DecodeMetafile({Data, Size});
     const kerfa::TMetafileSize Reported = kerfa::MetafileSize({Data, Size});

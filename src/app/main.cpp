@@ -37,14 +37,13 @@ int main(int argc, char** argv) {
   }
   QApplication App(argc, argv);
   kerfa::SetUpApplication();
+  // The window's host: its services and renderers, installed as it is made.
   kerfa::TQtServices Services;
-  kerfa::SetServices(&Services);
   int Result = 0;
   {
     kerfa::TKerfaWindow Window(Services, kerfa::CommandLineParameters());
     Window.Window().show();
     Result = App.exec();
   }
-  kerfa::SetServices(nullptr);
   return Result;
 }

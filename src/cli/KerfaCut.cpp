@@ -689,6 +689,6 @@ int Run(int Argc, char** Argv) {
 }  // namespace kerfa
 
 int main(int Argc, char** Argv) {
-  kerfa::InstallSvgModule();
+  kerfa::InstallCutHost();
   return kerfa::Run(Argc, Argv);
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "codecs/Metafile.h"
+#include "common/Host.h"
 #include "platform/SvgModule.h"
 
 namespace kerfa {
@@ -65,9 +66,9 @@ class TModuleSvgRenderer : public ISvgRenderer {
 
 }  // namespace
 
-void InstallSvgModule() {
+void InstallCutHost() {
   static TModuleSvgRenderer Renderer;
-  SetSvgRenderer(&Renderer);
+  InstallHost({nullptr, nullptr, &Renderer});
 }
 
 }  // namespace kerfa

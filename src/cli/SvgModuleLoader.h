@@ -5,6 +5,8 @@
 // the reason, and every other format reads as before.
 namespace kerfa {
 
-void InstallSvgModule();
+// kerfa-cut's host: no services (it shows nothing), no text drawn, and
+// metafiles drawn by the module.
+void InstallCutHost();
 
 }  // namespace kerfa

@@ -11,6 +11,7 @@
 #include "codecs/WmfSvg.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/Host.h"
 #include "common/PixelBudget.h"
 
 extern "C" {
@@ -33,8 +34,6 @@ constexpr int32_t kScreenDpi = 96;
 constexpr int32_t kHundredthMmPerInch = 2540;
 
 enum class TMetafileKind { mkWmf, mkEmf };
-
-ISvgRenderer* InstalledSvgRenderer = nullptr;
 
 const char* KindName(TMetafileKind Kind) {
   return Kind == TMetafileKind::mkWmf ? "WMF" : "EMF";
@@ -235,11 +234,7 @@ std::string EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
 
 }  // namespace
 
-ISvgRenderer* SvgRenderer() { return InstalledSvgRenderer; }
-
-ISvgRenderer* SetSvgRenderer(ISvgRenderer* Renderer) {
-  return std::exchange(InstalledSvgRenderer, Renderer);
-}
+ISvgRenderer* SvgRenderer() { return Host().SvgRenderer; }
 
 TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
   return ReadHeader(Data).Size;
@@ -248,7 +243,7 @@ TMetafileSize MetafileSize(std::span<const uint8_t> Data) {
 Bitmap DecodeMetafile(std::span<const uint8_t> Data) {
   const THeader Header = ReadHeader(Data);
   CheckPixelBudget(Header.Size.Width, Header.Size.Height);
-  ISvgRenderer* Renderer = InstalledSvgRenderer;
+  ISvgRenderer* Renderer = SvgRenderer();
   if (!Renderer) Unavailable(Header.Kind, "no SVG renderer is installed");
   const std::string Svg = Header.Kind == TMetafileKind::mkWmf
                               ? WmfToSvg(Data, Header.Inch, Header.Size)

@@ -33,10 +33,10 @@ class ISvgRenderer {
                       Bitmap& Target) = 0;
 };
 
-// The renderer metafiles are drawn with; without one, loading a metafile
-// throws ERendererUnavailable. SetSvgRenderer returns the one it replaces.
+// The renderer metafiles are drawn with, the installed host's
+// (common/Host.h); without one, loading a metafile throws
+// ERendererUnavailable.
 ISvgRenderer* SvgRenderer();
-ISvgRenderer* SetSvgRenderer(ISvgRenderer* Renderer);
 
 // The metafile's size in pixels at 96 dots per inch, from its header.
 struct TMetafileSize {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "common/Host.h"
+
 namespace kerfa {
 
 namespace {
@@ -10,17 +12,9 @@ namespace {
 // Windows' cosmetic dash: 18 pixels on, 6 off.
 bool DashOn(int32_t Step) { return (Step % 24) < 18; }
 
-ITextRenderer* GTextRenderer = nullptr;
-
 }  // namespace
 
-ITextRenderer* TextRenderer() { return GTextRenderer; }
-
-ITextRenderer* SetTextRenderer(ITextRenderer* Renderer) {
-  ITextRenderer* Old = GTextRenderer;
-  GTextRenderer = Renderer;
-  return Old;
-}
+ITextRenderer* TextRenderer() { return Host().TextRenderer; }
 
 TCanvas::TCanvas(Bitmap* Target) : FTarget(Target) {
   FClip = TRect{0, 0, Target->Width(), Target->Height()};
@@ -210,8 +204,9 @@ void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
 }
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
-  if (!GTextRenderer) return;
-  const TPoint Size = GTextRenderer->TextExtent(Font, Text);
+  ITextRenderer* Renderer = TextRenderer();
+  if (!Renderer) return;
+  const TPoint Size = Renderer->TextExtent(Font, Text);
   const int32_t W = Size.X;
   const int32_t H = Size.Y;
   if (W <= 0 || H <= 0) return;
@@ -234,7 +229,7 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
                 : clWhite;
       Cell.SetPixel(Tx, Ty, C);
     }
-  GTextRenderer->DrawText(Font, Text, Cell);
+  Renderer->DrawText(Font, Text, Cell);
   for (int32_t Py = T.Top; Py < T.Bottom; ++Py)
     for (int32_t Px = T.Left; Px < T.Right; ++Px)
       FTarget->SetPixel(Px, Py,

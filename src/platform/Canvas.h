@@ -44,10 +44,9 @@ class ITextRenderer {
                         Bitmap& Cell) = 0;
 };
 
-// The renderer TextOut uses; without one, text draws nothing.
+// The renderer TextOut uses, the installed host's (common/Host.h); without
+// one, text draws nothing.
 ITextRenderer* TextRenderer();
-// Installs a renderer (not owned); returns the previous one.
-ITextRenderer* SetTextRenderer(ITextRenderer* Renderer);
 
 class TCanvas {
  public:

@@ -27,4 +27,9 @@ std::string THeadlessServices::TempPath() {
   return Folder;
 }
 
+THost HeadlessHost() {
+  static THeadlessServices Services;
+  return {&Services, nullptr, nullptr};
+}
+
 }  // namespace kerfa

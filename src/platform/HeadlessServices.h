@@ -3,6 +3,7 @@
 // error, no dialog is ever confirmed, no menu item chosen, no key held, and
 // timers never fire, as there is no message loop to run them; a drag is
 // cancelled at once.
+#include "common/Host.h"
 #include "platform/Services.h"
 
 namespace kerfa {
@@ -39,5 +40,10 @@ class THeadlessServices : public IServices {
     return DRAGDROP_S_CANCEL;
   }
 };
+
+// The host of a program without a display, chosen explicitly by whoever
+// starts one (the tests, the fuzz harness that shows grids): the headless
+// services, no text drawn, no metafile renderer.
+THost HeadlessHost();
 
 }  // namespace kerfa

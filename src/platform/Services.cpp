@@ -3,25 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/HeadlessServices.h"
+#include "common/Host.h"
 
 namespace kerfa {
 
-namespace {
-IServices* GServices = nullptr;
-}
-
 IServices& Services() {
-  // Without a host (a tool, or a test that installed nothing) the headless
-  // services answer: no dialog confirmed, no key down, no timer fires.
-  static THeadlessServices Fallback;
-  return GServices ? *GServices : Fallback;
-}
-
-IServices* SetServices(IServices* NewServices) {
-  IServices* Old = GServices;
-  GServices = NewServices;
-  return Old;
+  IServices* Installed = Host().Services;
+  if (!Installed) {
+    // A program that uses the window's services installs a host with them
+    // first (the Qt host, a test's, or the headless one); nothing falls
+    // back on its own.
+    std::fputs("kerfa: services asked for, but no host with services is "
+               "installed\n",
+               stderr);
+    std::abort();
+  }
+  return *Installed;
 }
 
 bool IsKeyDown(int VirtualKey) {

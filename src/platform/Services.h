@@ -1,9 +1,9 @@
 #pragma once
 // The services the program asks of its host: dialogs, menus, message boxes,
 // timers, pointer and keyboard state, cursors, the temporary folder. The
-// program reaches them through Services(); the Qt host installs its
-// implementation at start-up and tests install a scripted double; without
-// either the headless services answer.
+// program reaches them through Services(), those of the host installed at
+// start-up (common/Host.h): the Qt host's, a test's scripted double, or the
+// headless services, chosen by whoever starts the program.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,9 +81,9 @@ class IServices {
                              uint32_t OkEffects, uint32_t* Effect) = 0;
 };
 
+// The installed host's services; a program that installed none ends here,
+// saying so.
 IServices& Services();
-// Installs the services (not owned); returns the previous ones.
-IServices* SetServices(IServices* NewServices);
 
 // True when the key state of VirtualKey has its "down" bit ($80) set.
 bool IsKeyDown(int VirtualKey);

@@ -1012,7 +1012,6 @@ int Run(int argc, char** argv) {
   Say("random input: seed " + std::to_string(Options.Seed) + ", " +
       std::to_string(Options.Events) + " events, in " + Work.Root.string());
   TRandomServices Services(Work, Options.Seed ^ 0x5EEDu);
-  SetServices(&Services);
   StartWatchdog(10);
   QTimer Heartbeat;
   QObject::connect(&Heartbeat, &QTimer::timeout, [] { Beat(); });
@@ -1080,7 +1079,6 @@ int Run(int argc, char** argv) {
   }
   GWatching = false;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  SetServices(nullptr);
 
   std::vector<std::string> Written;
   const std::vector<std::string> Now = Work.Files(Work.Root);

@@ -8,14 +8,14 @@ namespace kerfa {
 
 TTestServices::TTestServices(bool Install) : FInstalled(Install) {
   if (!Install) return;
-  FPrevious = SetServices(this);
-  FPreviousRenderer = SetTextRenderer(&FTextRenderer);
+  THost Scripted = Host();
+  Scripted.Services = this;
+  Scripted.TextRenderer = &FTextRenderer;
+  FPrevious = InstallHost(Scripted);
 }
 
 TTestServices::~TTestServices() {
-  if (!FInstalled) return;
-  SetTextRenderer(FPreviousRenderer);
-  SetServices(FPrevious);
+  if (FInstalled) InstallHost(FPrevious);
 }
 
 void TTestServices::ShowMessage(const std::string& Text) {

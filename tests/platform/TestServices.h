@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Host.h"
 #include "platform/Services.h"
 #include "platform/qt/QtTextRenderer.h"
 
@@ -84,9 +85,8 @@ class TTestServices : public IServices {
 
  private:
   bool FInstalled = false;
-  IServices* FPrevious = nullptr;
+  THost FPrevious;  // the host before this one
   TQtTextRenderer FTextRenderer;
-  ITextRenderer* FPreviousRenderer = nullptr;
   int64_t FNow = 0;
   std::map<TTimer*, int64_t> FDue;
 };

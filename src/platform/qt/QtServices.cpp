@@ -80,13 +80,11 @@ QString QtFilter(const std::string& Filter) {
 
 TQtServices::TQtServices() {
   qApp->installEventFilter(this);
-  FPreviousRenderer = SetTextRenderer(&FTextRenderer);
-  FPreviousSvgRenderer = SetSvgRenderer(&FSvgRenderer);
+  FPrevious = InstallHost({this, &FTextRenderer, &FSvgRenderer});
 }
 
 TQtServices::~TQtServices() {
-  SetSvgRenderer(FPreviousSvgRenderer);
-  SetTextRenderer(FPreviousRenderer);
+  InstallHost(FPrevious);
   for (auto& [Timer, QtTimer] : FTimers) delete QtTimer;
 }
 

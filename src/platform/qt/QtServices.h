@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "common/Host.h"
 #include "platform/Services.h"
 #include "platform/qt/QtSvgRenderer.h"
 #include "platform/qt/QtTextRenderer.h"
@@ -14,7 +15,8 @@ class QTimer;
 
 namespace kerfa {
 
-// Also installs Qt's text and SVG renderers for its lifetime.
+// The window's host: installs itself, with Qt's text and SVG renderers, as
+// the host (common/Host.h) for its lifetime, then puts back the one before.
 class TQtServices : public QObject, public IServices {
  public:
   TQtServices();
@@ -49,9 +51,8 @@ class TQtServices : public QObject, public IServices {
  private:
   QPointer<QWidget> FMainWidget;
   TQtTextRenderer FTextRenderer;
-  ITextRenderer* FPreviousRenderer = nullptr;
   TQtSvgRenderer FSvgRenderer;
-  ISvgRenderer* FPreviousSvgRenderer = nullptr;
+  THost FPrevious;  // the host before this one
   std::map<TTimer*, QTimer*> FTimers;
   std::set<int> FKeysDown;
 };
