@@ -42,7 +42,8 @@ overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or
 EMF, told by its extension.
 
 The grid (one of these; without any the whole picture is one box):
-  --grid FILE         the grid of a Kerfa grid file (.grd)
+  --grid FILE         the grid of a Kerfa grid file (.grd), with the box
+                      names saved in it
   --split COLSxROWS   COLS columns and ROWS rows of equal size; what does not
                       share evenly goes as the window rounds: column k starts
                       at round(k x width / COLS), halves to the even number
@@ -429,6 +430,9 @@ void Cut(const TCutOptions& O) {
   Grid.SetImageSize(Width, Height);
   TGutters Gutters;
   MakeGrid(O, Picture, Grid, Gutters);
+  // The names of a grid file are the boxes' names here too; its selection
+  // chooses nothing.
+  Grid.ClearSelection();
   // Selected boxes are the ones --boxes names; without it the gutters' boxes
   // are selected and the others written, as the cut button writes the
   // unselected boxes.
@@ -446,7 +450,7 @@ void Cut(const TCutOptions& O) {
   if (O.List) {
     if (!O.SaveGrid.empty())
       Attempt("cannot save grid " + O.SaveGrid,
-              [&] { Grid.SaveGridFile(O.SaveGrid); });
+              [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
     for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
       const TSliceBox& B = Grid.Box(I);
       // 64 bits: the edges of a box from a grid file may lie anywhere.
@@ -511,7 +515,7 @@ void Cut(const TCutOptions& O) {
 
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
-            [&] { Grid.SaveGridFile(O.SaveGrid); });
+            [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
   const TSliceWriter Writer{Picture, &Holder, DropType, Options};
