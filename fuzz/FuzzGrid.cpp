@@ -2,8 +2,10 @@
 // write back to the same block; every bank is then put onto a small picture
 // in a workspace, as recalling a bank does, locked, with its boxes selected,
 // and painted at the largest zoom, scrolled to the far corner and pointed
-// at.
+// at. A names block after a block must write back to the same block too; its
+// names go to the boxes, and the steps so far are undone and redone.
 #include <memory>
+#include <vector>
 
 #include "common/Exceptions.h"
 #include "platform/Form.h"
@@ -72,6 +74,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     if (Next >= int64_t(Rest.size())) break;
     Rest = Rest.subspan(size_t(Next));
+    if (!IsBoxMarks(Rest)) continue;
+    std::vector<TBoxMark> Marks;
+    try {
+      Marks = DecodeBoxMarks(Rest, "fuzz.grd");
+    } catch (const Exception&) {
+      return 0;
+    }
+    if (DecodeBoxMarks(EncodeBoxMarks(Marks), "again.grd") != Marks)
+      __builtin_trap();
+    Box.Grid().GiveMarks(Marks);
+    Form.ProcessPaint();
+    while (Box.Undo()) Form.ProcessPaint();
+    while (Box.Redo()) Form.ProcessPaint();
+    break;
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 # Regenerates fuzz/corpus/Grid: grid files written by hand after the block
 # layout (empty flag, line count, 33-byte line records, little-endian):
 # ordinary grids and all-banks files, grids whose coordinates lie at the
-# ends of the int32 range, and damaged copies.
+# ends of the int32 range, damaged copies, and a grid with a names block.
 set -e
 out=$(dirname "$0")/corpus/Grid
 mkdir -p "$out"
@@ -52,4 +52,19 @@ save("bad-kind", d[:5] + b"\x07" + d[6:])
 save("count-too-large", block(cross, count=1001))
 save("count-negative", block([], count=-1))
 save("empty-flag-with-count", block([], empty=True, count=1000))
+
+# A one-block grid followed by the names block of its boxes: box 1 named,
+# box 2 selected; and the same cut short inside the name.
+def names(marks):
+    out = b"KRFNAMES" + struct.pack("<i", len(marks))
+    for index, flags, name in marks:
+        out += struct.pack("<iB", index, flags)
+        if flags & 2:
+            raw = name.encode()
+            out += struct.pack("<H", len(raw)) + raw
+    return out
+
+named = block(cross) + names([(1, 2, "logo"), (2, 1, ""), (3, 3, "näme")])
+save("named", named)
+save("named-cut", named[:-3])
 PY

@@ -100,6 +100,7 @@ void SetUpPanel(TKerfaInfoPanel& Panel, const char* Name, int32_t Left,
 TForm1::TForm1() {
   FEdit1.Bounds = TRect{370, 96, 370 + 101, 96 + 11};
   FEdit1.Color = 0x8C8C8C;
+  FPositionEdit.Color = 0x8C8C8C;
   Caption = "Kerfa";
   CreateControls();
   SetBounds(kDesignLeft, kDesignTop, kDesignWidth, kDesignHeight);
@@ -179,6 +180,10 @@ void TForm1::CreateControls() {
   FKerfaBox1.DropExt = DropExtension(dtBmp);
   FKerfaBox1.OnResize = [this](TKerfaBox* Sender, int32_t W, int32_t H) {
     KerfaBox1Resize(Sender, W, H);
+  };
+  FKerfaBox1.OnLineDblClick = [this](TKerfaBox*, int32_t Line, int32_t X,
+                                     int32_t Y) {
+    OpenPositionEditor(Line, X, Y);
   };
 
   SetUpBar(KerfaBar1, "KerfaBar1", 296, 204, 0, 18,

@@ -85,6 +85,19 @@ class TForm1 : public TForm {
                          int32_t X1, int32_t Y1);
   // A key went down in the name editor.
   void Edit1KeyDown();
+  // The position editor of a line: opened by a double click on the line,
+  // beside the pointer (client point X, Y of the workspace), with the
+  // line's row or column. Return moves the line there, Escape closes it.
+  void OpenPositionEditor(int32_t Line, int32_t X, int32_t Y);
+  void PositionEditKeyDown(int Key);
+  // Beyond the mouse (KerfaNewKeys.cpp): Ctrl+Z undoes, Ctrl+Shift+Z and
+  // Ctrl+Y redo, the arrows move a line (Shift: by ten), Ctrl+0 fits the
+  // picture, Ctrl+1 shows it at 100 %, plus and minus step the zoom slider.
+  void KeyDown(int Key, TShiftState Shift) override;
+  // Over the workspace: the wheel scrolls, with Shift sideways; with Ctrl
+  // it zooms around the pointer.
+  void MouseWheel(int32_t X, int32_t Y, int32_t DeltaX, int32_t DeltaY,
+                  uint32_t Keys) override;
   // The box information panel rolled up or down: up, it takes the name
   // editor with it.
   void KerfaInfoPanel1InfoBoxChange(TGraphicControl* Sender, bool IsUp);
@@ -97,6 +110,7 @@ class TForm1 : public TForm {
   TKerfaButton& BankButton(int32_t N);
   TImageHolder& ImageHolder1() { return FImageHolder1; }
   TEditBox& Edit1() { return FEdit1; }
+  TEditBox& PositionEdit() { return FPositionEdit; }
   const std::string& ProgramPath() const { return FProgramPath; }
   // Whether the image types are offered in the file manager at start-up.
   bool RegisterToPopup() const { return FRegisterToPopup; }
@@ -121,6 +135,7 @@ class TForm1 : public TForm {
 
   TImageHolder FImageHolder1;
   TEditBox FEdit1;
+  TEditBox FPositionEdit;
   // Boxes dragged out of the workspace leave through it.
   TDADFiles FDragSource;
 
@@ -171,6 +186,10 @@ class TForm1 : public TForm {
   int32_t FParameterCount = 0;
   bool FRegisterToPopup = false;
   bool FResizing = false;
+  // Wheel turns of less than a notch, kept for the next turn.
+  int32_t FWheelRest = 0;
+  // The lock button shows the grid's lock after an undo or redo.
+  void FollowLock();
 };
 
 }  // namespace kerfa

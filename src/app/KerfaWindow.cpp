@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QPixmap>
 
@@ -29,6 +30,53 @@ class TEditKeys : public QObject {
  private:
   TForm1& FForm;
 };
+
+// Return and Escape in the position editor go to the form.
+class TPositionKeys : public QObject {
+ public:
+  explicit TPositionKeys(TForm1& Form) : FForm(Form) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() != QEvent::KeyPress) return false;
+    const int Key = VirtualKeyOf(static_cast<QKeyEvent*>(Event)->key());
+    if (Key != VK_RETURN && Key != VK_ESCAPE) return false;
+    FForm.Guard([this, Key] { FForm.PositionEditKeyDown(Key); });
+    return true;
+  }
+
+ private:
+  TForm1& FForm;
+};
+
+// A line edit over the form that follows Box: place, text, visibility;
+// hidden, it hands the keyboard back to the form.
+void Follow(QLineEdit& Edit, TEditBox& Box, QWidget& Form) {
+  Edit.setFrame(false);
+  QFont EditFont(QStringLiteral("Liberation Sans"));
+  EditFont.setPixelSize(9);
+  Edit.setFont(EditFont);
+  Edit.setStyleSheet(
+      QStringLiteral("background-color: #8c8c8c; border: none;"));
+  Edit.hide();
+  Box.OnChange = [&Edit, &Box, &Form] {
+    const TRect& R = Box.Bounds;
+    Edit.setGeometry(R.Left, R.Top, R.Width(), R.Height());
+    const QString Text = QString::fromStdString(Box.Text());
+    if (Edit.text() != Text) Edit.setText(Text);
+    const bool HadFocus = Edit.hasFocus();
+    Edit.setVisible(Box.Visible());
+    if (HadFocus && !Box.Visible()) Form.setFocus();
+  };
+  // The whole text is selected, so typing replaces it.
+  Box.OnFocus = [&Edit] {
+    Edit.setFocus();
+    Edit.selectAll();
+  };
+  QObject::connect(&Edit, &QLineEdit::textEdited, [&Box](const QString& Text) {
+    Box.TypedText(Text.toStdString());
+  });
+}
 
 }  // namespace
 
@@ -63,27 +111,13 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   };
   FWindow.OnClose = [this] { FForm1.FormDestroy(); };
 
-  TEditBox& Box1 = FForm1.Edit1();
-  FEdit1.setFrame(false);
-  QFont EditFont(QStringLiteral("Liberation Sans"));
-  EditFont.setPixelSize(9);
-  FEdit1.setFont(EditFont);
-  FEdit1.setStyleSheet(
-      QStringLiteral("background-color: #8c8c8c; border: none;"));
-  FEdit1.hide();
-  Box1.OnChange = [this, &Box1] {
-    const TRect& R = Box1.Bounds;
-    FEdit1.setGeometry(R.Left, R.Top, R.Width(), R.Height());
-    const QString Text = QString::fromStdString(Box1.Text());
-    if (FEdit1.text() != Text) FEdit1.setText(Text);
-    FEdit1.setVisible(Box1.Visible());
-  };
-  Box1.OnFocus = [this] { FEdit1.setFocus(); };
-  QObject::connect(
-      &FEdit1, &QLineEdit::textEdited,
-      [&Box1](const QString& Text) { Box1.TypedText(Text.toStdString()); });
+  Follow(FEdit1, FForm1.Edit1(), FWindow);
   FEditKeys = std::make_unique<TEditKeys>(FForm1);
   FEdit1.installEventFilter(FEditKeys.get());
+  Follow(FPositionEdit, FForm1.PositionEdit(), FWindow);
+  FPositionEdit.setValidator(new QIntValidator(&FPositionEdit));
+  FPositionKeys = std::make_unique<TPositionKeys>(FForm1);
+  FPositionEdit.installEventFilter(FPositionKeys.get());
 
   // The settings place the window before it is first shown.
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
@@ -98,7 +132,10 @@ TKerfaWindow::~TKerfaWindow() {
   FForm1.frmHelp = nullptr;
   FForm1.Edit1().OnChange = nullptr;
   FForm1.Edit1().OnFocus = nullptr;
+  FForm1.PositionEdit().OnChange = nullptr;
+  FForm1.PositionEdit().OnFocus = nullptr;
   FEdit1.removeEventFilter(FEditKeys.get());
+  FPositionEdit.removeEventFilter(FPositionKeys.get());
   FServices.SetMainWidget(nullptr);
 }
 

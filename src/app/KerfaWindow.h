@@ -37,6 +37,7 @@ class TKerfaWindow {
   TForm1& Form1() { return FForm1; }
   TQtFormWidget& Window() { return FWindow; }
   QLineEdit& Edit1() { return FEdit1; }
+  QLineEdit& PositionEdit() { return FPositionEdit; }
   TfrmOptions& frmOptions() { return *FOptions; }
   TfrmHelp& frmHelp() { return *FHelp; }
 
@@ -47,6 +48,9 @@ class TKerfaWindow {
   // The name editor: a borderless line edit over the form.
   QLineEdit FEdit1{&FWindow};
   std::unique_ptr<QObject> FEditKeys;
+  // The position editor of a line, over the form beside the pointer.
+  QLineEdit FPositionEdit{&FWindow};
+  std::unique_ptr<QObject> FPositionKeys;
   // Created after the settings are read: the options dialog fills its
   // controls from them.
   std::unique_ptr<TfrmOptions> FOptions;

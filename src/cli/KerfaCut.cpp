@@ -44,7 +44,8 @@ overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or
 EMF, told by its extension.
 
 The grid (one of these; without any the whole picture is one box):
-  --grid FILE         the grid of a Kerfa grid file (.grd)
+  --grid FILE         the grid of a Kerfa grid file (.grd), with the box
+                      names saved in it
   --split COLSxROWS   COLS columns and ROWS rows of equal size; what does not
                       share evenly goes as the window rounds: column k starts
                       at round(k x width / COLS), halves to the even number
@@ -511,7 +512,7 @@ void SelectBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
 void ListBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
-            [&] { Grid.SaveGridFile(O.SaveGrid); });
+            [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
     // 64 bits: the edges of a box from a grid file may lie anywhere.
@@ -642,6 +643,9 @@ void Cut(const TCutOptions& O) {
   Grid.SetImageSize(S.Width, S.Height);
   TGutters Gutters;
   MakeGrid(O, S.Picture, Grid, Gutters);
+  // The names of a grid file are the boxes' names here too; its selection
+  // chooses nothing.
+  Grid.ClearSelection();
   SelectBoxes(O, Gutters, Grid);
   if (O.List) return ListBoxes(O, Gutters, Grid);
 
@@ -651,7 +655,7 @@ void Cut(const TCutOptions& O) {
   const std::vector<TRect> Boxes = CheckedBoxes(O, S, Grid, Files);
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
-            [&] { Grid.SaveGridFile(O.SaveGrid); });
+            [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
   WriteSlices(O, S, Grid, Files, Boxes);
   const TSourcePicture Picture{O.Image, S.Width, S.Height};
   if (!O.Manifest.empty())

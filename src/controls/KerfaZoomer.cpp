@@ -1,5 +1,7 @@
 #include "controls/KerfaZoomer.h"
 
+#include <algorithm>
+
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
@@ -149,7 +151,9 @@ void TKerfaZoomer::DragStep() {
   if (Snapped) FPosition = FRange / 2;
 }
 
-void TKerfaZoomer::RightPress() {
+void TKerfaZoomer::RightPress() { FitPicture(); }
+
+void TKerfaZoomer::FitPicture() {
   if (!FKerfaBox) return;
   const int64_t W = FKerfaBox->SourceBitmap().Width();
   const int64_t H = FKerfaBox->SourceBitmap().Height();
@@ -161,8 +165,16 @@ void TKerfaZoomer::RightPress() {
   // The largest percentage at which the whole image fits.
   const int32_t Q = MaxH * W >= MaxW * H ? NearestRatio(MaxW * 100, W)
                                          : NearestRatio(MaxH * 100, H);
-  SetProc(Q);
+  SetPercent(Q);
+}
+
+void TKerfaZoomer::SetPercent(int32_t Percent) {
+  SetProc(Percent);
   SetPosition(Scale().PositionOf(FProc));
+}
+
+void TKerfaZoomer::StepBy(int32_t Steps) {
+  SetPosition(std::clamp(FPosition + Steps, 0, FRange));
 }
 
 void TKerfaZoomer::EndPress() {

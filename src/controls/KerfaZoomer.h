@@ -56,6 +56,14 @@ class TKerfaZoomer : public TKerfaTrack {
   // Always runs, also for the present position: the counter and the
   // workspace's zoom follow.
   void SetPosition(int32_t Value) override;
+  // What a right press does: the percentage at which the whole picture
+  // fits the workspace's largest area.
+  void FitPicture();
+  // Moves to the position of Percent and zooms to it.
+  void SetPercent(int32_t Percent);
+  // Moves by Steps positions (back when negative) within the slider, as
+  // its arrows do, and zooms.
+  void StepBy(int32_t Steps);
 
  protected:
   void RepeatStep() override;

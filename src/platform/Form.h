@@ -78,6 +78,24 @@ class TForm {
   void MouseLeave();
   // Sends WM_CANCELMODE to every control.
   void CancelMode();
+  // A key pressed while the window has the keyboard (not an edit box):
+  // Key is a virtual key code (VK_, letters and digits as 'Z' and '0'),
+  // Shift holds ssShift, ssCtrl and ssAlt. Nothing by default.
+  virtual void KeyDown(int Key, TShiftState Shift) {
+    (void)Key;
+    (void)Shift;
+  }
+  // The wheel turned over client point (X, Y), by eighths of a degree
+  // (120 a notch; positive away from the user, or to the right); Keys are
+  // the MK_ bits. Nothing by default.
+  virtual void MouseWheel(int32_t X, int32_t Y, int32_t DeltaX, int32_t DeltaY,
+                          uint32_t Keys) {
+    (void)X;
+    (void)Y;
+    (void)DeltaX;
+    (void)DeltaY;
+    (void)Keys;
+  }
   TGraphicControl* MouseControl() const { return FMouseControl; }
   // The tooltip at client point (X, Y): the hint of the control that a
   // press there would reach, and the client rectangle it holds for; empty

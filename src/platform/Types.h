@@ -56,6 +56,15 @@ constexpr int VK_SHIFT = 0x10;
 constexpr int VK_CONTROL = 0x11;
 constexpr int VK_MENU = 0x12;  // Alt
 constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+constexpr int VK_ADD = 0x6B;       // keypad +
+constexpr int VK_SUBTRACT = 0x6D;  // keypad -
+constexpr int VK_OEM_PLUS = 0xBB;  // the = + key
+constexpr int VK_OEM_MINUS = 0xBD;
+// Letters and digits are their upper-case ASCII codes ('Z', '0').
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
 constexpr int VK_MBUTTON = 0x04;

@@ -3,6 +3,7 @@
 // never enters.
 #include "workspace/Grid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/MyProc.h"
@@ -33,6 +34,7 @@ void TGrid::SetImageSize(int32_t Width, int32_t Height) {
 
 bool TGrid::AddLine(const TGridLine& Line) {
   if (FLineCount >= kMaxLines) return false;
+  TEdit Edit(*this);
   (*FLines)[FLineCount++] = Line;
   return true;
 }
@@ -182,17 +184,25 @@ int32_t TGrid::BoxAt(int32_t X, int32_t Y) const {
   return -1;
 }
 
+void TGrid::RemoveLastLine() {
+  TEdit Edit(*this);
+  --FLineCount;
+}
+
 void TGrid::ClearGrid() {
+  TEdit Edit(*this);
   FLineCount = 0;
   if (FLockGrid) BuildBoxes();
 }
 
 void TGrid::ClearSelection() {
+  TEdit Edit(*this);
   for (int32_t I = 0; I < FBoxCount; ++I) (*FBoxes)[I].Selected = false;
 }
 
 void TGrid::RenameBox(int32_t Index, const std::string& Text) {
   if (Index < 0 || Index >= FBoxCount) return;
+  TEdit Edit(*this);
   TSliceBox& B = (*FBoxes)[Index];
   B.Name = LeftChars(Text, kNameCapacity);
   B.UserNamed = true;
@@ -201,7 +211,17 @@ void TGrid::RenameBox(int32_t Index, const std::string& Text) {
 bool TGrid::SetLockGrid(bool Value) {
   if (Value == FLockGrid) return false;
   FLockGrid = Value;
-  if (Value) BuildBoxes();
+  if (Value) {
+    BuildBoxes();
+    // Names and a selection read from a grid file while unlocked are given
+    // to the boxes when the lines are still the ones read.
+    if (!FPendingMarks.empty() &&
+        std::equal(FLines->begin(), FLines->begin() + FLineCount,
+                   FPendingLines.begin(), FPendingLines.end()))
+      ApplyMarks(FPendingMarks);
+    FPendingMarks.clear();
+    FPendingLines.clear();
+  }
   return true;
 }
 
@@ -252,6 +272,7 @@ TGridLine TGrid::PartialLine(TLineKind Kind, TPoint P) const {
 }
 
 void TGrid::DragLine(int32_t Index, TPoint P, bool Stretch) {
+  TEdit Edit(*this);
   TGridLine& L = (*FLines)[Index];
   Changing(Index);
   if (Stretch && IsLine(L)) {
@@ -323,6 +344,7 @@ void TGrid::DeleteLine(int32_t Index) {
   // NOTE: every reference is renumbered, in the lines before the deleted
   // one too, and a reference to the deleted line itself is dropped: its end
   // finds a new resting place when the lines are snapped.
+  TEdit Edit(*this);
   RemoveLine(Index, -1);
 }
 

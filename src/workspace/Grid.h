@@ -11,77 +11,10 @@
 #include <vector>
 
 #include "common/Geometry.h"
+#include "workspace/GridHistory.h"
+#include "workspace/GridTypes.h"
 
 namespace kerfa {
-
-enum class TLineKind : uint8_t { lkHorizontal = 0, lkVertical = 1, lkNone = 2 };
-using enum TLineKind;
-
-struct TGridLine {
-  TLineKind Kind = lkNone;
-  int32_t Start = 0;
-  int32_t End = 0;
-  int32_t DrawnStart = 0;
-  int32_t DrawnEnd = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int32_t StartLine = -1;
-  int32_t EndLine = -1;
-};
-
-enum class TCrossingKind : uint8_t {
-  ckVerticalEnds = 0,
-  ckHorizontalEnds = 1,
-  ckThrough = 2
-};
-using enum TCrossingKind;
-
-struct TGridCell {
-  int32_t X = 0;
-  int32_t Y = 0;
-  bool Terminal = false;
-  TCrossingKind Kind = ckThrough;
-};
-
-struct TSliceBox {
-  int32_t Left = 0;
-  int32_t Top = 0;
-  int32_t Right = 0;
-  int32_t Bottom = 0;
-  bool Selected = false;
-  std::string Name;  // at most 80 characters
-  bool UserNamed = false;
-};
-
-enum class TLineEnd { leStart, leEnd };
-
-struct TGridBank {
-  static constexpr int32_t kCapacity = 1000;
-  std::array<TGridLine, kCapacity> Lines;
-  bool Empty = true;
-  int32_t LineCount = 0;
-};
-
-// The axis helpers: a horizontal line runs along x and sits at a row, a
-// vertical one runs along y and sits at a column.
-inline bool IsLine(const TGridLine& L) {
-  return L.Kind == lkHorizontal || L.Kind == lkVertical;
-}
-inline TLineKind CrossingKind(TLineKind Kind) {
-  return Kind == lkHorizontal ? lkVertical : lkHorizontal;
-}
-// The row of a horizontal line, the column of a vertical one.
-inline int32_t LinePosition(const TGridLine& L) {
-  return L.Kind == lkHorizontal ? L.Y : L.X;
-}
-// P's coordinate along a line of Kind (x for a horizontal line) and across
-// it.
-inline int32_t Along(TLineKind Kind, TPoint P) {
-  return Kind == lkHorizontal ? P.X : P.Y;
-}
-inline int32_t Across(TLineKind Kind, TPoint P) {
-  return Kind == lkHorizontal ? P.Y : P.X;
-}
 
 // Told before and after the model changes a line on its own (snapping, the
 // lines that rest on a dragged line), so that a view drawing lines with an
@@ -103,6 +36,23 @@ class IGridView {
 int64_t DecodeGridBlock(std::span<const uint8_t> Data, TGridBank& Bank,
                         const std::string& FileName);
 std::vector<uint8_t> EncodeGridBlock(const TGridBank& Bank);
+
+// The names block that follows the grid block of a one-block grid file
+// whose boxes carry names or a selection: the 8 characters KRFNAMES, the
+// number of marked boxes (int32), then for each box its number (int32),
+// flags (1 byte: 1 selected, 2 named) and, for a named box, the name's
+// length in bytes (uint16, at most 320) and its UTF-8 bytes. A reader that
+// knows only grid blocks reads the first block and stops there.
+std::vector<uint8_t> EncodeBoxMarks(const std::vector<TBoxMark>& Marks);
+// Whether Data starts with a names block.
+bool IsBoxMarks(std::span<const uint8_t> Data);
+// The marks of the names block at the start of Data; a block cut short or
+// holding what no grid has throws "Grid file <FileName> is damaged".
+std::vector<TBoxMark> DecodeBoxMarks(std::span<const uint8_t> Data,
+                                     const std::string& FileName);
+
+// What a grid file keeps of the boxes besides the lines.
+enum class TMarksSaved { msNamesAndSelection, msNamesOnly };
 
 class TGrid {
  public:
@@ -149,7 +99,7 @@ class TGrid {
   TSliceBox& Box(int32_t Index) { return (*FBoxes)[Index]; }
   // Appends a line; false (and nothing changes) when the table is full.
   bool AddLine(const TGridLine& Line);
-  void RemoveLastLine() { --FLineCount; }
+  void RemoveLastLine();
 
   // ---- Line editing
   // A full line of Kind through P: from edge to edge, both ends on the
@@ -182,7 +132,10 @@ class TGrid {
   // False when the bank is empty or N is no bank: nothing happened.
   bool RecallBank(int32_t N);
   void ClearBanks();
-  void SaveGridFile(const std::string& FileName) const;
+  // Also writes the names block when a box is named (or selected, unless
+  // What says names only); a grid without either is a plain grid block.
+  void SaveGridFile(const std::string& FileName,
+                    TMarksSaved What = TMarksSaved::msNamesAndSelection) const;
   void LoadGridFile(const std::string& FileName);
   void SaveBankFile(const std::string& FileName, int32_t N) const;
   void LoadBankFile(const std::string& FileName, int32_t N);
@@ -192,6 +145,50 @@ class TGrid {
   // The lines of Bank become the grid's: they are snapped to this picture
   // and the boxes of a locked grid are built again, all unselected.
   void ReplaceLines(const TGridBank& Bank);
+
+  // ---- Box marks: selection and names that survive a grid file
+  // The boxes selected or named by the user; unlocked, the marks a grid
+  // file left for the next lock.
+  std::vector<TBoxMark> Marks() const;
+  // Locked: the marks are given to the boxes now. Unlocked: the next lock
+  // gives them, as long as the lines are the present ones until then.
+  void GiveMarks(std::vector<TBoxMark> Marks);
+
+  // ---- Undo and redo
+  // The window keeps a history of edits; kerfa-cut and a grid made by
+  // hand keep none. Switching it on or off forgets every step.
+  void KeepHistory(bool Value);
+  // Every edit between the first BeginEdit and the matching EndEdit is one
+  // step (one mouse gesture); an edit made outside one is a step of its
+  // own. A step that changed nothing is not kept.
+  void BeginEdit();
+  void EndEdit();
+  // An edit for as long as it lives.
+  class TEdit {
+   public:
+    explicit TEdit(TGrid& Grid) : FGrid(Grid) { FGrid.BeginEdit(); }
+    ~TEdit() { FGrid.EndEdit(); }
+    TEdit(const TEdit&) = delete;
+    TEdit& operator=(const TEdit&) = delete;
+
+   private:
+    TGrid& FGrid;
+  };
+  bool EditOpen() const { return FEditDepth > 0; }
+  // Puts back the grid as it was before the last step done (Undo) or after
+  // the last one undone (Redo): its lines, its lock as it was when the step
+  // was made, and its boxes' selection and names. False when there is no
+  // such step or an edit is open.
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const { return FHistory.CanUndo(); }
+  bool CanRedo() const { return FHistory.CanRedo(); }
+  // Moves line Index by DX, DY pixels as a drag would, within the picture:
+  // one step.
+  void NudgeLine(int32_t Index, int32_t DX, int32_t DY);
+  // Moves line Index to Position (its row, or its column) as a drag would,
+  // within the picture: one step.
+  void MoveLineTo(int32_t Index, int32_t Position);
 
  private:
   // The image's extent along a line of Kind.
@@ -207,6 +204,9 @@ class TGrid {
   // Closes the gap of line Index; every reference to it becomes
   // Replacement, references to later lines are renumbered.
   void RemoveLine(int32_t Index, int32_t Replacement);
+  TGridState State() const;
+  void PutBack(const TGridState& State);
+  void ApplyMarks(const std::vector<TBoxMark>& Marks);
 
   std::unique_ptr<std::array<TGridLine, kMaxLines>> FLines;
   std::unique_ptr<std::array<TGridCell, kMaxCells>> FCells;
@@ -219,6 +219,13 @@ class TGrid {
   int32_t FWidth = 0;
   int32_t FHeight = 0;
   IGridView* FView = nullptr;
+  // Marks a grid file left for the next lock, and the lines they go with.
+  std::vector<TBoxMark> FPendingMarks;
+  std::vector<TGridLine> FPendingLines;
+  bool FKeepHistory = false;
+  int32_t FEditDepth = 0;
+  TGridState FEditBefore;
+  TGridHistory FHistory;
 };
 
 }  // namespace kerfa

@@ -3,10 +3,12 @@
 // one bank, ten blocks for all the banks, each block right after the one
 // before.
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
+#include "common/MyProc.h"
 #include "workspace/Grid.h"
 
 namespace kerfa {
@@ -17,6 +19,16 @@ constexpr size_t kHeaderSize = 5;
 constexpr size_t kRecordSize = 33;
 constexpr size_t kMaxBlockSize =
     kHeaderSize + kRecordSize * TGridBank::kCapacity;
+
+constexpr std::array<uint8_t, 8> kMarksSignature{'K', 'R', 'F', 'N',
+                                                 'A', 'M', 'E', 'S'};
+constexpr uint8_t kMarkSelected = 1;
+constexpr uint8_t kMarkNamed = 2;
+// A name of 80 characters of up to 4 bytes each.
+constexpr size_t kMaxNameBytes = 4 * TGrid::kNameCapacity;
+constexpr size_t kMaxMarksSize =
+    kMarksSignature.size() + 4 +
+    size_t(TGrid::kMaxBoxes) * (4 + 1 + 2 + kMaxNameBytes);
 
 bool ValidBank(int32_t N) { return N >= 0 && N < TGrid::kBankCount; }
 
@@ -34,10 +46,30 @@ std::string DamagedMessage(const std::string& FileName) {
 
 int32_t ReadInt(ByteReader& In) { return int32_t(In.U32LE()); }
 
+// Reads the block at Position into Bank and gives the position of the next
+// block. A names block ends the grid blocks: from there on (position -1)
+// every block reads as a block past the end of the file.
 int64_t ReadGridBlock(TGridBank& Bank, const std::string& FileName,
                       int64_t Position) {
-  return DecodeGridBlock(ReadFileRange(FileName, Position, kMaxBlockSize), Bank,
-                         FileName);
+  std::vector<uint8_t> Data;
+  if (Position >= 0) Data = ReadFileRange(FileName, Position, kMaxBlockSize);
+  if (IsBoxMarks(Data)) {
+    Data.clear();
+    Position = -1;
+  }
+  const int64_t Size = DecodeGridBlock(Data, Bank, FileName);
+  return Position < 0 ? -1 : Position + Size;
+}
+
+std::vector<TBoxMark> ReadBoxMarks(const std::string& FileName,
+                                   int64_t Position) {
+  // Most grid files end with their block: the whole names block is read
+  // only after its signature.
+  if (Position < 0 ||
+      !IsBoxMarks(ReadFileRange(FileName, Position, kMarksSignature.size())))
+    return {};
+  return DecodeBoxMarks(ReadFileRange(FileName, Position, kMaxMarksSize),
+                        FileName);
 }
 
 }  // namespace
@@ -100,6 +132,55 @@ int64_t DecodeGridBlock(std::span<const uint8_t> Data, TGridBank& Bank,
   return BlockSize(Bank);
 }
 
+std::vector<uint8_t> EncodeBoxMarks(const std::vector<TBoxMark>& Marks) {
+  ByteWriter Out;
+  Out.Bytes(kMarksSignature);
+  Out.U32LE(uint32_t(Marks.size()));
+  for (const TBoxMark& M : Marks) {
+    Out.U32LE(uint32_t(M.Index));
+    Out.U8((M.Selected ? kMarkSelected : 0) | (M.UserNamed ? kMarkNamed : 0));
+    if (!M.UserNamed) continue;
+    const std::string Name = LeftChars(M.Name, TGrid::kNameCapacity);
+    Out.U16LE(uint16_t(Name.size()));
+    Out.Bytes({reinterpret_cast<const uint8_t*>(Name.data()), Name.size()});
+  }
+  return Out.Data();
+}
+
+bool IsBoxMarks(std::span<const uint8_t> Data) {
+  return Data.size() >= kMarksSignature.size() &&
+         std::equal(kMarksSignature.begin(), kMarksSignature.end(),
+                    Data.begin());
+}
+
+std::vector<TBoxMark> DecodeBoxMarks(std::span<const uint8_t> Data,
+                                     const std::string& FileName) {
+  if (!IsBoxMarks(Data)) Damaged(FileName);
+  ByteReader In(Data.subspan(kMarksSignature.size()));
+  if (In.Remaining() < 4) Damaged(FileName);
+  const uint32_t Count = In.U32LE();
+  if (Count > uint32_t(TGrid::kMaxBoxes)) Damaged(FileName);
+  std::vector<TBoxMark> Marks(Count);
+  for (TBoxMark& M : Marks) {
+    if (In.Remaining() < 5) Damaged(FileName);
+    M.Index = ReadInt(In);
+    const uint8_t Flags = In.U8();
+    if (M.Index < 0 || M.Index >= TGrid::kMaxBoxes ||
+        (Flags & ~(kMarkSelected | kMarkNamed)) != 0)
+      Damaged(FileName);
+    M.Selected = Flags & kMarkSelected;
+    M.UserNamed = Flags & kMarkNamed;
+    if (!M.UserNamed) continue;
+    if (In.Remaining() < 2) Damaged(FileName);
+    const size_t Length = In.U16LE();
+    if (Length > kMaxNameBytes || In.Remaining() < Length) Damaged(FileName);
+    const std::span<const uint8_t> Name = In.Take(Length);
+    M.Name =
+        LeftChars(std::string(Name.begin(), Name.end()), TGrid::kNameCapacity);
+  }
+  return Marks;
+}
+
 void TGrid::StoreBank(int32_t N) {
   if (!ValidBank(N)) return;
   TGridBank& Bank = (*FBanks)[N];
@@ -122,7 +203,10 @@ void TGrid::ClearBanks() {
 }
 
 void TGrid::ReplaceLines(const TGridBank& Bank) {
+  TEdit Edit(*this);
   ClearGrid();
+  // A bank keeps lines only.
+  FPendingMarks.clear();
   std::copy_n(Bank.Lines.begin(), Bank.LineCount, FLines->begin());
   FLineCount = Bank.LineCount;
   // Ends that rested on the edges of another image come to this one's.
@@ -133,22 +217,37 @@ void TGrid::ReplaceLines(const TGridBank& Bank) {
   if (FLockGrid) BuildBoxes();
 }
 
-void TGrid::SaveGridFile(const std::string& FileName) const {
+void TGrid::SaveGridFile(const std::string& FileName, TMarksSaved What) const {
   auto Scratch = std::make_unique<TGridBank>();
   std::copy_n(FLines->begin(), FLineCount, Scratch->Lines.begin());
   Scratch->Empty = false;
   Scratch->LineCount = FLineCount;
-  WriteFileBytes(FileName, EncodeGridBlock(*Scratch));
+  std::vector<uint8_t> Bytes = EncodeGridBlock(*Scratch);
+  std::vector<TBoxMark> Kept = Marks();
+  if (What == TMarksSaved::msNamesOnly) {
+    std::erase_if(Kept, [](const TBoxMark& M) { return !M.UserNamed; });
+    for (TBoxMark& M : Kept) M.Selected = false;
+  }
+  // NOTE: a grid whose boxes carry no name and no selection is written as
+  // the grid block alone, byte for byte as ever.
+  if (!Kept.empty()) {
+    const std::vector<uint8_t> Block = EncodeBoxMarks(Kept);
+    Bytes.insert(Bytes.end(), Block.begin(), Block.end());
+  }
+  WriteFileBytes(FileName, Bytes);
 }
 
 void TGrid::LoadGridFile(const std::string& FileName) {
   // The grid is cleared first, so it stays empty when the file fails.
+  TEdit Edit(*this);
   ClearGrid();
   auto Scratch = std::make_unique<TGridBank>();
-  ReadGridBlock(*Scratch, FileName, 0);
+  const int64_t Next = ReadGridBlock(*Scratch, FileName, 0);
+  std::vector<TBoxMark> FileMarks = ReadBoxMarks(FileName, Next);
   // NOTE: the empty flag is not looked at; an empty bank's block has a line
   // count of 0 and so gives an empty grid.
   ReplaceLines(*Scratch);
+  GiveMarks(std::move(FileMarks));
 }
 
 void TGrid::SaveBankFile(const std::string& FileName, int32_t N) const {
@@ -176,7 +275,7 @@ void TGrid::LoadAllBanksFile(const std::string& FileName) {
   // Banks read before a failure keep what they read.
   int64_t Position = 0;
   for (TGridBank& Bank : *FBanks)
-    Position += ReadGridBlock(Bank, FileName, Position);
+    Position = ReadGridBlock(Bank, FileName, Position);
 }
 
 }  // namespace kerfa

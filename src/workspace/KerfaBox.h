@@ -29,6 +29,9 @@ using TResizeEvent =
     std::function<void(TKerfaBox* Sender, int32_t Width, int32_t Height)>;
 using TMouseMoveEvent =
     std::function<void(TKerfaBox* Sender, int32_t X, int32_t Y)>;
+// A double click on line Line at client point (X, Y).
+using TLineClickEvent =
+    std::function<void(TKerfaBox* Sender, int32_t Line, int32_t X, int32_t Y)>;
 
 // Copies the Width x Height rectangle of Source at (SourceX, SourceY) to
 // Target at (TargetX, TargetY) with byte Channel (0 blue, 1 green, 2 red) of
@@ -187,6 +190,30 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   const std::vector<TMenuEntry>& BoxMenu() const { return FBoxMenu; }
   int32_t BoxMenuTag() const { return FBoxMenuTag; }
 
+  // ---- Undo, redo, keys and wheel (KerfaBoxKeys.cpp)
+  // A gesture still open is ended first; the view is painted again. False
+  // when there was nothing to undo (redo).
+  bool Undo();
+  bool Redo();
+  // Moves a line by DX, DY picture pixels as a drag would (its row for a
+  // horizontal line, its column for a vertical one): the line under the
+  // pointer, else the line last drawn or dragged. Unlocked only; the info
+  // panel shows where the line is.
+  void NudgeLine(int32_t DX, int32_t DY);
+  // The line NudgeLine would move, or -1.
+  int32_t NudgeTarget() const;
+  // Moves line Index to Position, as a drag would; one step.
+  void MoveLineTo(int32_t Index, int32_t Position);
+  // Scrolls by DX, DY picture pixels, within the picture.
+  void ScrollBy(int32_t DX, int32_t DY);
+  // Scrolls so that picture point P shows at client point (X, Y), as far
+  // as the picture allows.
+  void ScrollPointTo(TPoint P, int32_t X, int32_t Y);
+  // The picture point at client point (X, Y).
+  TPoint ImagePoint(int32_t X, int32_t Y) const;
+  // Fired by a double click on a line of the unlocked grid.
+  TLineClickEvent OnLineDblClick;
+
   // ---- Painting
   void Paint() override;
   void ComposeView();
@@ -237,7 +264,11 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   TSliceWriter SliceWriter() const;
 
   // Mouse handling.
-  TPoint ImagePoint(int32_t X, int32_t Y) const;
+  // The model's edit that a gesture makes one step of: opened by the press,
+  // closed when the gesture ends.
+  void OpenEdit();
+  void CloseEdit();
+  void LineDoubleClick(int32_t X, int32_t Y);
   void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
   void RightPress(int32_t X, int32_t Y, uint32_t Keys);
   // A new line of Kind at the client point, full or partial, dragged from
@@ -292,6 +323,10 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   bool FOverLine = false;
   bool FLeftDuringGesture = false;
   bool FAppendedLine = false;
+  bool FEditOpen = false;
+  // The line last drawn or dragged, for the arrow keys; -1 for none.
+  int32_t FLastLine = -1;
+  bool FPointerInside = false;
   int32_t FLastMouseX = 0;
   int32_t FLastMouseY = 0;
   bool FPanning = false;

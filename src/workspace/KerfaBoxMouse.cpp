@@ -38,6 +38,9 @@ void TKerfaBox::WndProc(const TMessage& M) {
     case WM_MBUTTONUP:
       PanEnd(true);
       break;
+    case WM_LBUTTONDBLCLK:
+      LineDoubleClick(X, Y);
+      break;
     case WM_MOUSEMOVE:
       MouseMoved(X, Y, M.Keys);
       break;
@@ -48,15 +51,36 @@ void TKerfaBox::WndProc(const TMessage& M) {
       MouseEntered();
       break;
     default:
-      // Double clicks start nothing: their second press is no press.
+      // Other double clicks start nothing: their second press is no press.
       break;
   }
+}
+
+void TKerfaBox::OpenEdit() {
+  if (FEditOpen) return;
+  FGrid.BeginEdit();
+  FEditOpen = true;
+}
+
+void TKerfaBox::CloseEdit() {
+  if (!FEditOpen) return;
+  FEditOpen = false;
+  FGrid.EndEdit();
 }
 
 void TKerfaBox::EndGesture() {
   // A line drawn or dragged onto an identical one becomes one with it.
   if (FGesture && !FGrid.LockGrid()) FGrid.MergeIdenticalLines();
   FGesture = false;
+  CloseEdit();
+}
+
+void TKerfaBox::LineDoubleClick(int32_t X, int32_t Y) {
+  // The second press of a double click starts no gesture; on a line of the
+  // unlocked grid it asks for the line's position to be typed.
+  if (FGrid.LockGrid() || !OnLineDblClick) return;
+  const int32_t Line = FGrid.LineAt(ImagePoint(X, Y));
+  if (Line != -1) OnLineDblClick(this, Line, X, Y);
 }
 
 void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
@@ -73,8 +97,10 @@ void TKerfaBox::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
     if (AltDown()) {
       DeleteLine();
     } else {
+      OpenEdit();
       FGesture = true;
       FAppendedLine = false;
+      FLastLine = FEditLine;
     }
     return;
   }
@@ -91,12 +117,14 @@ void TKerfaBox::RightPress(int32_t X, int32_t Y, uint32_t Keys) {
 
 void TKerfaBox::AppendLine(TLineKind Kind, int32_t X, int32_t Y, bool Partial) {
   const TPoint P = ImagePoint(X, Y);
+  OpenEdit();
   // NOTE: with the line table full, a press that would add a line does
   // nothing.
   if (!FGrid.AddLine(Partial ? FGrid.PartialLine(Kind, P)
                              : FGrid.FullLine(Kind, P)))
     return;
   FEditLine = FGrid.LineCount() - 1;
+  FLastLine = FEditLine;
   FGesture = true;
   FAppendedLine = true;
   DrawLine(FEditLine);
@@ -109,6 +137,7 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
   if (FKerfaLookUp) FKerfaLookUp->ShowPoint(P.X, P.Y);
   FLastMouseX = X;
   FLastMouseY = Y;
+  FPointerInside = true;
   if (FKerfaInfoPanel && !FKerfaInfoPanel->IsPanelUp())
     FKerfaInfoPanel->ShowPosition(P.X, P.Y);
 
@@ -124,6 +153,7 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
       if (!ButtonHeld) {
         FGesture = false;
         FDragPending = false;
+        CloseEdit();
       }
     }
     LockedMove(X, Y, Keys & MK_CONTROL);
@@ -147,10 +177,14 @@ void TKerfaBox::MouseMoved(int32_t X, int32_t Y, uint32_t Keys) {
     }
     FAppendedLine = false;
     FGrid.MergeIdenticalLines();
+    CloseEdit();
   }
 }
 
 void TKerfaBox::DeleteLine() {
+  // One step, with the snapping and merging it brings.
+  TGrid::TEdit Edit(FGrid);
+  FLastLine = -1;
   DrawAllLines();
   FGrid.DeleteLine(FEditLine);
   DrawAllLines();

@@ -143,11 +143,34 @@ void TKerfaBox::DrawBox(int32_t Index, bool Tinted) {
   const int32_t W = int32_t(Right - Left);
   const int32_t H = int32_t(Bottom - Top);
   TCanvas& C = Canvas();
-  if (Tinted)
-    TintRect(SX, SY, W, H, FFilterColor, C, FViewBitmap, int32_t(Left),
-             int32_t(Top));
-  else
+  if (!Tinted) {
     C.BitBlt(int32_t(Left), int32_t(Top), W, H, &FViewBitmap, SX, SY);
+    return;
+  }
+  TintRect(SX, SY, W, H, FFilterColor, C, FViewBitmap, int32_t(Left),
+           int32_t(Top));
+  // A tint alone hardly shows on a picture of the tint's own colour: a
+  // selected box also gets an outline one pixel inside its edges, in dashes
+  // of black and white that show on any colour. Lines lie on the edges and
+  // keep their look.
+  const int64_t X0 = DX + 1;
+  const int64_t Y0 = DY + 1;
+  const int64_t X1 = DX + ToScreen(B.Right) - L - 2;
+  const int64_t Y1 = DY + ToScreen(B.Bottom) - T - 2;
+  if (X1 <= X0 || Y1 <= Y0) return;
+  auto Plot = [&](int64_t X, int64_t Y) {
+    if (X < Left || X >= Right || Y < Top || Y >= Bottom) return;
+    C.SetPixel(int32_t(X), int32_t(Y),
+               ((X + Y) / 4) % 2 == 0 ? clBlack : clWhite);
+  };
+  for (int64_t X = std::max(X0, Left); X <= std::min(X1, Right - 1); ++X) {
+    Plot(X, Y0);
+    Plot(X, Y1);
+  }
+  for (int64_t Y = std::max(Y0, Top); Y <= std::min(Y1, Bottom - 1); ++Y) {
+    Plot(X0, Y);
+    Plot(X1, Y);
+  }
 }
 
 void TKerfaBox::DrawBoxPlain(int32_t Index) { DrawBox(Index, false); }

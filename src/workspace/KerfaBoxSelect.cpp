@@ -27,8 +27,17 @@ void TKerfaBox::LockedLeftPress(int32_t X, int32_t Y, bool Ctrl) {
     FDragOriginY = ToImage(Y);
     FDragPending = true;
     FDragFiles.clear();
-    FDragFiles.push_back(WriteDragFile(B));
+    // From a selected box every selected box goes out with it, one file
+    // each; from another box that box alone.
+    if (FGrid.Box(B).Selected) {
+      for (int32_t I = 0; I < FGrid.BoxCount(); ++I)
+        if (FGrid.Box(I).Selected) FDragFiles.push_back(WriteDragFile(I));
+    } else {
+      FDragFiles.push_back(WriteDragFile(B));
+    }
   } else {
+    // The boxes this press and the moves after it select are one step.
+    OpenEdit();
     DrawAllLines();
     TSliceBox& Box = FGrid.Box(B);
     if (Box.Selected)
@@ -147,6 +156,7 @@ void TKerfaBox::PanStep(int32_t PX, int32_t PY) {
 }
 
 void TKerfaBox::MouseLeft() {
+  FPointerInside = false;
   FLeftDuringGesture = FGesture;
   if (!FPanning) return;
   FPanTimer.SetEnabled(true);
@@ -160,6 +170,7 @@ void TKerfaBox::MouseLeft() {
 }
 
 void TKerfaBox::MouseEntered() {
+  FPointerInside = true;
   if (FPanning && FGesture) FPanTimer.SetEnabled(false);
 }
 
@@ -171,6 +182,7 @@ void TKerfaBox::PanTimerTick() {
     FPanTimer.SetEnabled(false);
     FPanning = false;
     FGesture = false;
+    CloseEdit();
     ComposeView();
   } else if (FPanning) {
     PanStep(Screen.X, Screen.Y);
@@ -187,6 +199,7 @@ void TKerfaBox::LockedMove(int32_t X, int32_t Y, bool Ctrl) {
     }
     FDragPending = false;
     FGesture = false;
+    CloseEdit();
     return;
   }
   const TPoint P = ImagePoint(X, Y);

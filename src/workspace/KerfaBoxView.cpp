@@ -13,6 +13,8 @@ namespace kerfa {
 
 TKerfaBox::TKerfaBox(TForm* Owner) : TGraphicControl(Owner) {
   FGrid.SetView(this);
+  // The window's edits can be undone.
+  FGrid.KeepHistory(true);
   SetBounds(Left(), Top(), 50, 50);
   FireResize();
   FPanTimer.SetInterval(2);

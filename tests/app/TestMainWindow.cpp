@@ -483,6 +483,108 @@ TEST_F(MainWindowJob, GridDialogsAskNothingAndOpenAcceptsAMissingName) {
   EXPECT_EQ(Host.Errors[0], "Cannot open file " + Dir.File("missing.grd"));
 }
 
+TEST_F(MainWindowJob, CtrlZUndoesCtrlYRedoesAndTheLockButtonFollows) {
+  ClickOn(Form.dbLock);
+  ClickAt(117 + 45, 113 + 5);
+  ASSERT_TRUE(Box->Box(1).Selected);
+  Form.KeyDown('Z', ssCtrl);
+  EXPECT_FALSE(Box->Box(1).Selected);
+  EXPECT_TRUE(Box->LockGrid());
+  // The vertical line was drawn unlocked: taking it back unlocks the grid,
+  // and the lock button shows it.
+  Form.KeyDown('Z', ssCtrl);
+  EXPECT_FALSE(Box->LockGrid());
+  EXPECT_EQ(Form.dbLock.Checked(), 0);
+  EXPECT_EQ(Box->LineCount(), 1);
+  Form.KeyDown('Y', ssCtrl);
+  EXPECT_EQ(Box->LineCount(), 2);
+  Form.KeyDown('Z', ssCtrl | ssShift);
+  EXPECT_TRUE(Box->LockGrid());
+  EXPECT_EQ(Form.dbLock.Checked(), 1);
+  EXPECT_TRUE(Box->Box(1).Selected);
+  // While a name is typed the keys are the editor's.
+  Form.MouseMove(117 + 10, 113 + 10, 0);
+  Form.MouseDown(TMouseButton::mbRight, 117 + 10, 113 + 10,
+                 MK_RBUTTON | MK_CONTROL);
+  ASSERT_TRUE(Form.Edit1().Visible());
+  Form.KeyDown('Z', ssCtrl);
+  EXPECT_TRUE(Box->Box(1).Selected);
+}
+
+TEST_F(MainWindowJob, ZoomKeysAndTheWheelZoomAroundThePointerAndScroll) {
+  Form.SetBounds(TForm1::kDesignLeft, TForm1::kDesignTop, TForm1::kDesignWidth,
+                 TForm1::kDesignHeight);
+  Form.WMDropFiles({WritePicture("big.bmp", 800, 500, RGB(7, 7, 7))});
+  Form.ProcessPaint();
+  // Plus and minus step the slider as its arrows do.
+  Form.KeyDown(VK_OEM_PLUS, 0);
+  EXPECT_EQ(Box->Zoom(), 104);
+  Form.KeyDown(VK_OEM_MINUS, 0);
+  EXPECT_EQ(Box->Zoom(), 100);
+  // Ctrl+0 fits the picture as a right press on the slider does, Ctrl+1
+  // shows it at its own size.
+  Form.KeyDown('0', ssCtrl);
+  EXPECT_EQ(Box->Zoom(), 59);
+  EXPECT_EQ(Form.KerfaCounter1.CounterValue(), 59);
+  Form.KeyDown('1', ssCtrl);
+  EXPECT_EQ(Box->Zoom(), 100);
+  EXPECT_EQ(Form.KerfaZoomer1.Position(), 100);
+
+  // The wheel scrolls 48 screen pixels a notch; half notches add up.
+  const int32_t X = 117 + 100, Y = 113 + 100;
+  Form.MouseWheel(X, Y, 0, -120, 0);
+  EXPECT_EQ(Box->StartTop(), 48);
+  Form.MouseWheel(X, Y, 0, -60, MK_SHIFT);
+  EXPECT_EQ(Box->StartLeft(), 0);
+  Form.MouseWheel(X, Y, 0, -60, MK_SHIFT);
+  EXPECT_EQ(Box->StartLeft(), 48);
+  EXPECT_EQ(Form.KerfaBar1.Position(), 48);
+  Form.MouseWheel(X, Y, 0, 240, 0);
+  EXPECT_EQ(Box->StartTop(), 0);
+  // Ctrl + wheel: five slider positions a notch, the picture point under
+  // the pointer stays under it.
+  const TPoint Under = Box->ImagePoint(100, 100);
+  Form.MouseWheel(X, Y, 0, 120, MK_CONTROL);
+  EXPECT_EQ(Box->Zoom(), 120);
+  EXPECT_EQ(Box->ImagePoint(100, 100), Under);
+  // Beside the workspace the wheel does nothing.
+  Form.MouseWheel(10, 10, 0, -120, 0);
+  EXPECT_EQ(Box->StartTop(), Under.Y - Box->ToImage(100));
+}
+
+TEST_F(MainWindowJob, ADoubleClickOnALineOpensAnEditorForItsPosition) {
+  TEditBox& Edit = Form.PositionEdit();
+  const int32_t X = 117 + 10, Y = 113 + 20;
+  auto DoubleClick = [&] {
+    Form.MouseMove(X, Y, 0);
+    Form.MouseDown(TMouseButton::mbLeft, X, Y, MK_LBUTTON);
+    Form.MouseUp(TMouseButton::mbLeft, X, Y, 0);
+    Form.MouseDown(TMouseButton::mbLeft, X, Y, MK_LBUTTON, true);
+    Form.MouseUp(TMouseButton::mbLeft, X, Y, 0);
+  };
+  DoubleClick();
+  ASSERT_TRUE(Edit.Visible());
+  EXPECT_EQ(Edit.Text(), "20");
+  EXPECT_EQ(Edit.Tag(), 0);
+  EXPECT_EQ(Edit.Bounds.Left, X + 8);
+  // Keys go to the editor, not to the lines.
+  Form.KeyDown(VK_DOWN, 0);
+  Form.PositionEditKeyDown(VK_ESCAPE);
+  EXPECT_FALSE(Edit.Visible());
+  EXPECT_EQ(Box->Line(0).Y, 20);
+
+  DoubleClick();
+  Edit.TypedText("2x");
+  Form.PositionEditKeyDown(VK_RETURN);
+  EXPECT_TRUE(Edit.Visible());  // no number: left to be mended
+  Edit.TypedText("33");
+  Form.PositionEditKeyDown(VK_RETURN);
+  EXPECT_FALSE(Edit.Visible());
+  EXPECT_EQ(Box->Line(0).Y, 33);
+  Form.KeyDown('Z', ssCtrl);
+  EXPECT_EQ(Box->Line(0).Y, 20);
+}
+
 TEST_F(MainWindow,
        CtrlRightPressOpensTheNameEditorAndFoldingThePanelCancelsIt) {
   test::UseGuiApplication();

@@ -136,6 +136,45 @@ TEST_F(CutNames, CollisionsAndExistingFilesStopTheCutBeforeItWrites) {
   EXPECT_EQ(DecodeBmp(ReadFileBytes(Out.File("tile0001.bmp"))).Width(), 21);
 }
 
+TEST_F(CutNames, NamesSavedWithAGridNameItsBoxes) {
+  // Two boxes, the second named and the first selected in the window, the
+  // grid saved as its "Save grid" saves it.
+  const std::string Grd = Dir.File("named.grd");
+  {
+    TGrid G;
+    G.SetImageSize(42, 30);
+    G.AddLine(G.FullLine(lkVertical, {20, 0}));
+    G.SetLockGrid(true);
+    G.RenameBox(1, "logo");
+    G.Box(0).Selected = true;
+    G.SaveGridFile(Grd);
+  }
+  const TRun L = RunCut({"--list", "--grid", Grd, Picture});
+  ASSERT_EQ(L.Status, 0) << L.Err;
+  EXPECT_EQ(L.Out, "0 0 0 20 30 Box0000\n1 20 0 22 30 logo\n");
+
+  const std::string Manifest = Out.File("m.json");
+  const TRun R = RunCut({"--grid", Grd, "--name", "{name}", "--manifest",
+                         Manifest, Picture, Out.File("part.bmp")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(Written(),
+            (std::vector<std::string>{"Box0000.bmp", "logo.bmp", "m.json"}));
+  const Bitmap Logo = DecodeBmp(ReadFileBytes(Out.File("logo.bmp")));
+  EXPECT_EQ(Logo.Width(), 22);
+  EXPECT_EQ(Logo.Pixel(0, 0), Gradient(42, 30).Pixel(20, 0));
+  const std::vector<uint8_t> Json = ReadFileBytes(Manifest);
+  const std::string Text(Json.begin(), Json.end());
+  EXPECT_NE(Text.find("\"file\": \"logo.bmp\""), std::string::npos) << Text;
+  EXPECT_NE(Text.find("\"name\": \"logo\""), std::string::npos) << Text;
+
+  // The selection saved with the grid chooses nothing here: --boxes does.
+  for (const std::string& F : Written()) std::filesystem::remove(Out.File(F));
+  const TRun B = RunCut({"--grid", Grd, "--boxes", "1", "--name", "{name}",
+                         Picture, Out.File("part.bmp")});
+  ASSERT_EQ(B.Status, 0) << B.Err;
+  EXPECT_EQ(Written(), (std::vector<std::string>{"logo.bmp"}));
+}
+
 TEST_F(CutNames, ManifestReadByPythonMatchesTheWrittenFiles) {
   if (!std::filesystem::exists(kPython))
     GTEST_SKIP() << "no Python at " << kPython;

@@ -112,3 +112,30 @@ wait_exit() {
 window_size() {
   xwininfo -id "$1" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}'
 }
+
+# Moves the pointer from screen point (x0, y0) to (x1, y1) in small steps,
+# as a hand does: the drag protocol follows motion events.
+glide() {
+  local x0=$1 y0=$2 x1=$3 y1=$4 i
+  for i in $(seq 1 12); do
+    xdotool mousemove $((x0 + (x1 - x0) * i / 12)) $((y0 + (y1 - y0) * i / 12))
+    sleep 0.1
+  done
+}
+
+# Starts the program on picture $2 from build folder $1, in the folder
+# $WORK and with its output in $WORK/log, and waits for its window: sets
+# APP_PID, WID, and OX OY (the window's top-left corner on the screen).
+start_kerfa() {
+  (cd "$WORK" && exec "$1/kerfa" "$2") >"$WORK/log" 2>&1 &
+  APP_PID=$!
+  WID=$(wait_window Kerfa) || { cat "$WORK/log"; exit 1; }
+  sleep 1
+  xdotool windowfocus "$WID" 2>/dev/null || true
+  read -r OX OY < <(window_origin "$WID")
+}
+
+# The pointer to the window's client point (x, y), or to the workspace's
+# (which starts at client 117, 113); both wait for the program to follow.
+at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.3; }
+over() { at $((117 + $1)) $((113 + $2)); }

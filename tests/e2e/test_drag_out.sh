@@ -33,16 +33,6 @@ read -r OX OY < <(window_origin "$WID")
 WX=$((OX + 117))
 WY=$((OY + 113))
 
-# Moves the pointer in small steps with the button held, as a hand does: the
-# drag protocol follows motion events.
-glide() {
-  local x0=$1 y0=$2 x1=$3 y1=$4 i
-  for i in $(seq 1 12); do
-    xdotool mousemove $((x0 + (x1 - x0) * i / 12)) $((y0 + (y1 - y0) * i / 12))
-    sleep 0.1
-  done
-}
-
 # Ctrl + press on the picture point (x, y) and a glide to the screen point
 # (tx, ty); the button stays down.
 start_drag() {

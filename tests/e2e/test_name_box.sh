@@ -14,14 +14,7 @@ mkdir "$WORK/out"
 noisy_picture "$WORK/picture.bmp" 200 120
 
 start_display
-(cd "$WORK" && exec "$BUILD/kerfa" "$WORK/picture.bmp") >"$WORK/log" 2>&1 &
-APP_PID=$!
-WID=$(wait_window Kerfa) || { cat "$WORK/log"; exit 1; }
-sleep 1
-xdotool windowfocus "$WID" 2>/dev/null || true
-read -r OX OY < <(window_origin "$WID")
-at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.3; }
-over() { at $((117 + $1)) $((113 + $2)); }
+start_kerfa "$BUILD" "$WORK/picture.bmp"
 editor_shown() {
   import -window root "$WORK/editor.png"
   /usr/bin/python3 - "$WORK/editor.png" "$OX" "$OY" <<'PY'

@@ -11,23 +11,9 @@ struct Mouse : WorkspaceFixture {
     Load(Plain(200, 100, clWhite));
     Form.ProcessPaint();
   }
-  void Press(TMouseButton B, int X, int Y, uint32_t Keys = 0) {
-    const uint32_t Button = B == TMouseButton::mbLeft    ? MK_LBUTTON
-                            : B == TMouseButton::mbRight ? MK_RBUTTON
-                                                         : MK_MBUTTON;
-    Form.MouseMove(X, Y, Keys);
-    Form.MouseDown(B, X, Y, Keys | Button);
-  }
   void Move(int X, int Y, uint32_t Keys = 0) { Form.MouseMove(X, Y, Keys); }
   void Release(TMouseButton B, int X, int Y, uint32_t Keys = 0) {
     Form.MouseUp(B, X, Y, Keys);
-  }
-  // What is on the screen equals a full redraw from the tables.
-  ::testing::AssertionResult ScreenMatchesTables() {
-    const Bitmap Shown = Form.Framebuffer();
-    Form.ProcessPaint();
-    if (Shown == Form.Framebuffer()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "screen differs from a redraw";
   }
 };
 
@@ -231,13 +217,6 @@ TEST_F(LockedMouse, PressTogglesTheEarlierBoxAndPaintSelectSpreadsIt) {
   Release(TMouseButton::mbLeft, 150, 50);
   EXPECT_TRUE(ScreenMatchesTables());
 }
-
-struct RecordingDragSource : IKerfaDragSource {
-  std::vector<std::vector<std::string>> Drags;
-  void StartDrag(const std::vector<std::string>& Files) override {
-    Drags.push_back(Files);
-  }
-};
 
 TEST_F(LockedMouse, CtrlPressWritesTheBoxAndDragsBeyondTwoPixels) {
   TempDir Dir;

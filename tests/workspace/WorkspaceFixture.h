@@ -39,6 +39,14 @@ class TRecordingBar : public IKerfaBar {
   TKerfaBox* FBox = nullptr;
 };
 
+// Records the files of every drag started.
+struct RecordingDragSource : IKerfaDragSource {
+  std::vector<std::vector<std::string>> Drags;
+  void StartDrag(const std::vector<std::string>& Files) override {
+    Drags.push_back(Files);
+  }
+};
+
 // A W x H picture whose pixel (x, y) has red x, green y, blue 77 (mod 256).
 inline Bitmap Gradient(int32_t W, int32_t H) {
   Bitmap B(W, H);
@@ -66,6 +74,21 @@ struct WorkspaceFixture : ::testing::Test, GridLines {
     Box.SetMaxWidth(2000);
     Box.SetMaxHeight(2000);
     Box.AssignImage(Picture);
+  }
+  // Moves to (X, Y) and presses button B there.
+  void Press(TMouseButton B, int X, int Y, uint32_t Keys = 0) {
+    const uint32_t Button = B == TMouseButton::mbLeft    ? MK_LBUTTON
+                            : B == TMouseButton::mbRight ? MK_RBUTTON
+                                                         : MK_MBUTTON;
+    Form.MouseMove(X, Y, Keys);
+    Form.MouseDown(B, X, Y, Keys | Button);
+  }
+  // What is on the screen equals a full redraw from the tables.
+  ::testing::AssertionResult ScreenMatchesTables() {
+    const Bitmap Shown = Form.Framebuffer();
+    Form.ProcessPaint();
+    if (Shown == Form.Framebuffer()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "screen differs from a redraw";
   }
 };
 

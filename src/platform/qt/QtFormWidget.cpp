@@ -4,12 +4,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace kerfa {
 
@@ -21,6 +23,25 @@ uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods) {
   if (Mods & Qt::ShiftModifier) Keys |= MK_SHIFT;
   if (Mods & Qt::ControlModifier) Keys |= MK_CONTROL;
   return Keys;
+}
+
+int VirtualKeyOf(int Key) {
+  if ((Key >= Qt::Key_A && Key <= Qt::Key_Z) ||
+      (Key >= Qt::Key_0 && Key <= Qt::Key_9))
+    return Key;  // the same ASCII codes
+  switch (Key) {
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return VK_OEM_PLUS;
+    case Qt::Key_Minus: return VK_OEM_MINUS;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    default: return 0;
+  }
 }
 
 namespace {
@@ -49,6 +70,8 @@ TQtFormWidget::TQtFormWidget(TForm* Form, QWidget* Parent)
   setMouseTracking(true);
   setAcceptDrops(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // Keys reach the form when no edit box has them.
+  setFocusPolicy(Qt::StrongFocus);
   setWindowTitle(QString::fromStdString(Form->Caption));
   FForm->OnInvalidate = [this] { update(); };
   FForm->OnPresent = [this] { update(); };
@@ -158,6 +181,29 @@ void TQtFormWidget::mouseMoveEvent(QMouseEvent* Event) {
 }
 
 void TQtFormWidget::leaveEvent(QEvent*) { FForm->MouseLeave(); }
+
+void TQtFormWidget::keyPressEvent(QKeyEvent* Event) {
+  const int Key = VirtualKeyOf(Event->key());
+  if (Key == 0) {
+    QWidget::keyPressEvent(Event);
+    return;
+  }
+  const Qt::KeyboardModifiers Mods = Event->modifiers();
+  TShiftState Shift = 0;
+  if (Mods & Qt::ShiftModifier) Shift |= ssShift;
+  if (Mods & Qt::ControlModifier) Shift |= ssCtrl;
+  if (Mods & Qt::AltModifier) Shift |= ssAlt;
+  FForm->Guard([&] { FForm->KeyDown(Key, Shift); });
+}
+
+void TQtFormWidget::wheelEvent(QWheelEvent* Event) {
+  const QPoint P = Event->position().toPoint();
+  const QPoint Delta = Event->angleDelta();
+  FForm->Guard([&] {
+    FForm->MouseWheel(P.x(), P.y(), Delta.x(), Delta.y(),
+                      KeysOf(Event->buttons(), Event->modifiers()));
+  });
+}
 
 void TQtFormWidget::dragEnterEvent(QDragEnterEvent* Event) {
   if (Event->mimeData()->hasUrls()) Event->acceptProposedAction();

@@ -13,6 +13,8 @@ namespace kerfa {
 
 // The MK_ key state of the buttons and modifier keys held.
 uint32_t KeysOf(Qt::MouseButtons Buttons, Qt::KeyboardModifiers Mods);
+// The virtual key code of a Qt key, 0 for the keys the forms do not take.
+int VirtualKeyOf(int Key);
 
 class TQtFormWidget : public QWidget {
  public:
@@ -33,6 +35,8 @@ class TQtFormWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
   void mouseMoveEvent(QMouseEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
