@@ -1,6 +1,7 @@
 #include "Pcx.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <optional>
 
@@ -41,6 +42,25 @@ void DecodeLine(ByteReader& In, bool RunLength, std::span<uint8_t> Line) {
       Line[I++] = B;
     }
   }
+}
+
+// The red, green, blue of a 1-bit picture's clear and set bits: the header
+// palette's first two entries, or black and white where they say nothing.
+std::array<const uint8_t*, 2> MonoColoursOf(
+    std::span<const uint8_t> HeaderPalette) {
+  static constexpr uint8_t kBlackAndWhite[6] = {0, 0, 0, 255, 255, 255};
+  const std::span<const uint8_t> Entries = HeaderPalette.first(6);
+  // NOTE: writers that leave the EGA default palette in the header (entry 0
+  // black, entry 1 blue at two thirds, 170, or 168 from a 6-bit DAC) mean a
+  // black-and-white picture, as Pillow and ImageMagick show it.
+  const bool EgaDefault = Entries[0] == 0 && Entries[1] == 0 &&
+                          Entries[2] == 0 && Entries[3] == 0 &&
+                          Entries[4] == 0 &&
+                          (Entries[5] == 170 || Entries[5] == 168);
+  const bool AllBlack = std::all_of(Entries.begin(), Entries.end(),
+                                    [](uint8_t B) { return B == 0; });
+  if (EgaDefault || AllBlack) return {kBlackAndWhite, kBlackAndWhite + 3};
+  return {Entries.data(), Entries.data() + 3};
 }
 
 TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
@@ -117,6 +137,8 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
     VgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
   }
 
+  const std::array<const uint8_t*, 2> MonoColours =
+      MonoColoursOf(HeaderPalette);
   Result.Picture.SetSize(int32_t(Width), int32_t(Height));
   std::vector<uint8_t> Buffer(size_t(BytesPerLine) * Planes);
   std::span<uint8_t> Plane[3];
@@ -136,12 +158,9 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
           Pixel[1] = Plane[1][X];
           Pixel[2] = Plane[0][X];
           continue;
-        case PcxLayout::plMono: {
-          // The header palette is not consulted: set bits are white.
-          const uint8_t Value = (Line[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
-          std::fill_n(Pixel, 3, Value);
-          continue;
-        }
+        case PcxLayout::plMono:
+          Rgb = MonoColours[(Line[X >> 3] >> (7 - (X & 7))) & 1];
+          break;
         case PcxLayout::plNibbles: {
           // The high four bits are the left pixel of the two.
           const uint8_t Byte = Line[X >> 1];
