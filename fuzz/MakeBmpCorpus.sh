@@ -41,3 +41,10 @@ d[off:] = bytes([9, 0x12, 0, 0, 0, 5, 0x34, 0x56, 0x70, 0, 0, 2, 3, 1, 4, 0xAB, 
 save("rle4.bmp", d)
 d = load("rgb565.bmp"); struct.pack_into("<I", d, 54, 0x00FF00F0); save("bad-mask.bmp", d)
 PY
+# The layouts of the reader's table test (OS/2 RLE24 and Huffman, embedded
+# JPEG and PNG, 64 bits, bit fields, run-length data leaving pixels unset).
+layouts=$(dirname "$0")/../tests/codecs/fixtures/bmp
+for name in os2v2-rle24 os2v2-huffman embedded-jpeg embedded-png rgba64 \
+            bitfields-3-10-3 rle4-delta-early-end; do
+  cp "$layouts/$name.bmp" "$out/$name.bmp"
+done

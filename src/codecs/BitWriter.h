@@ -9,9 +9,10 @@ namespace kerfa {
 
 // Order says where a code's bits go:
 // - LsbFirst: the code's lowest bit first, bytes filled from their least
-//   significant bit (GIF89a);
+//   significant bit (GIF89a, the GIF writer's order);
 // - MsbFirst: the code's highest bit first, bytes filled from their most
-//   significant bit (TIFF LZW, ITU-T T.4).
+//   significant bit (the order of TIFF LZW and ITU-T T.4 codes, which only
+//   BitReader reads here: no writer of ours uses it yet).
 // Sink is called with each finished byte.
 template <typename Sink>
 class BitWriter {

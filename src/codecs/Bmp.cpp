@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
+#include "Ccitt.h"
+#include "Jpeg.h"
+#include "Png.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
@@ -21,7 +25,13 @@ enum BmpCompression : uint32_t {
   biRLE8 = 1,
   biRLE4 = 2,
   biBitfields = 3,
+  biJPEG = 4,
+  biPNG = 5,
   biAlphaBitfields = 6,
+  // OS/2 2.x gives two of the numbers other meanings; ReadHeader turns them
+  // into these, which no file holds.
+  bcHuffman1D = 0x100,  // ITU-T T.4 one-dimensional, 1 bit per pixel
+  bcRLE24 = 0x101,      // RLE8 with three-byte pixels
 };
 
 constexpr uint32_t kFileHeaderSize = 14;
@@ -42,7 +52,9 @@ struct BmpHeader {
   uint32_t EntrySize = 4;
 };
 
-// A colour channel of a 16- or 32-bit pixel, scaled to 8 bits.
+// A colour channel of a 16- or 32-bit pixel, scaled to 8 bits: a wider
+// field keeps its high 8 bits, a narrower one repeats its bits downwards
+// (5 bits abcde become abcdeabc), so that 0 stays 0 and all ones become 255.
 class Channel {
  public:
   explicit Channel(uint32_t Mask) : FMask(Mask) {
@@ -51,19 +63,44 @@ class Channel {
     const uint64_t Field = uint64_t(Mask) >> FShift;
     // The bits must be contiguous.
     if ((Field & (Field + 1)) != 0) Fail(TCodecFailure::cfBadHeader);
-    FMax = uint32_t(Field);
+    FBits = std::popcount(Mask);
+    if (FBits > 8) return;
+    for (uint32_t V = 0; V <= Field; ++V) {
+      uint32_t Scaled = 0;
+      for (int Shift = 8 - FBits; Shift > -FBits; Shift -= FBits)
+        Scaled |= Shift >= 0 ? V << Shift : V >> -Shift;
+      FScaled[V] = uint8_t(Scaled);
+    }
   }
   uint8_t operator()(uint32_t Pixel) const {
     if (FMask == 0) return 0;
-    const uint64_t V = (Pixel & FMask) >> FShift;
-    return uint8_t((V * 255 + FMax / 2) / FMax);
+    const uint32_t V = (Pixel & FMask) >> FShift;
+    return FBits > 8 ? uint8_t(V >> (FBits - 8)) : FScaled[V];
   }
 
  private:
   uint32_t FMask;
   int FShift = 0;
-  uint32_t FMax = 1;
+  int FBits = 0;
+  std::array<uint8_t, 256> FScaled{};
 };
+
+// A 64-bit file's channel: a signed fixed-point value with 13 fraction bits
+// in linear light (8192 is full intensity), as 8 bits of sRGB.
+uint8_t FromLinearFixed(uint16_t Value) {
+  static const std::array<uint8_t, 8193> kTable = [] {
+    std::array<uint8_t, 8193> Table{};
+    for (size_t V = 0; V < Table.size(); ++V) {
+      const double L = double(V) / 8192.0;
+      const double E =
+          L <= 0.0031308 ? 12.92 * L : 1.055 * std::pow(L, 1 / 2.4) - 0.055;
+      Table[V] = uint8_t(std::lround(E * 255.0));
+    }
+    return Table;
+  }();
+  if (Value & 0x8000) return 0;  // below black
+  return kTable[std::min<size_t>(Value, 8192)];
+}
 
 BmpHeader ReadHeader(ByteReader& R) {
   if (R.U8() != 'B' || R.U8() != 'M') Fail(TCodecFailure::cfBadHeader);
@@ -97,9 +134,18 @@ BmpHeader ReadHeader(ByteReader& R) {
     H.ColorsUsed = F.U32LE();
     F.Skip(4);  // important colours
     for (uint32_t& Mask : H.Masks) Mask = F.U32LE();
-    // OS/2 2.x numbers Huffman 1D as 3 and RLE24 as 4; neither is read here.
-    if (Os2 && H.Compression != biRGB && H.Compression != biRLE8 &&
-        H.Compression != biRLE4)
+    // OS/2 2.x numbers Huffman 1D as 3 and RLE24 as 4. A 40-byte header
+    // may be either kind; there the depth tells, since Windows' bit fields
+    // need 16 or 32 bits and its embedded JPEG none.
+    const bool Os2Numbers =
+        Os2 || (HeaderSize == kInfoHeaderSize &&
+                ((H.Compression == biBitfields && H.BitCount == 1) ||
+                 (H.Compression == biJPEG && H.BitCount == 24)));
+    if (Os2Numbers && H.Compression == biBitfields)
+      H.Compression = bcHuffman1D;
+    else if (Os2Numbers && H.Compression == biJPEG)
+      H.Compression = bcRLE24;
+    else if (Os2 && H.Compression > biRLE4)
       Fail(TCodecFailure::cfUnsupported);
     if (Height == INT32_MIN) Fail(TCodecFailure::cfBadHeader);
     H.TopDown = Height < 0;
@@ -116,8 +162,14 @@ BmpHeader ReadHeader(ByteReader& R) {
   return H;
 }
 
+bool Embedded(const BmpHeader& H) {
+  return H.Compression == biJPEG || H.Compression == biPNG;
+}
+
 void CheckHeader(const BmpHeader& H) {
   if (H.Width <= 0 || H.Height <= 0) Fail(TCodecFailure::cfBadHeader);
+  // A JPEG or PNG file inside has its own size and depth.
+  if (Embedded(H)) return;
   switch (H.BitCount) {
     case 1:
     case 2:
@@ -126,21 +178,26 @@ void CheckHeader(const BmpHeader& H) {
     case 16:
     case 24:
     case 32:
+    case 64:
       break;
-    case 0:   // JPEG or PNG data inside
-    case 64:  // 16-bit channels
-      Fail(TCodecFailure::cfUnsupported);
     default:
       Fail(TCodecFailure::cfBadHeader);
   }
+  uint16_t Depth = H.BitCount;  // the one depth a coding allows, if any
   switch (H.Compression) {
     case biRGB:
       break;
     case biRLE8:
-      if (H.BitCount != 8) Fail(TCodecFailure::cfBadHeader);
+      Depth = 8;
       break;
     case biRLE4:
-      if (H.BitCount != 4) Fail(TCodecFailure::cfBadHeader);
+      Depth = 4;
+      break;
+    case bcRLE24:
+      Depth = 24;
+      break;
+    case bcHuffman1D:
+      Depth = 1;
       break;
     case biBitfields:
     case biAlphaBitfields:
@@ -148,9 +205,9 @@ void CheckHeader(const BmpHeader& H) {
         Fail(TCodecFailure::cfBadHeader);
       break;
     default:
-      // JPEG and PNG data inside a BMP, OS/2 Huffman and RLE24.
       Fail(TCodecFailure::cfUnsupported);
   }
+  if (H.BitCount != Depth) Fail(TCodecFailure::cfBadHeader);
   CheckBitmapSize(H.Width, H.Height,
                   H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
   CheckPixelBudget(H.Width, H.Height);
@@ -227,6 +284,15 @@ class RowDecoder {
       case 24:
         std::copy_n(In.begin(), size_t(H.Width) * 3, Dst);
         break;
+      case 64:
+        // Blue, green, red and alpha, 16 bits each; alpha is dropped.
+        for (int32_t X = 0; X < H.Width; ++X)
+          for (int C = 0; C < 3; ++C) {
+            const size_t At = size_t(X) * 8 + size_t(C) * 2;
+            Dst[X * 3 + C] =
+                FromLinearFixed(uint16_t(In[At] | (In[At + 1] << 8)));
+          }
+        break;
       default: {
         const int Bytes = H.BitCount / 8;
         for (int32_t X = 0; X < H.Width; ++X) {
@@ -259,33 +325,47 @@ void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
     Decode(R.Take(size_t(Stride)), Out.ScanLine(DestRow(H, S)));
 }
 
-// RLE8 and RLE4 as the Windows 3.x bitmap format defines them. Runs that
-// overshoot the right edge lose their excess pixels; the stream ends at
-// end-of-bitmap or once the last row is done.
+// RLE8 and RLE4 as the Windows 3.x bitmap format defines them, and OS/2's
+// RLE24, whose pixels are three bytes. Runs that overshoot the right edge
+// lose their excess pixels; the stream ends at end-of-bitmap or once the
+// last row is done. Pixels it never sets, skipped by a delta or left after
+// an early end, show palette entry 0 (black without a palette), as the
+// common readers show them.
 void DecodeRle(ByteReader& R, const BmpHeader& H,
                const std::array<TColor, 256>& Palette, Bitmap& Out) {
-  for (int32_t Y = 0; Y < H.Height; ++Y)
-    std::fill_n(Out.ScanLine(Y), size_t(H.Width) * 3, uint8_t(0));
+  for (int32_t Y = 0; Y < H.Height; ++Y) {
+    uint8_t* Row = Out.ScanLine(Y);
+    for (int32_t X = 0; X < H.Width; ++X) PutColor(Row, X, Palette[0]);
+  }
   const bool Rle4 = H.Compression == biRLE4;
+  const size_t PixelBytes = H.Compression == bcRLE24 ? 3 : 1;
   int32_t X = 0;
   int32_t Row = 0;
-  auto Put = [&](uint8_t Index) {
+  // Puts the Index-th pixel of Bytes, a run's value or an absolute run.
+  auto Put = [&](std::span<const uint8_t> Bytes, int Index) {
     if (X >= H.Width) return;
-    PutColor(Out.ScanLine(DestRow(H, Row)), X, Palette[Index]);
+    TColor Color;
+    if (Rle4)
+      Color = Palette[Index % 2 == 0 ? Bytes[Index / 2] >> 4
+                                     : Bytes[Index / 2] & 0x0F];
+    else if (PixelBytes == 1)
+      Color = Palette[Bytes[Index]];
+    else
+      Color = RGB(Bytes[Index * 3 + 2], Bytes[Index * 3 + 1], Bytes[Index * 3]);
+    PutColor(Out.ScanLine(DestRow(H, Row)), X, Color);
     ++X;
-  };
-  auto Nibble = [](uint8_t Byte, int I) -> uint8_t {
-    return I % 2 == 0 ? Byte >> 4 : Byte & 0x0F;
   };
   while (Row < H.Height) {
     const uint8_t Count = R.U8();
-    const uint8_t Value = R.U8();
     if (Count > 0) {
+      const std::span<const uint8_t> Value = R.Take(PixelBytes);
+      // RLE4 runs alternate the byte's two nibbles.
       for (int I = 0; I < Count && X < H.Width; ++I)
-        Put(Rle4 ? Nibble(Value, I) : Value);
+        Put(Value, Rle4 ? I % 2 : 0);
       continue;
     }
-    switch (Value) {
+    const uint8_t Escape = R.U8();
+    switch (Escape) {
       case 0:  // end of line
         X = 0;
         ++Row;
@@ -299,14 +379,42 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
         Row += Dy;
         break;
       }
-      default: {  // absolute run of Value pixels, padded to a 16-bit word
-        const size_t Bytes = Rle4 ? (Value + 1) / 2 : Value;
+      default: {  // absolute run of Escape pixels, padded to a 16-bit word
+        const size_t Bytes = Rle4 ? (Escape + 1) / 2 : Escape * PixelBytes;
         const std::span<const uint8_t> Run = R.Take(Bytes + Bytes % 2);
-        for (int I = 0; I < Value; ++I)
-          Put(Rle4 ? Nibble(Run[I / 2], I) : Run[I]);
+        for (int I = 0; I < Escape; ++I) Put(Run, I);
       }
     }
   }
+}
+
+// OS/2's 1-bit Huffman coding: ITU-T T.4 one-dimensional rows, most
+// significant bit first, each row of a stored picture ending in an EOL.
+void DecodeHuffman(std::span<const uint8_t> Data, const BmpHeader& H,
+                   Bitmap& Out) {
+  const size_t RowBytes = size_t(H.Width + 7) / 8;
+  std::vector<uint8_t> Stored(RowBytes * size_t(H.Height), 0);
+  const int32_t Rows =
+      DecodeCcitt(Data, CcittCoding::T4OneDimensional, FillOrder::MsbFirst,
+                  H.Width, H.Height, Stored, RowBytes);
+  if (Rows < H.Height) Fail(TCodecFailure::cfTruncated);
+  for (int32_t S = 0; S < H.Height; ++S) {
+    const uint8_t* Src = &Stored[size_t(S) * RowBytes];
+    uint8_t* Dst = Out.ScanLine(DestRow(H, S));
+    // NOTE: white runs are index 0 of the colour table, black runs index 1.
+    for (size_t I = 0; I < RowBytes; ++I) Dst[I] = uint8_t(~Src[I]);
+    if (H.Width % 8 != 0) Dst[RowBytes - 1] &= uint8_t(0xFF00 >> (H.Width % 8));
+  }
+}
+
+// A JPEG or PNG file in place of the pixels, read as such a file is; a
+// PNG's transparency is composed over white, as the program's PNG road does
+// before anything sets a background.
+Bitmap DecodeEmbedded(std::span<const uint8_t> Data, const BmpHeader& H) {
+  if (H.OffBits > Data.size()) Fail(TCodecFailure::cfTruncated);
+  const std::span<const uint8_t> File = Data.subspan(H.OffBits);
+  if (H.Compression == biJPEG) return std::move(DecodeJpeg(File).Picture);
+  return std::move(DecodePng(File, clWhite).Picture);
 }
 
 }  // namespace
@@ -315,6 +423,7 @@ Bitmap DecodeBmp(std::span<const uint8_t> Data) {
   ByteReader R(Data);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
+  if (Embedded(H)) return DecodeEmbedded(Data, H);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
 
   Bitmap Out = Bitmap::ForOverwrite(
@@ -322,10 +431,18 @@ Bitmap DecodeBmp(std::span<const uint8_t> Data) {
       H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
   if (H.BitCount == 1) Out.SetPalette({Palette[0], Palette[1]});
   R.Seek(H.OffBits);
-  if (H.Compression == biRLE8 || H.Compression == biRLE4)
-    DecodeRle(R, H, Palette, Out);
-  else
-    DecodeUncompressed(R, H, Palette, Out);
+  switch (H.Compression) {
+    case biRLE8:
+    case biRLE4:
+    case bcRLE24:
+      DecodeRle(R, H, Palette, Out);
+      break;
+    case bcHuffman1D:
+      DecodeHuffman(R.Take(R.Remaining()), H, Out);
+      break;
+    default:
+      DecodeUncompressed(R, H, Palette, Out);
+  }
   return Out;
 }
 
@@ -347,9 +464,11 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(FileReader& File) {
   ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
-  const std::array<TColor, 256> Palette = ReadPalette(R, H);
-  if (H.BitCount == 1 || H.Compression == biRLE8 || H.Compression == biRLE4)
+  if (H.BitCount == 1 || Embedded(H) ||
+      (H.Compression != biRGB && H.Compression != biBitfields &&
+       H.Compression != biAlphaBitfields))
     return nullptr;
+  const std::array<TColor, 256> Palette = ReadPalette(R, H);
   const int64_t Stride = StrideOf(H);
   // As DecodeBmp: the pixels must begin within the file and all be there.
   if (H.OffBits > Reader->FFile->Size() ||

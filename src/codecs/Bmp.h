@@ -14,11 +14,13 @@ namespace kerfa {
 
 // Decodes a BMP file. Headers: OS/2 1.x (12 bytes), OS/2 2.x (16 to 64
 // bytes), Windows 3.x (40, with the 52- and 56-byte extensions), 4.x (108)
-// and 5.x (124). 1, 2, 4, 8, 16, 24 and 32 bits per pixel; uncompressed,
-// RLE8, RLE4, BITFIELDS and ALPHABITFIELDS; bottom-up and top-down.
-// A 1-bit file becomes a pf1bit bitmap carrying the file's two colours as
-// its table (missing entries black); every other depth a pf24bit bitmap,
-// alpha dropped. Pixels a run-length stream never sets are black.
+// and 5.x (124). 1, 2, 4, 8, 16, 24, 32 and 64 bits per pixel;
+// uncompressed, RLE8, RLE4, BITFIELDS and ALPHABITFIELDS, OS/2's RLE24 and
+// Huffman 1D, and a JPEG or PNG file in place of the pixels; bottom-up and
+// top-down. A 1-bit file becomes a pf1bit bitmap carrying the file's two
+// colours as its table (missing entries black); every other depth a pf24bit
+// bitmap, alpha dropped. Pixels a run-length stream never sets show
+// colour-table entry 0 (black without a table).
 // Fails with ECodecFailure: truncated pixel data, a broken header, an
 // unsupported variant or a picture too large.
 Bitmap DecodeBmp(std::span<const uint8_t> Data);

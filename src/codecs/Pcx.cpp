@@ -1,6 +1,7 @@
 #include "Pcx.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <optional>
 
@@ -43,114 +44,139 @@ void DecodeLine(ByteReader& In, bool RunLength, std::span<uint8_t> Line) {
   }
 }
 
-TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
-  ByteReader In(Data);
+// The red, green, blue of a 1-bit picture's clear and set bits: the header
+// palette's first two entries, or black and white where they say nothing.
+std::array<const uint8_t*, 2> MonoColoursOf(
+    std::span<const uint8_t> HeaderPalette) {
+  static constexpr uint8_t kBlackAndWhite[6] = {0, 0, 0, 255, 255, 255};
+  const std::span<const uint8_t> Entries = HeaderPalette.first(6);
+  // NOTE: writers that leave the EGA default palette in the header (entry 0
+  // black, entry 1 blue at two thirds, 170, or 168 from a 6-bit DAC) mean a
+  // black-and-white picture, as Pillow and ImageMagick show it.
+  const bool EgaDefault = Entries[0] == 0 && Entries[1] == 0 &&
+                          Entries[2] == 0 && Entries[3] == 0 &&
+                          Entries[4] == 0 &&
+                          (Entries[5] == 170 || Entries[5] == 168);
+  const bool AllBlack = std::all_of(Entries.begin(), Entries.end(),
+                                    [](uint8_t B) { return B == 0; });
+  if (EgaDefault || AllBlack) return {kBlackAndWhite, kBlackAndWhite + 3};
+  return {Entries.data(), Entries.data() + 3};
+}
+
+struct TPcxHeader {
+  bool RunLength = false;
+  uint8_t BitsPerPixel = 0;
+  uint8_t Planes = 0;
+  int64_t Width = 0;
+  int64_t Height = 0;
+  uint16_t HorizontalResolution = 0;
+  uint16_t VerticalResolution = 0;
+  uint16_t BytesPerLine = 0;
+  std::span<const uint8_t> Palette;  // 16 entries of red, green, blue
+};
+
+// Reads the 128-byte header and checks what it says about the picture.
+TPcxHeader ReadHeader(ByteReader& In) {
+  TPcxHeader H;
   const uint8_t Manufacturer = In.U8();
   In.Skip(1);  // version
   const uint8_t Encoding = In.U8();
-  const uint8_t BitsPerPixel = In.U8();
+  H.BitsPerPixel = In.U8();
   const uint16_t XMin = In.U16LE();
   const uint16_t YMin = In.U16LE();
   const uint16_t XMax = In.U16LE();
   const uint16_t YMax = In.U16LE();
-  const uint16_t HorizontalResolution = In.U16LE();
-  const uint16_t VerticalResolution = In.U16LE();
-  const std::span<const uint8_t> HeaderPalette = In.Take(48);
+  H.HorizontalResolution = In.U16LE();
+  H.VerticalResolution = In.U16LE();
+  H.Palette = In.Take(48);
   In.Skip(1);  // reserved
-  const uint8_t Planes = In.U8();
-  const uint16_t BytesPerLine = In.U16LE();
+  H.Planes = In.U8();
+  H.BytesPerLine = In.U16LE();
   In.Seek(kHeaderSize);
 
   // NOTE: a depth of 0 bits would make every line need no bytes at all.
-  if (Manufacturer != 10 || BitsPerPixel == 0 || Encoding > 1)
+  if (Manufacturer != 10 || H.BitsPerPixel == 0 || Encoding > 1)
     Fail(TCodecFailure::cfBadHeader);
-  if (BitsPerPixel > 8 || (Planes != 1 && Planes != 3))
+  if (H.BitsPerPixel > 8 || (H.Planes != 1 && H.Planes != 3))
     Fail(TCodecFailure::cfUnsupported);
-  const int64_t Width = int64_t(XMax) - XMin + 1;
-  const int64_t Height = int64_t(YMax) - YMin + 1;
-  if (Width < 0 || Height < 0) Fail(TCodecFailure::cfBadHeader);
-  CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
-
+  H.RunLength = Encoding == 1;
+  H.Width = int64_t(XMax) - XMin + 1;
+  H.Height = int64_t(YMax) - YMin + 1;
+  if (H.Width < 0 || H.Height < 0) Fail(TCodecFailure::cfBadHeader);
+  CheckBitmapSize(H.Width, H.Height, PixelFormat::pf24bit);
   // NOTE: three planes of fewer than 8 bits are not a layout we know.
-  if (Planes == 3 && BitsPerPixel != 8) Fail(TCodecFailure::cfUnsupported);
-  PcxLayout Layout = PcxLayout::plNone;
-  if (Planes == 3)
-    Layout = PcxLayout::plTrueColour;
-  else if (BitsPerPixel == 8)
-    Layout = PcxLayout::plIndexed;
-  else if (BitsPerPixel == 4)
-    Layout = PcxLayout::plNibbles;
-  else if (BitsPerPixel == 1)
-    Layout = PcxLayout::plMono;
+  if (H.Planes == 3 && H.BitsPerPixel != 8) Fail(TCodecFailure::cfUnsupported);
+  return H;
+}
 
-  TPcxImage Result;
-  if (HorizontalResolution == 0 || VerticalResolution == 0) {
-    Result.HorizontalResolution = FallbackResolution;
-    Result.VerticalResolution = FallbackResolution;
-  } else {
-    Result.HorizontalResolution = HorizontalResolution;
-    Result.VerticalResolution = VerticalResolution;
+PcxLayout LayoutOf(const TPcxHeader& H) {
+  if (H.Planes == 3) return PcxLayout::plTrueColour;
+  switch (H.BitsPerPixel) {
+    case 8:
+      return PcxLayout::plIndexed;
+    case 4:
+      return PcxLayout::plNibbles;
+    case 1:
+      return PcxLayout::plMono;
+    default:
+      return PcxLayout::plNone;
   }
+}
 
-  // The pixel data must all be there: a line shorter than its pixels, or a
-  // file too short to hold every line even at the densest coding, is
-  // refused before the bitmap is made. This holds for depths that are not
-  // decoded too, so no header makes a large white picture out of nothing.
-  const bool RunLength = Encoding == 1;
-  const int64_t Lines = Height * Planes;
-  const int64_t LineBytesNeeded = (Width * BitsPerPixel + 7) / 8;
+// The pixel data must all be there: a line shorter than its pixels, or a
+// file too short to hold every line even at the densest coding, is refused
+// before the bitmap is made. This holds for depths that are not decoded
+// too, so no header makes a large white picture out of nothing.
+void CheckPixelData(const TPcxHeader& H, size_t Available) {
+  const int64_t Lines = H.Height * H.Planes;
+  const int64_t LineBytesNeeded = (H.Width * H.BitsPerPixel + 7) / 8;
   const int64_t MinBytesPerLine =
-      RunLength ? (BytesPerLine + kMaxRun - 1) / kMaxRun : BytesPerLine;
-  if (BytesPerLine < LineBytesNeeded) Fail(TCodecFailure::cfBadHeader);
-  if (Lines * MinBytesPerLine > int64_t(In.Remaining()))
+      H.RunLength ? (H.BytesPerLine + kMaxRun - 1) / kMaxRun : H.BytesPerLine;
+  if (H.BytesPerLine < LineBytesNeeded) Fail(TCodecFailure::cfBadHeader);
+  if (Lines * MinBytesPerLine > int64_t(Available))
     Fail(TCodecFailure::cfTruncated);
-  CheckPixelBudget(Width, Height);
-  if (Layout == PcxLayout::plNone) {
-    Result.Picture.SetSize(int32_t(Width), int32_t(Height));
-    return Result;
-  }
+  CheckPixelBudget(H.Width, H.Height);
+}
 
-  std::span<const uint8_t> VgaPalette;
-  if (Layout == PcxLayout::plIndexed) {
+// Turns the plane lines of one row into 24-bit pixels.
+class RowColours {
+ public:
+  RowColours(const TPcxHeader& H, std::span<const uint8_t> Data)
+      : FLayout(LayoutOf(H)),
+        FHeaderPalette(H.Palette),
+        FMonoColours(MonoColoursOf(H.Palette)) {
+    if (FLayout != PcxLayout::plIndexed) return;
     if (Data.size() < kHeaderSize + kVgaPaletteSize)
       Fail(TCodecFailure::cfTruncated);
-    VgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
+    FVgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
   }
 
-  Result.Picture.SetSize(int32_t(Width), int32_t(Height));
-  std::vector<uint8_t> Buffer(size_t(BytesPerLine) * Planes);
-  std::span<uint8_t> Plane[3];
-  for (int P = 0; P < Planes; ++P)
-    Plane[P] =
-        std::span(Buffer).subspan(size_t(BytesPerLine) * P, BytesPerLine);
-  const std::span<uint8_t> Line = Plane[0];
-  for (int32_t Y = 0; Y < Height; ++Y) {
-    for (int P = 0; P < Planes; ++P) DecodeLine(In, RunLength, Plane[P]);
-    uint8_t* Row = Result.Picture.ScanLine(Y);
+  PcxLayout Layout() const { return FLayout; }
+
+  void operator()(std::span<const std::span<uint8_t>> Plane, uint8_t* Row,
+                  int32_t Width) const {
+    const std::span<const uint8_t> Line = Plane[0];
     for (int32_t X = 0; X < Width; ++X) {
       uint8_t* Pixel = Row + 3 * X;
       const uint8_t* Rgb = nullptr;
-      switch (Layout) {
+      switch (FLayout) {
         case PcxLayout::plTrueColour:
           Pixel[0] = Plane[2][X];
           Pixel[1] = Plane[1][X];
           Pixel[2] = Plane[0][X];
           continue;
-        case PcxLayout::plMono: {
-          // The header palette is not consulted: set bits are white.
-          const uint8_t Value = (Line[X >> 3] & (0x80 >> (X & 7))) ? 255 : 0;
-          std::fill_n(Pixel, 3, Value);
-          continue;
-        }
+        case PcxLayout::plMono:
+          Rgb = FMonoColours[(Line[X >> 3] >> (7 - (X & 7))) & 1];
+          break;
         case PcxLayout::plNibbles: {
           // The high four bits are the left pixel of the two.
           const uint8_t Byte = Line[X >> 1];
           const int Index = (X & 1) ? (Byte & 15) : (Byte >> 4);
-          Rgb = HeaderPalette.data() + 3 * Index;
+          Rgb = FHeaderPalette.data() + 3 * Index;
           break;
         }
         case PcxLayout::plIndexed:
-          Rgb = VgaPalette.data() + 3 * Line[X];
+          Rgb = FVgaPalette.data() + 3 * Line[X];
           break;
         case PcxLayout::plNone:
           continue;
@@ -159,6 +185,37 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
       Pixel[1] = Rgb[1];
       Pixel[2] = Rgb[0];
     }
+  }
+
+ private:
+  PcxLayout FLayout;
+  std::span<const uint8_t> FHeaderPalette;
+  std::array<const uint8_t*, 2> FMonoColours;
+  std::span<const uint8_t> FVgaPalette;
+};
+
+TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
+  ByteReader In(Data);
+  const TPcxHeader H = ReadHeader(In);
+  TPcxImage Result;
+  const bool Unset = H.HorizontalResolution == 0 || H.VerticalResolution == 0;
+  Result.HorizontalResolution =
+      Unset ? FallbackResolution : H.HorizontalResolution;
+  Result.VerticalResolution = Unset ? FallbackResolution : H.VerticalResolution;
+
+  CheckPixelData(H, In.Remaining());
+  const RowColours Colours(H, Data);
+  Result.Picture.SetSize(int32_t(H.Width), int32_t(H.Height));
+  if (Colours.Layout() == PcxLayout::plNone) return Result;
+
+  std::vector<uint8_t> Buffer(size_t(H.BytesPerLine) * H.Planes);
+  std::array<std::span<uint8_t>, 3> Plane;
+  for (int P = 0; P < H.Planes; ++P)
+    Plane[P] =
+        std::span(Buffer).subspan(size_t(H.BytesPerLine) * P, H.BytesPerLine);
+  for (int32_t Y = 0; Y < H.Height; ++Y) {
+    for (int P = 0; P < H.Planes; ++P) DecodeLine(In, H.RunLength, Plane[P]);
+    Colours(Plane, Result.Picture.ScanLine(Y), int32_t(H.Width));
   }
   return Result;
 }

@@ -22,6 +22,9 @@ struct TPcxImage {
 
 // Decodes a PCX file; failures are ECodecFailure. When either resolution
 // field is 0, both resolutions become FallbackResolution (the display's).
+// A 1-bit picture shows in the header palette's entries 0 and 1, or in
+// black and white (set bits white) where both are black or where they are
+// the EGA default palette's black and dark blue.
 TPcxImage DecodePcx(std::span<const uint8_t> Data,
                     int32_t FallbackResolution = kPcxFallbackResolution);
 

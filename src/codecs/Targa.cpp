@@ -40,91 +40,83 @@ PixelKind KindOf(uint8_t ImageType, uint8_t Depth) {
   }
 }
 
-}  // namespace
-
-TTargaImage::TTargaImage() : Bitmap(0, 0, PixelFormat::pf32bit) {}
-
-void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
-  // A file without a whole header holds no picture. Past the header, the
-  // end of the data only ends the decoding: rows the file does not hold
-  // stay white.
-  ByteReader In(Data);
-  IdLength = In.U8();
-  ColorMapType = In.U8();
-  ImageType = In.U8();
-  ColorMapFirst = int16_t(In.U16LE());
-  ColorMapLength = In.U16LE();
-  ColorMapEntrySize = In.U8();
-  XOrigin = int16_t(In.U16LE());
-  YOrigin = int16_t(In.U16LE());
-  ImageWidth = In.U16LE();
-  ImageHeight = In.U16LE();
-  PixelDepth = In.U8();
+// Reads the 18-byte header and the colour map into Image and leaves In at
+// the pixel data. A file without a whole header holds no picture
+// (cfTruncated); past the header, the end of the data ends the reading.
+void ReadHeaderAndMap(ByteReader& In, TTargaImage& Image) {
+  Image.IdLength = In.U8();
+  Image.ColorMapType = In.U8();
+  Image.ImageType = In.U8();
+  Image.ColorMapFirst = int16_t(In.U16LE());
+  Image.ColorMapLength = In.U16LE();
+  Image.ColorMapEntrySize = In.U8();
+  Image.XOrigin = int16_t(In.U16LE());
+  Image.YOrigin = int16_t(In.U16LE());
+  Image.ImageWidth = In.U16LE();
+  Image.ImageHeight = In.U16LE();
+  Image.PixelDepth = In.U8();
   const uint8_t Descriptor = In.U8();
-  AttributeBits = Descriptor & 0x0F;
-  TopOrigin = (Descriptor & kTopOriginBit) != 0;
-  RightOrigin = (Descriptor & kRightOriginBit) != 0;
-  Width = ImageWidth;
-  Height = ImageHeight;
+  Image.AttributeBits = Descriptor & 0x0F;
+  Image.TopOrigin = (Descriptor & kTopOriginBit) != 0;
+  Image.RightOrigin = (Descriptor & kRightOriginBit) != 0;
+  Image.Width = Image.ImageWidth;
+  Image.Height = Image.ImageHeight;
 
-  CheckBitmapSize(Width, Height, PixelFormat::pf32bit);
-  CheckPixelBudget(Width, Height);
+  CheckBitmapSize(Image.Width, Image.Height, PixelFormat::pf32bit);
+  CheckPixelBudget(Image.Width, Image.Height);
 
-  // From here on the end of the data only ends the decoding.
-  size_t Pos = std::min(Data.size(), kHeaderSize + IdLength);
-  auto Have = [&](size_t Count) { return Data.size() - Pos >= Count; };
-
-  ColorMap.fill(TColorMapEntry{});
-  if (ColorMapType == 1) {
-    size_t EntryBytes = 0;
-    switch (ColorMapEntrySize) {
-      case 15:
-      case 16:
-        EntryBytes = 2;
-        break;
-      case 24:
-        EntryBytes = 3;
-        break;
-      case 32:
-        EntryBytes = 4;
-        break;
-    }
-    // The first-entry index of the header is not applied: entry n of the
-    // file is map position n. NOTE: entries past the map's capacity are
-    // skipped; an 8-bit index never reaches them.
-    for (int N = 0; EntryBytes != 0 && N < ColorMapLength && Have(EntryBytes);
-         ++N, Pos += EntryBytes) {
-      if (N >= kColorMapCapacity) continue;
-      const uint8_t* E = Data.data() + Pos;
-      TColorMapEntry& Entry = ColorMap[N];
-      if (EntryBytes == 2) {
-        const TBGR P = Decode555(uint16_t(E[0] | (E[1] << 8)));
-        Entry = TColorMapEntry{P.R, P.G, P.B, 0};
-      } else {
-        Entry = TColorMapEntry{E[2], E[1], E[0],
-                               uint8_t(EntryBytes == 4 ? E[3] : 0)};
-      }
+  In.Seek(std::min(In.Size(), kHeaderSize + Image.IdLength));
+  Image.ColorMap.fill(TTargaImage::TColorMapEntry{});
+  if (Image.ColorMapType != 1) return;
+  size_t EntryBytes = 0;
+  switch (Image.ColorMapEntrySize) {
+    case 15:
+    case 16:
+      EntryBytes = 2;
+      break;
+    case 24:
+      EntryBytes = 3;
+      break;
+    case 32:
+      EntryBytes = 4;
+      break;
+  }
+  // The first-entry index of the header is not applied: entry n of the
+  // file is map position n. NOTE: entries past the map's capacity are
+  // skipped; an 8-bit index never reaches them.
+  for (int N = 0; EntryBytes != 0 && N < Image.ColorMapLength &&
+                  In.Remaining() >= EntryBytes;
+       ++N) {
+    const std::span<const uint8_t> E = In.Take(EntryBytes);
+    if (N >= TTargaImage::kColorMapCapacity) continue;
+    TTargaImage::TColorMapEntry& Entry = Image.ColorMap[N];
+    if (EntryBytes == 2) {
+      const TBGR P = Decode555(uint16_t(E[0] | (E[1] << 8)));
+      Entry = {P.R, P.G, P.B, 0};
+    } else {
+      Entry = {E[2], E[1], E[0], uint8_t(EntryBytes == 4 ? E[3] : 0)};
     }
   }
+}
 
-  Bitmap.SetSize(0, 0);
-  Bitmap.SetPixelFormat(PixelFormat::pf32bit);
-  Bitmap.SetSize(Width, Height);
-
-  const PixelKind Kind = KindOf(ImageType, PixelDepth);
+// Decodes the pixel data at In into Target (32 or 24 bits per pixel, sized
+// to the picture and white). The end of the data ends the decoding: rows
+// the file does not hold stay white.
+void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
+  const PixelKind Kind = KindOf(Image.ImageType, Image.PixelDepth);
   if (Kind == PixelKind::pkNone) return;
-  const size_t PixelBytes = PixelDepth / 8;
-  const bool RunLength = ImageType >= 9;
+  const size_t PixelBytes = Image.PixelDepth / 8;
+  const size_t TargetBytes = size_t(BitsPerPixel(Target.Format()) / 8);
+  const bool RunLength = Image.ImageType >= 9;
 
-  // Reads one pixel value at Pos into Dest (blue, green, red); false at the
-  // end of the data.
+  // Reads one pixel value into Dest (blue, green, red); false at the end
+  // of the data.
   auto ReadPixel = [&](uint8_t* Dest) {
-    if (!Have(PixelBytes)) return false;
-    const uint8_t* S = Data.data() + Pos;
-    Pos += PixelBytes;
+    if (In.Remaining() < PixelBytes) return false;
+    const std::span<const uint8_t> S = In.Take(PixelBytes);
     switch (Kind) {
       case PixelKind::pkMapped: {
-        const TColorMapEntry& E = ColorMap[S[0]];
+        const TTargaImage::TColorMapEntry& E = Image.ColorMap[S[0]];
         Dest[0] = E.Blue;
         Dest[1] = E.Green;
         Dest[2] = E.Red;
@@ -137,7 +129,7 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
           Dest[1] = P.G;
           Dest[2] = P.R;
         } else {
-          std::copy(S, S + 3, Dest);
+          std::copy_n(S.begin(), 3, Dest);
         }
         break;
       case PixelKind::pkGrey:
@@ -150,34 +142,49 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
   };
 
   // The pixels come in file order: row after row, each from the left.
-  const bool TopFirst = TopOrigin || RightOrigin;
+  const int32_t Width = Image.Width, Height = Image.Height;
+  const bool TopFirst = Image.TopOrigin || Image.RightOrigin;
   const int64_t Total = int64_t(Width) * Height;
-  auto Target = [&](int64_t Index) {
+  auto Place = [&](int64_t Index) {
     const int32_t I = int32_t(Index / Width);
-    return Bitmap.ScanLine(TopFirst ? I : Height - 1 - I) + 4 * (Index % Width);
+    return Target.ScanLine(TopFirst ? I : Height - 1 - I) +
+           TargetBytes * size_t(Index % Width);
   };
   if (!RunLength) {
     for (int64_t Index = 0; Index < Total; ++Index)
-      if (!ReadPixel(Target(Index))) return;
+      if (!ReadPixel(Place(Index))) return;
     return;
   }
   // NOTE: a packet may run past the end of a row; it goes on in the next
   // row, as TGA 1.0 allows and common encoders write. Pixels past the last
   // row are dropped.
   for (int64_t Index = 0; Index < Total;) {
-    if (!Have(1)) return;
-    const uint8_t Head = Data[Pos++];
+    if (In.AtEnd()) return;
+    const uint8_t Head = In.U8();
     const int64_t Count = (Head & 127) + 1;
-    uint8_t Value[4];
+    uint8_t Value[3];
     if (Head & 128) {
       if (!ReadPixel(Value)) return;
       for (int64_t K = 0; K < Count && Index < Total; ++K, ++Index)
-        std::copy(Value, Value + 3, Target(Index));
+        std::copy_n(Value, 3, Place(Index));
     } else {
       for (int64_t K = 0; K < Count; ++K, ++Index)
-        if (!ReadPixel(Index < Total ? Target(Index) : Value)) return;
+        if (!ReadPixel(Index < Total ? Place(Index) : Value)) return;
     }
   }
+}
+
+}  // namespace
+
+TTargaImage::TTargaImage() : Bitmap(0, 0, PixelFormat::pf32bit) {}
+
+void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
+  ByteReader In(Data);
+  ReadHeaderAndMap(In, *this);
+  Bitmap.SetSize(0, 0);
+  Bitmap.SetPixelFormat(PixelFormat::pf32bit);
+  Bitmap.SetSize(Width, Height);
+  DecodePixels(In, *this, Bitmap);
 }
 
 namespace {
@@ -259,9 +266,13 @@ kerfa::Bitmap TTargaImage::ToBitmap() const {
 }
 
 Bitmap DecodeTga(std::span<const uint8_t> Data) {
+  // Straight into a 24-bit picture, without the object's 32-bit bitmap.
   TTargaImage Image;
-  Image.LoadTgaData(Data);
-  return Image.ToBitmap();
+  ByteReader In(Data);
+  ReadHeaderAndMap(In, Image);
+  Bitmap Picture(Image.Width, Image.Height, PixelFormat::pf24bit);
+  DecodePixels(In, Image, Picture);
+  return Picture;
 }
 
 std::vector<uint8_t> EncodeTga(const Bitmap& Picture) {

@@ -25,13 +25,9 @@ constexpr TCodecFailure Bad = TCodecFailure::cfBadHeader;
 constexpr TCodecFailure Unsupported = TCodecFailure::cfUnsupported;
 constexpr TCodecFailure TooLarge = TCodecFailure::cfTooLarge;
 
-// Questionable files ("either") that we refuse on purpose: compressions we do
-// not read (OS/2 Huffman 1D and RLE24, embedded JPEG and PNG), 64-bit
-// pixels, and the OS/2 bitmap-array container.
-const std::set<std::string> kRefused = {
-    "pal1huffmsb.bmp", "rgb24jpeg.bmp", "rgb24png.bmp",
-    "rgb24rle24.bmp",  "rgba64.bmp",    "ba-bm.bmp",
-};
+// Questionable files ("either") that we refuse on purpose: the OS/2
+// bitmap-array container.
+const std::set<std::string> kRefused = {"ba-bm.bmp"};
 
 // Rows whose reference applies the file's embedded colour profile; we show
 // the stored pixels, as we do for every file with a profile.
@@ -63,7 +59,7 @@ TEST(BmpReader, ManifestRows) {
       EXPECT_FALSE(Decoded);
     }
     if (!Decoded || Row.Expect == "nocrash" || Row.Ref.empty() ||
-        kProfileApplied.contains(BaseName(Row.Path)))
+        Row.Ref == "-" || kProfileApplied.contains(BaseName(Row.Path)))
       continue;
     // 1-bit files keep their own colour table, so the comparison goes
     // through it just as the reference decoders do.
@@ -73,6 +69,20 @@ TEST(BmpReader, ManifestRows) {
     EXPECT_TRUE(
         MatchesReference(Result, LoadRgba(TestDataPath(Row.Ref)), Row.Tol));
   }
+}
+
+// The suite's JPEG inside a BMP (no tool gives a reference for the BMP
+// file) reads as Pillow reads the JPEG file it holds.
+TEST(BmpReader, SuitesEmbeddedJpegReadsAsTheJpegItHolds) {
+  KERFA_REQUIRE_TESTDATA();
+  if (!test::HavePillow()) GTEST_SKIP() << "Pillow missing";
+  const std::vector<uint8_t> File =
+      ReadFileBytes(TestDataPath("bmp/bmpsuite-q/rgb24jpeg.bmp"));
+  const uint32_t PixelOffset = File[10] | File[11] << 8 | File[12] << 16;
+  test::TempDir Dir;
+  WriteFileBytes(Dir.File("inside.jpg"), std::span(File).subspan(PixelOffset));
+  EXPECT_TRUE(MatchesReference(
+      DecodeBmp(File), test::DecodeWithPillow(Dir, Dir.File("inside.jpg")), 1));
 }
 
 // A small BMP assembled field by field, so each case shows the one thing
@@ -144,6 +154,15 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
     Change(F);
     return F.Bytes();
   };
+  // A 4 x 2 OS/2 2.x file of 1-bit Huffman-coded rows.
+  auto Huffman = [&](std::vector<uint8_t> Rows) {
+    return With([&](BmpFixture& F) {
+      F.HeaderSize = 64;
+      F.BitCount = 1;
+      F.Compression = 3;
+      F.Pixels = Rows;
+    });
+  };
   std::vector<Case> Cases = {
       {"empty", {}, Cut},
       {"signature only", {'B', 'M'}, Cut},
@@ -162,15 +181,39 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
        Bad},
       {"bitfields at 8 bits", With([](BmpFixture& F) { F.Compression = 3; }),
        Bad},
-      {"JPEG compression", With([](BmpFixture& F) { F.Compression = 4; }),
+      {"compression 7", With([](BmpFixture& F) { F.Compression = 7; }),
        Unsupported},
+      {"embedded JPEG that is none", With([](BmpFixture& F) {
+         F.BitCount = 0;
+         F.Compression = 4;
+         F.Pixels.assign(64, 7);
+       }),
+       Bad},
+      {"embedded PNG that is none", With([](BmpFixture& F) {
+         F.BitCount = 0;
+         F.Compression = 5;
+         F.Pixels.assign(64, 7);
+       }),
+       Bad},
       {"header size 66", With([](BmpFixture& F) { F.HeaderSize = 66; }), Bad},
-      {"OS/2 2.x Huffman", With([](BmpFixture& F) {
+      {"OS/2 2.x Huffman at 8 bits", With([](BmpFixture& F) {
          F.HeaderSize = 64;
-         F.BitCount = 1;
          F.Compression = 3;
        }),
-       Unsupported},
+       Bad},
+      {"OS/2 2.x Huffman with a code that is none", Huffman({0, 0, 0, 0}), Bad},
+      // EOL, white 4: one row of two
+      {"OS/2 2.x Huffman rows missing", Huffman({0x00, 0x1B}), Cut},
+      {"RLE24 at 8 bits", With([](BmpFixture& F) {
+         F.HeaderSize = 64;
+         F.Compression = 4;
+       }),
+       Bad},
+      {"64 bits with bit fields", With([](BmpFixture& F) {
+         F.BitCount = 64;
+         F.Compression = 3;
+       }),
+       Bad},
       {"pixel offset inside the header",
        With([](BmpFixture& F) { F.OffBitsDelta = -30; }), Bad},
       {"pixel offset past the end",
@@ -205,12 +248,70 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
     EXPECT_TRUE(test::FailsFor([&] { DecodeBmp(C.Data); }, C.Reason)) << C.Name;
 }
 
+// One small file per layout (fixtures/bmp, written by make_bmp_layouts.py
+// with the picture each holds beside it as a PNG). Where Pillow or
+// ImageMagick read a layout, they must see the same picture, within what
+// their scaling of channels narrower or wider than 8 bits gives (they round
+// where we repeat the high bits); -1 where a tool refuses the layout or
+// reads it wrongly (ImageMagick 6 takes 2-3-1 and 3-10-3 fields apart
+// wrongly and misplaces OS/2 2.x pixels; neither reads run-length data that
+// leaves pixels unset without complaint).
+TEST(BmpReader, Layouts) {
+  struct Case {
+    const char* Name;
+    int PillowTol, MagickTol;
+  };
+  const Case Cases[] = {
+      {"bitfields-565", 1, 0},
+      {"bitfields-231", -1, -1},
+      {"bitfields-3-10-3", -1, -1},
+      {"bitfields-10-10-10-2", -1, 1},
+      {"bitfields-7-18-7", -1, 2},
+      {"bitfields-1555-alpha", 1, 0},
+      {"bitfields-argb32-v5", 0, 0},
+      {"alphabitfields", -1, -1},
+      {"os2-core-1bit", 0, 0},
+      {"os2-core-8bit", 0, 0},
+      {"os2v2-16-8bit", -1, -1},
+      {"os2v2-64-4bit", 0, -1},
+      {"os2v2-rle24", -1, -1},
+      {"os2v2-huffman", -1, -1},
+      {"rle8-delta-early-end", -1, -1},
+      {"rle4-delta-early-end", -1, -1},
+      {"embedded-jpeg", -1, -1},
+      {"embedded-png", -1, -1},
+      {"rgba64", -1, -1},
+  };
+  const std::string Dir =
+      std::string(KERFA_SOURCE_DIR) + "/tests/codecs/fixtures/bmp/";
+  const bool Pillow = test::HavePillow(), Magick = test::HaveImageMagick();
+  test::TempDir Temp;
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string File = Dir + C.Name + ".bmp";
+    Bitmap Ours;
+    ASSERT_NO_THROW(Ours = DecodeBmp(ReadFileBytes(File)));
+    EXPECT_TRUE(MatchesReference(Ours, LoadRgba(Dir + C.Name + ".png"), 0));
+    if (Pillow && C.PillowTol >= 0) {
+      EXPECT_TRUE(MatchesReference(Ours, test::DecodeWithPillow(Temp, File),
+                                   C.PillowTol))
+          << "Pillow";
+    }
+    if (Magick && C.MagickTol >= 0) {
+      EXPECT_TRUE(MatchesReference(
+          Ours, test::DecodeWithImageMagick(Temp, File), C.MagickTol))
+          << "ImageMagick";
+    }
+  }
+  if (!Pillow || !Magick) GTEST_SKIP() << "Pillow or ImageMagick missing";
+}
+
 TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
   BmpFixture F;
   F.Width = 5;
   F.Height = 3;
   F.Compression = 1;
-  F.Palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
+  F.Palette = {0x000080, 0xFF0000, 0x00FF00, 0xFFFFFF};
   F.Pixels = {
       7, 1,              // bottom row: red, overshooting the right edge
       0, 0,              // end of line
@@ -224,9 +325,11 @@ TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
   EXPECT_EQ(B.Pixel(0, 1), RGB(0, 0xFF, 0));
   EXPECT_EQ(B.Pixel(1, 1), clWhite);
   EXPECT_EQ(B.Pixel(2, 1), RGB(0, 0xFF, 0));
-  EXPECT_EQ(B.Pixel(3, 1), clBlack);  // never set
+  // Pixels never set show palette entry 0.
+  const TColor Entry0 = RGB(0, 0, 0x80);
+  EXPECT_EQ(B.Pixel(3, 1), Entry0);
   EXPECT_EQ(B.Pixel(4, 0), clWhite);
-  for (int X = 0; X < 4; ++X) EXPECT_EQ(B.Pixel(X, 0), clBlack);
+  for (int X = 0; X < 4; ++X) EXPECT_EQ(B.Pixel(X, 0), Entry0);
 }
 
 TEST(BmpReader, OneBitKeepsItsColourTable) {

@@ -87,10 +87,21 @@ TEST(ImageHolder, FormatOfAName) {
     EXPECT_EQ(ImageFormatOf(Name), Format) << Name;
 }
 
+// A run-length TGA file written by Pillow, not by our own encoder, loads
+// through the holder like any other format.
 TEST(ImageHolder, TgaTakesTheSameRoadAsTheOthers) {
+  if (!test::HavePillow()) GTEST_SKIP() << "Pillow missing";
   TempDir Dir;
   const Bitmap Picture = Pattern(5, 3, {kDarkBlue, kYellow, RGB(1, 2, 3)});
-  WriteFileBytes(Dir.File("p.TGA"), EncodeTga(Picture));
+  test::WritePpm(Picture, Dir.File("p.ppm"));
+  ASSERT_EQ(
+      test::RunCommand(std::string(test::kPython) +
+                       " -c 'import sys; from PIL import Image; "
+                       "Image.open(sys.argv[1]).save(sys.argv[2], "
+                       "compression=\"tga_rle\")' '" +
+                       Dir.File("p.ppm") + "' '" + Dir.File("p.TGA") + "'"),
+      0);
+  EXPECT_EQ(ReadFileBytes(Dir.File("p.TGA"))[2], 10);  // run-length
   TImageHolder Holder;
   Holder.LoadImageFile(Dir.File("p.TGA"));
   EXPECT_EQ(Holder.GetBitmap(), Picture);

@@ -106,7 +106,7 @@ TEST(PcxReader, DecodesEachLayout) {
        3,
        1,
        {Blue, Red, RGB(9, 99, 199)}},
-      {"1 bit: set bits white, the header palette unused",
+      {"1 bit: the header palette's entries 0 and 1, black and red",
        Pcx({.Encoding = 0,
             .Bits = 1,
             .XMax = 9,
@@ -115,7 +115,7 @@ TEST(PcxReader, DecodesEachLayout) {
            {0xA0, 0xFF, 0x00, 0x40}),
        10,
        2,
-       {W, K, W, K, K, K, K, K, W, W, K, K, K, K, K, K, K, K, K, W}},
+       {Red, K, Red, K, K, K, K, K, Red, Red, K, K, K, K, K, K, K, K, K, Red}},
       {"count byte of 0 gives nothing",
        Pcx({}, Concat({{0xC0, 7, 1, 1}, VgaPalette()})),
        2,
@@ -147,6 +147,65 @@ TEST(PcxReader, DecodesEachLayout) {
     EXPECT_EQ(Image.Picture.Height(), C.Height);
     EXPECT_EQ(Image.Picture.Format(), PixelFormat::pf24bit);
     EXPECT_EQ(Pixels(Image.Picture), C.Expected);
+  }
+}
+
+// A 1-bit file of one row, 0b10110000, under a header palette that begins
+// with Entries.
+Bytes OneBit(const Bytes& Entries) {
+  return Pcx({.Encoding = 0, .Bits = 1, .XMax = 3, .Palette = Entries},
+             {0b10110000, 0});
+}
+
+TEST(PcxReader, OneBitShowsItsHeaderPalettesFirstTwoColours) {
+  const TColor Green = RGB(0, 128, 0);
+  struct Case {
+    const char* Name;
+    Bytes Entries;
+    TColor Clear, Set;
+  };
+  const Case Cases[] = {
+      {"two colours", {0, 128, 0, 0, 0, 255}, Green, Blue},
+      {"white and black: clear bits white", {255, 255, 255, 0, 0, 0}, W, K},
+      {"both black: black and white", {}, K, W},
+      {"the EGA default (black, 0000AA): black and white",
+       {0, 0, 0, 0, 0, 170, 0, 170, 0, 0, 170, 170},
+       K,
+       W},
+      {"the EGA default from a 6-bit DAC (black, 0000A8)",
+       {0, 0, 0, 0, 0, 168},
+       K,
+       W},
+      {"black and a darker blue: kept", {0, 0, 0, 0, 0, 90}, K, RGB(0, 0, 90)},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const Bitmap B = DecodePcx(OneBit(C.Entries)).Picture;
+    EXPECT_EQ(Pixels(B), (std::vector<TColor>{C.Set, C.Clear, C.Set, C.Set}));
+  }
+}
+
+// Pillow and ImageMagick both show a 1-bit file in black and white whatever
+// its header palette holds (ImageMagick 6 with set bits black): the EGA
+// default palette, which some writers leave in the header, means no colours.
+TEST(PcxReader, EgaDefaultPaletteReadsAsOtherReadersShowIt) {
+  if (!test::HaveImageMagick() || !test::HavePillow())
+    GTEST_SKIP() << "ImageMagick or Pillow missing";
+  TempDir Dir;
+  const std::string File = Dir.File("ega.pcx");
+  WriteFileBytes(File, OneBit({0, 0, 0, 0, 0, 170, 0, 170, 0, 0, 170, 170}));
+  const Bitmap Ours = DecodePcx(ReadFileBytes(File)).Picture;
+  EXPECT_TRUE(
+      test::MatchesReference(Ours, test::DecodeWithPillow(Dir, File), 0));
+  const RgbaImage Magick = test::DecodeWithImageMagick(Dir, File);
+  ASSERT_EQ(Magick.Width, 4);
+  for (int X = 0; X < 4; ++X) {
+    SCOPED_TRACE(X);
+    const bool OursWhite = Ours.Pixel(X, 0) == W;
+    const uint8_t* Pixel = &Magick.Rgba[size_t(X) * 4];
+    EXPECT_TRUE(OursWhite || Ours.Pixel(X, 0) == K);
+    EXPECT_EQ(Pixel[0], Pixel[2]);  // grey, not blue
+    EXPECT_EQ(Pixel[0], OursWhite ? 0 : 255);
   }
 }
 
@@ -313,8 +372,9 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
   for (int32_t Y = 0; Y < 5; ++Y)
     for (int32_t X = 0; X < 21; ++X)
       Mono.SetPixel(X, Y, (X * Y + X) % 3 ? RGB(0, 0, 90) : RGB(250, 250, 0));
-  // The two-colour picture is written black and white, the darker black.
-  const Bitmap MonoAsWritten = [&] {
+  // Pillow shows the two-colour picture in black and white, the darker
+  // colour (bit 0) black.
+  const Bitmap MonoInBlackAndWhite = [&] {
     Bitmap B = Mono;
     for (int32_t Y = 0; Y < 5; ++Y)
       for (int32_t X = 0; X < 21; ++X)
@@ -325,15 +385,14 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
   WriteFileBytes(Dir.File("colour.pcx"), EncodePcx(Colour, 72, 72));
   WriteFileBytes(Dir.File("mono.pcx"), EncodePcx(Mono, 72, 72));
   EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("colour.pcx"))).Picture, Colour);
-  EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("mono.pcx"))).Picture,
-            MonoAsWritten);
+  EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("mono.pcx"))).Picture, Mono);
 
   if (test::HaveImageMagick())
     EXPECT_TRUE(test::MatchesReference(
         Colour, test::DecodeWithImageMagick(Dir, Dir.File("colour.pcx")), 0));
   // netpbm takes the colours of a 1-bit file from its header palette, where
-  // the writer puts the picture's two colours; Pillow reads set bits as
-  // white, as our reader does (ImageMagick 6 reads them inverted).
+  // the writer puts the picture's two colours, as our reader does; Pillow
+  // reads set bits as white (ImageMagick 6 reads them inverted).
   if (test::HaveProgram("pcxtoppm")) {
     ASSERT_EQ(test::RunCommand("pcxtoppm '" + Dir.File("mono.pcx") + "' > '" +
                                Dir.File("mono.ppm") + "' 2>/dev/null"),
@@ -345,7 +404,8 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
     EXPECT_TRUE(test::MatchesReference(
         Colour, test::DecodeWithPillow(Dir, Dir.File("colour.pcx")), 0));
     EXPECT_TRUE(test::MatchesReference(
-        MonoAsWritten, test::DecodeWithPillow(Dir, Dir.File("mono.pcx")), 0));
+        MonoInBlackAndWhite, test::DecodeWithPillow(Dir, Dir.File("mono.pcx")),
+        0));
   }
   if (!test::HaveImageMagick() || !test::HavePillow())
     GTEST_SKIP() << "ImageMagick or Pillow missing";
@@ -402,8 +462,8 @@ TEST(PcxReader, ReadsFilesMadeByOtherTools) {
   if (Ran < int(Cases.size())) GTEST_SKIP() << "some oracle tools missing";
 }
 
-// The shared third-party files. A 1-bit file is black and white here, set
-// bits white, whatever its header palette says; files of four planes are
+// The shared third-party files; their references show a 1-bit file in its
+// header palette's colours, as this reader does. Files of four planes are
 // not a layout this reader takes.
 TEST(PcxReader, MatchesTheSharedTestData) {
   KERFA_REQUIRE_TESTDATA();
@@ -422,17 +482,8 @@ TEST(PcxReader, MatchesTheSharedTestData) {
     }
     TPcxImage Image;
     ASSERT_NO_THROW(Image = DecodePcx(ReadFileBytes(Path)));
-    RgbaImage Ref = test::LoadRgba(test::TestDataPath(Row.Ref));
-    if (Row.Variant.find("bpp=1 planes=1") != std::string::npos) {
-      // The reference shows the header palette: entry 1 stands for set bits.
-      const Bytes File = ReadFileBytes(Path);
-      for (size_t I = 0; I < Ref.Rgba.size(); I += 4) {
-        const bool Set = std::equal(File.begin() + 19, File.begin() + 22,
-                                    Ref.Rgba.begin() + I);
-        std::fill_n(Ref.Rgba.begin() + I, 3, Set ? 255 : 0);
-      }
-    }
-    EXPECT_TRUE(test::MatchesReference(Image.Picture, Ref, Row.Tol));
+    EXPECT_TRUE(test::MatchesReference(
+        Image.Picture, test::LoadRgba(test::TestDataPath(Row.Ref)), Row.Tol));
     ++Compared;
   }
   EXPECT_GT(Compared, 0);

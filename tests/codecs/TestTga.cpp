@@ -222,6 +222,8 @@ TEST(TgaReader, DecodesEachVariantByItsOwnRules) {
     EXPECT_EQ(Picture.Width(), C.Width);
     EXPECT_EQ(Picture.Height(), C.Height);
     EXPECT_EQ(Pixels(Picture), C.Expected);
+    // The holder's road decodes straight into a 24-bit picture.
+    EXPECT_EQ(DecodeTga(C.File), Picture);
   }
 }
 
@@ -501,6 +503,8 @@ TEST(TgaReader, MatchesTheSharedTestData) {
                          Row.Variant.find("x16b") != std::string::npos;
     EXPECT_TRUE(
         test::MatchesReference(Image.ToBitmap(), Ref, FiveBit ? 7 : Row.Tol));
+    EXPECT_EQ(DecodeTga(ReadFileBytes(test::TestDataPath(Row.Path))),
+              Image.ToBitmap());
     ++Compared;
   }
   EXPECT_GT(Compared, 0);

@@ -1,10 +1,14 @@
 # Shared by the end-to-end tests: a private Xvfb display and screenshots.
 # Usage: source lib.sh; start_display; ... ; (stopped on exit)
+# A test that cannot run here (no Xvfb) exits with SKIP_CODE, which ctest
+# counts as skipped (tests/CMakeLists.txt sets it as SKIP_RETURN_CODE).
 
 set -euo pipefail
 
+SKIP_CODE=77
+
 start_display() {
-  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed"; exit 0; }
+  command -v Xvfb >/dev/null || { echo "SKIP: Xvfb not installed"; exit "$SKIP_CODE"; }
   # Xvfb picks a free display itself and writes its number when it is ready,
   # so tests of several checkouts never race for the same display. It is
   # not reset when a program ends, so that the next one can connect at once.
@@ -31,10 +35,13 @@ start_display() {
   echo "FAIL: Xvfb did not start"; exit 1
 }
 
+# Also runs from the scripts' exit traps, before a display exists (a test
+# skipped): it must not fail then, or set -e would turn the skip into a
+# failure.
 stop_all() {
   [[ -n "${APP_PID:-}" ]] && kill "$APP_PID" 2>/dev/null || true
   [[ -n "${XVFB_PID:-}" ]] && kill "$XVFB_PID" 2>/dev/null || true
-  [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR"
+  [[ -n "${XDG_RUNTIME_DIR:-}" ]] && rm -rf "$XDG_RUNTIME_DIR" || true
 }
 
 # Writes a W x H 24-bit BMP in which every pixel differs from its
@@ -123,6 +130,17 @@ glide() {
   done
 }
 
+# Runs "$@" every 0.1 s until it succeeds; fails once WAIT_SECONDS (10
+# unless set) have passed without success. For waiting on a condition
+# instead of sleeping a fixed time.
+wait_until() {
+  local end=$((SECONDS + ${WAIT_SECONDS:-10}))
+  until "$@"; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
 # Starts the program on picture $2 from build folder $1, in the folder
 # $WORK and with its output in $WORK/log, and waits for its window: sets
 # APP_PID, WID, and OX OY (the window's top-left corner on the screen).
@@ -139,3 +157,62 @@ start_kerfa() {
 # (which starts at client 117, 113); both wait for the program to follow.
 at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.3; }
 over() { at $((117 + $1)) $((113 + $2)); }
+
+# True when the screen shows the picture file $1's top-left and
+# bottom-right pixels at the workspace's place (117, 113) of the window at
+# $2 $3: the pixels are read from the X server directly.
+picture_shown() {
+  /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
+import ctypes, sys
+from PIL import Image
+picture = Image.open(sys.argv[1]).convert("RGB")
+left, top = int(sys.argv[2]) + 117, int(sys.argv[3]) + 113
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x.XGetImage.restype = ctypes.c_void_p
+x.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+x.XGetPixel.restype = ctypes.c_ulong
+d = x.XOpenDisplay(None)
+def screen(px, py):
+    image = x.XGetImage(d, x.XDefaultRootWindow(d), px, py, 1, 1, 0xFFFFFFFF, 2)
+    p = x.XGetPixel(image, 0, 0) if image else 0
+    return (p >> 16 & 255, p >> 8 & 255, p & 255)
+w, h = picture.size
+sys.exit(0 if all(screen(left + px, top + py) == picture.getpixel((px, py))
+                  for px, py in ((0, 0), (w - 1, h - 1))) else 1)
+PY
+}
+
+# Waits until the window with id $1 shows the picture $2 at the
+# workspace's place: the program has started and painted.
+wait_shown() {
+  local ox oy
+  read -r ox oy < <(window_origin "$1")
+  wait_until picture_shown "$2" "$ox" "$oy" || { echo "FAIL: the picture is not shown" >&2; return 1; }
+}
+
+# Waits until every file named exists (files are written whole, under a
+# temporary name first, so one that exists is complete).
+wait_files() {
+  local f
+  for f in "$@"; do
+    wait_until test -f "$f" || { echo "FAIL: no file $f" >&2; return 1; }
+  done
+}
+
+# Waits for a visible window of process $1 other than the window $2 (a
+# dialog it opened); prints its id.
+wait_other_window() {
+  local w
+  for _ in $(seq 100); do
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+      [[ "$w" != "$2" ]] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  echo "FAIL: no second window" >&2; return 1
+}

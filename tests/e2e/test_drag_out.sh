@@ -13,7 +13,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
 WORK=$(mktemp -d)
-trap 'kill ${MOVER_PID:-} ${COPIER_PID:-} 2>/dev/null; stop_all; rm -rf "$WORK"' EXIT
+trap 'kill ${MOVER_PID:-} ${COPIER_PID:-} 2>/dev/null || true; stop_all; rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/tmp" "$WORK/dropped"
 /usr/bin/convert -size 200x120 gradient:orange-navy -type TrueColor "BMP3:$WORK/picture.bmp"
 
@@ -27,7 +27,7 @@ wait_window "Drop target" >/dev/null
 "$BUILD/kerfa_copytarget" 950 500 >"$WORK/copier.log" 2>&1 &
 COPIER_PID=$!
 wait_window "Copy target" >/dev/null
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 # The workspace's client origin in screen pixels.
 WX=$((OX + 117))
@@ -66,11 +66,7 @@ fail() { echo "FAIL: $*"; cat "$WORK/log" "$WORK/mover.log" "$WORK/copier.log"; 
 # 1. Box0001 dropped on the mover.
 start_drag 100 95 1100 200
 xdotool mouseup 1
-for _ in $(seq 50); do
-  [[ -f "$WORK/dropped/Box0001.bmp" ]] && break
-  sleep 0.1
-done
-[[ -f "$WORK/dropped/Box0001.bmp" ]] || fail "the box's file did not arrive; temp: $(ls "$WORK/tmp")"
+wait_files "$WORK/dropped/Box0001.bmp" || fail "the box's file did not arrive; temp: $(ls "$WORK/tmp")"
 [[ ! -e "$WORK/tmp/Box0001.bmp" ]] || fail "the file was copied, not moved"
 /usr/bin/python3 - "$WORK/dropped/Box0001.bmp" "$WORK/picture.bmp" <<'PY' || fail "wrong pixels"
 import sys
@@ -93,11 +89,11 @@ sleep 1
 [[ "$(ls "$WORK/dropped")" == "Box0001.bmp" ]] || fail "Escape did not cancel: $(ls "$WORK/dropped")"
 
 # 3. Box0000 released over the copier: cancelled, the copier saw the drag but
-# got no drop.
+# got no drop (a drop, if one came, would come while the drag ends).
 start_drag 100 30 1100 650
+wait_until grep -q position "$WORK/copier.log" || fail "the drag never reached the copier"
 xdotool mouseup 1
 sleep 1
-grep -q position "$WORK/copier.log" || fail "the drag never reached the copier"
 ! grep -q drop "$WORK/copier.log" || fail "the copier got a drop"
 [[ -f "$WORK/tmp/Box0000.bmp" ]] || fail "the file left the temporary folder"
 [[ "$(ls "$WORK/dropped")" == "Box0001.bmp" ]] || fail "the mover's folder changed"

@@ -13,7 +13,7 @@ start_display
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 # Workspace at (117, 113) in the window: press at picture row 30, release
 # at row 70.
@@ -26,10 +26,10 @@ for Y in 40 50 60 70; do
 done
 xdotool mouseup 1
 xdotool mousemove $((OX + 5)) $((OY + 5))
-sleep 0.5
-import -window root "$WORK/screen.png"
 
-/usr/bin/python3 - "$WORK/screen.png" "$WORK/picture.bmp" "$OX" "$OY" <<'PY'
+check_screen() {
+  import -window root "$WORK/screen.png"
+  /usr/bin/python3 - "$WORK/screen.png" "$WORK/picture.bmp" "$OX" "$OY" >"$WORK/result" <<'PY'
 import sys
 from PIL import Image
 screen = Image.open(sys.argv[1]).convert("RGB")
@@ -50,3 +50,8 @@ if any(shown(x, 30) != source(x, 30) for x in range(10, 190)):
     print("FAIL: the line was left behind at the press row"); sys.exit(1)
 print("PASS: the drawn line is shown inverted at the release row")
 PY
+}
+# Until the program has handled the release, the line is not there yet.
+wait_until check_screen || true
+cat "$WORK/result"
+grep -q '^PASS' "$WORK/result"

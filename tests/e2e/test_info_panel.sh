@@ -16,7 +16,7 @@ start_display
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa) || { cat "$WORK/log"; exit 1; }
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.3; }
 # Over the picture (the workspace lies at 117, 113).

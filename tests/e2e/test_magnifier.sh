@@ -9,14 +9,14 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
 
 WORK=$(mktemp -d)
-trap 'stop_all; cat $WORK/log; rm -rf "$WORK"' EXIT
+trap 'stop_all; cat "$WORK/log" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 noisy_picture "$WORK/picture.bmp" 200 120
 
 start_display
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa) || { cat "$WORK/log"; exit 1; }
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 CW=$(xwininfo -id "$WID" | awk '/Width:/{print $2}')
 # The loupe sits in the window's top right corner, 102 pixels wide.

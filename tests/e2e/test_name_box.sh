@@ -15,6 +15,7 @@ noisy_picture "$WORK/picture.bmp" 200 120
 
 start_display
 start_kerfa "$BUILD" "$WORK/picture.bmp"
+wait_shown "$WID" "$WORK/picture.bmp"
 editor_shown() {
   import -window root "$WORK/editor.png"
   /usr/bin/python3 - "$WORK/editor.png" "$OX" "$OY" <<'PY'
@@ -42,30 +43,26 @@ sleep 0.3
 
 over 150 60
 xdotool keydown ctrl click 3 keyup ctrl
-sleep 0.5
-[[ $(editor_shown) == yes ]] || { echo "FAIL: Ctrl + right press opened no name editor"; exit 1; }
+editor_is() { [[ $(editor_shown) == "$1" ]]; }
+wait_until editor_is yes || { echo "FAIL: Ctrl + right press opened no name editor"; exit 1; }
 xdotool key ctrl+a
 xdotool type --delay 50 "logo.bmp"
 xdotool key Escape
 sleep 0.3
 [[ $(editor_shown) == yes ]] || { echo "FAIL: Escape closed the name editor"; exit 1; }
 xdotool key Return
-sleep 0.5
-[[ $(editor_shown) == no ]] || { echo "FAIL: Return left the name editor open"; exit 1; }
+wait_until editor_is no || { echo "FAIL: Return left the name editor open"; exit 1; }
 
 # The popup menu's first item cuts the unselected boxes: both.
 over 40 60
 xdotool click 3
 sleep 0.5
 xdotool key Down Return
-sleep 1
+DIALOG=$(wait_other_window "$APP_PID" "$WID") || { cat "$WORK/log"; exit 1; }
+xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
 xdotool type --delay 30 "$WORK/out/part.bmp"
 xdotool key Return
-for _ in $(seq 50); do
-  [[ -f "$WORK/out/logo.bmp" && -f "$WORK/out/part0000.bmp" ]] && break
-  sleep 0.1
-done
-sleep 0.5
+wait_files "$WORK/out/logo.bmp" "$WORK/out/part0000.bmp" || true
 
 /usr/bin/python3 - "$WORK" <<'PY'
 import os, sys

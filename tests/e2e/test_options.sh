@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; cat "$WORK/log"; [[ -f "$INI" ]] && cat "$INI"; exit 1
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 
 click_at() {
@@ -41,8 +41,8 @@ for _ in $(seq 16); do xdotool key Prior; done
 click_at $((DX + 84 + 6)) $((DY + 168 + 52 + 8))
 # OK.
 click_at $((DX + 52 + 37)) $((DY + 296 + 12))
-sleep 0.3
-xdotool search --onlyvisible --name "^Kerfa options\$" >/dev/null 2>&1 && fail "the dialog did not close"
+dialog_gone() { ! xdotool search --onlyvisible --name "^Kerfa options\$" >/dev/null 2>&1; }
+wait_until dialog_gone || fail "the dialog did not close"
 
 # A horizontal line at row 70 makes two boxes; lock; the cut button (left)
 # cuts every unselected box and asks for the target first.
@@ -54,13 +54,11 @@ xdotool click 1
 sleep 0.3
 click_at $((WX + 200 + 1 + 8)) $((WY + 120 + 1 + 11))
 click_at $((OX + 161 + 23)) $((OY + 4 + 10))
-sleep 1
+DIALOG=$(wait_other_window "$APP_PID" "$WID") || fail "no save dialog"
+xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
 xdotool type --delay 20 "$WORK/cut.jpg"
 xdotool key Return
-for _ in $(seq 50); do
-  [[ -f "$WORK/cut0001.jpg" ]] && break
-  sleep 0.1
-done
+wait_files "$WORK/cut0000.jpg" "$WORK/cut0001.jpg" || true
 [[ -f "$WORK/cut0000.jpg" && -f "$WORK/cut0001.jpg" ]] || fail "no boxes cut: $(ls "$WORK")"
 for f in cut0000 cut0001; do
   Q=$(/usr/bin/identify -format %Q "$WORK/$f.jpg")
@@ -74,7 +72,6 @@ grep -qx "JPGQuality=80" "$INI" && grep -qx "DropExt=.jpg" "$INI" || fail "optio
 "$BUILD/kerfa" >>"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
-sleep 0.5
 close_window "$WID"
 wait_exit "$APP_PID"
 APP_PID=

@@ -15,9 +15,12 @@ start_at() {
   "$BUILD/kerfa" >>"$XDG_RUNTIME_DIR/log" 2>&1 &
   APP_PID=$!
   WID=$(wait_window Kerfa)
-  sleep 0.5
-  [[ "$(window_origin "$WID")" == "$1" ]] || fail "window at $(window_origin "$WID"), not $1"
-  [[ "$(window_size "$WID")" == "$2" ]] || fail "window size $(window_size "$WID"), not $2"
+  wait_until placed "$1" "$2" ||
+    fail "window at $(window_origin "$WID") sized $(window_size "$WID"), not $1 sized $2"
+}
+# The window is at "left top" with the client size "width height".
+placed() {
+  [[ "$(window_origin "$WID")" == "$1" && "$(window_size "$WID")" == "$2" ]]
 }
 
 # First run: left 20, top 20, 640 x 480 widened to the minimum of 694
@@ -25,7 +28,7 @@ start_at() {
 start_at "20 20" "686 453"
 xdotool windowmove "$WID" 150 120
 xdotool windowsize "$WID" 800 560
-sleep 0.5
+wait_until placed "150 120" "800 560" || fail "the window was not moved and sized"
 close_window "$WID"
 wait_exit "$APP_PID"
 APP_PID=

@@ -31,7 +31,7 @@ printf '[MainForm]\nInfoPanel=0\nZoomPanel=0\n' >"$XDG_CONFIG_HOME/Nolvik/Kerfa.
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
-sleep 1
+wait_shown "$WID" "$WORK/picture.bmp"
 read -r OX OY < <(window_origin "$WID")
 # The workspace may grow to the window's outer size less 141 x 162 (the
 # outer size is the client's plus an 8 x 27 frame).
@@ -63,24 +63,12 @@ shot selected.png
 
 # A right click on the cut button asks for a target in the save dialog.
 click $((161 + 23)) $((4 + 10)) 3
-DIALOG=""
-for _ in $(seq 50); do
-  for W in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
-    [[ "$W" != "$WID" ]] && DIALOG=$W
-  done
-  [[ -n "$DIALOG" ]] && break
-  sleep 0.1
-done
-[[ -n "$DIALOG" ]] || fail "no save dialog"
-sleep 0.5
+DIALOG=$(wait_other_window "$APP_PID" "$WID") || fail "no save dialog"
 xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
 xdotool type --delay 30 "$WORK/pic.bmp"
 xdotool key Return
-for _ in $(seq 50); do
-  [[ $(ls "$WORK"/pic0*.bmp 2>/dev/null | wc -l) -ge 2 ]] && break
-  sleep 0.1
-done
-sleep 0.5
+two_cut() { [[ $(ls "$WORK"/pic0*.bmp 2>/dev/null | wc -l) -ge 2 ]]; }
+wait_until two_cut || true
 [[ ! -e "$WORK/pic.bmp" ]] || fail "the target name itself was written"
 /usr/bin/convert "$WORK/picture.bmp" -crop 120x40+0+0 +repage "$WORK/crop_a.png"
 /usr/bin/convert "$WORK/picture.bmp" -crop 80x40+120+80 +repage "$WORK/crop_b.png"

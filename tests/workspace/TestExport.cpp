@@ -1,11 +1,15 @@
+#include <QImageReader>
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TilesPicture.h"
 #include "WorkspaceFixture.h"
 #include "codecs/Bmp.h"
+#include "codecs/CodecOracle.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/Targa.h"
 #include "common/ByteStream.h"
@@ -168,37 +172,82 @@ TEST_F(ExportTest, UserNamedBoxesAreWrittenUnderTheirOwnName) {
   EXPECT_EQ(ReadFileBytes(Dir.File("side.tga"))[2], 10);  // run-length
 }
 
+// What Pillow reads from a GIF file: where its first image lies on the
+// screen, its flags, and the image's own pixels (its palette colours).
+struct TPillowGif {
+  int32_t Left = -1, Top = -1;
+  bool Interlaced = false, Transparent = false;
+  RgbaImage Image;
+};
+
+TPillowGif ReadGifWithPillow(const TempDir& Dir, const std::string& FileName) {
+  const std::string Png = Dir.File("pillow-gif.png");
+  std::string Output;
+  TPillowGif Gif;
+  if (RunCommand(std::string(kPython) +
+                     " -c 'import sys; from PIL import Image\n"
+                     "im = Image.open(sys.argv[1]); box = im.tile[0][1]\n"
+                     "print(box[0], box[1], int(im.tile[0][3][1]),"
+                     " int(\"transparency\" in im.info))\n"
+                     "im.convert(\"RGB\").crop(box).save(sys.argv[2])' '" +
+                     FileName + "' '" + Png + "'",
+                 &Output) != 0)
+    return Gif;
+  std::istringstream In(Output);
+  int Interlaced = 0, Transparent = 0;
+  In >> Gif.Left >> Gif.Top >> Interlaced >> Transparent;
+  Gif.Interlaced = Interlaced != 0;
+  Gif.Transparent = Transparent != 0;
+  Gif.Image = LoadRgba(Png);
+  return Gif;
+}
+
+// Every format's box is read back by a decoder nobody here wrote (Pillow;
+// ImageMagick for the JPEG quality), so a writer given the wrong picture or
+// options cannot agree with itself.
 TEST_F(ExportTest, EachFormatGoesToItsWriterWithTheOptions) {
+  if (!HavePillow() || !HaveImageMagick())
+    GTEST_SKIP() << "Pillow or ImageMagick missing";
   Load(Tiles());
   Box.ImageHolder = &Holder;
   Box.SetOptions(1, 85, true, true, 3, 4);
-  // What the codecs write for the whole picture with the same options.
-  TImageHolder Direct;
-  Direct.GetBitmap() = Tiles();
-  Direct.SaveJpegFile(Dir.File("direct.jpg"), 85);
-  Direct.SaveGifFile(Dir.File("direct.gif"), true, 0, true, 3, 4);
+  const Bitmap Expected = Tiles();  // no lines: one box, the whole picture
   TempDir Out;
-  const char* Lossless[] = {"bmp", "tif", "gif", "pcx", "tga", "png", "webp"};
-  for (const char* Ext : Lossless) {
+  for (const char* Ext : {"bmp", "tif", "pcx", "tga", "png", "webp"}) {
+    SCOPED_TRACE(Ext);
     Box.SetFileName(Out.File(std::string("pic.") + Ext));
     Box.CutUnselectedBoxes();
-    const std::string Name = Box.NumberedFileName(0);
-    const Bitmap Decoded = std::string(Ext) == "tga" ? LoadTga(Name)
-                           : std::string(Ext) == "tif"
-                               ? DecodeBmp(ReadFileBytes(Name))
-                               : LoadThroughHolder(Name);
-    ExpectBoxPixels(Decoded, 0);
+    EXPECT_TRUE(MatchesReference(
+        Expected, DecodeWithPillow(Out, Box.NumberedFileName(0)), 0));
   }
   EXPECT_EQ(Magic(Out.File("pic0000.tif"), 2), "BM");
   EXPECT_EQ(Magic(Out.File("pic0000.png"), 4), "\x89PNG");
   EXPECT_EQ(Magic(Out.File("pic0000.webp"), 4), "RIFF");
-  EXPECT_EQ(ReadFileBytes(Out.File("pic0000.gif")),
-            ReadFileBytes(Dir.File("direct.gif")));
 
+  // GIF: with a transparent colour, placed at (3, 4); not interlaced, as
+  // the interlaced option only counts for LZW coding, which the holder
+  // never uses.
+  Box.SetFileName(Out.File("pic.gif"));
+  Box.CutUnselectedBoxes();
+  const TPillowGif Gif = ReadGifWithPillow(Out, Out.File("pic0000.gif"));
+  EXPECT_EQ(Gif.Left, 3);
+  EXPECT_EQ(Gif.Top, 4);
+  EXPECT_FALSE(Gif.Interlaced);
+  EXPECT_TRUE(Gif.Transparent);
+  EXPECT_TRUE(MatchesReference(Expected, Gif.Image, 0));
+
+  // JPEG at the quality option's 85, as ImageMagick estimates it from the
+  // quantisation tables.
   Box.SetFileName(Out.File("pic.jpg"));
   Box.CutUnselectedBoxes();
-  EXPECT_EQ(ReadFileBytes(Out.File("pic0000.jpg")),
-            ReadFileBytes(Dir.File("direct.jpg")));
+  std::string Quality;
+  ASSERT_EQ(RunCommand("/usr/bin/identify -format %Q '" +
+                           Out.File("pic0000.jpg") + "'",
+                       &Quality),
+            0);
+  EXPECT_EQ(Quality, "85");
+  EXPECT_TRUE(MatchesReference(
+      Expected, DecodeWithPillow(Out, Out.File("pic0000.jpg")), 24));
 }
 
 TEST_F(ExportTest, CuttingLeavesTheHoldersBitmapAlone) {
