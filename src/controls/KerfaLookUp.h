@@ -16,7 +16,8 @@ class TKerfaLookUp : public TKerfaControl<TControlMouseMoveEvent>,
                      public IKerfaLookUp {
  public:
   // Shown where the enlarged rectangle reaches past the picture, or when
-  // there is no picture at all: the slate of the window's artwork.
+  // there is no picture at all: a neutral slate, between the read-outs of
+  // the light and the dark skin.
   static constexpr TColor kOutsideColor = RGB(62, 66, 74);
 
   explicit TKerfaLookUp(TForm* Parent);
