@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPixmap>
 
 #include "app/Skins.h"
@@ -85,6 +86,13 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   FEditKeys = std::make_unique<TEditKeys>(FForm1);
   FEdit1.installEventFilter(FEditKeys.get());
 
+  // The skins are drawn for the screen's pixel ratio (QT_SCALE_FACTOR and
+  // the desktop's scaling), the auto skin after the desktop's palette.
+  FForm1.SetPixelRatio(NearestPixelRatio(qApp->devicePixelRatio()));
+  FForm1.DesktopIsDark = [] {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() <
+           128;
+  };
   // The settings place the window before it is first shown.
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
   FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);
