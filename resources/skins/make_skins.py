@@ -135,14 +135,20 @@ class Draw:
     def w(self, width):
         return max(1, round(width * NUM / DEN))
 
+    def thick(self, width):
+        """Device pixels of a hairline of width pixels: the same on every
+        side, however the blocks fall."""
+        return max(1, width * NUM // DEN)
+
     def rectangle(self, b, fill=None, outline=None, width=1):
-        x0, y0, x1, y1 = b
         if fill is not None:
             self.d.rectangle(self.box(b), fill=fill)
         if outline is not None:
-            for e in ((x0, y0, x1, y0 + width - 1), (x0, y1 - width + 1, x1, y1),
-                      (x0, y0, x0 + width - 1, y1), (x1 - width + 1, y0, x1, y1)):
-                self.d.rectangle(self.box(e), fill=outline)
+            x0, y0, x1, y1 = self.box(b)
+            t = self.thick(width)
+            for e in ((x0, y0, x1, y0 + t - 1), (x0, y1 - t + 1, x1, y1),
+                      (x0, y0, x0 + t - 1, y1), (x1 - t + 1, y0, x1, y1)):
+                self.d.rectangle(e, fill=outline)
 
     def point(self, p, fill):
         self.rectangle((p[0], p[1], p[0], p[1]), fill=fill)
@@ -150,11 +156,16 @@ class Draw:
     def line(self, pts, fill, width=1):
         for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
             if x0 == x1 or y0 == y1:
+                # Along whole blocks, across as thick as the hairline gives,
+                # from the first device pixel of the line's first row.
                 lo = (width - 1) // 2
+                t = self.thick(width)
                 if y0 == y1:
-                    self.rectangle((min(x0, x1), y0 - lo, max(x0, x1), y0 - lo + width - 1), fill=fill)
+                    bx0, by0, bx1, _ = self.box((min(x0, x1), y0 - lo, max(x0, x1), y0 - lo))
+                    self.d.rectangle([bx0, by0, bx1, by0 + t - 1], fill=fill)
                 else:
-                    self.rectangle((x0 - lo, min(y0, y1), x0 - lo + width - 1, max(y0, y1)), fill=fill)
+                    bx0, by0, _, by1 = self.box((x0 - lo, min(y0, y1), x0 - lo, max(y0, y1)))
+                    self.d.rectangle([bx0, by0, bx0 + t - 1, by1], fill=fill)
             else:
                 self.d.line([(self.cx(x0), self.cy(y0)), (self.cx(x1), self.cy(y1))],
                             fill=fill, width=self.w(width))
