@@ -87,8 +87,13 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   FEdit1.installEventFilter(FEditKeys.get());
 
   // The skins are drawn for the screen's pixel ratio (QT_SCALE_FACTOR and
-  // the desktop's scaling), the auto skin after the desktop's palette.
+  // the desktop's scaling), also after a move to another screen, the auto
+  // skin after the desktop's palette.
   FForm1.SetPixelRatio(NearestPixelRatio(qApp->devicePixelRatio()));
+  FWindow.OnPixelRatio = [this](TPixelRatio Ratio) {
+    FForm1.SetPixelRatio(Ratio);
+    FForm1.ApplySkins();
+  };
   FForm1.DesktopIsDark = [] {
     return QGuiApplication::palette().color(QPalette::Window).lightness() <
            128;

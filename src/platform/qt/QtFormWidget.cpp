@@ -105,6 +105,9 @@ bool TQtFormWidget::event(QEvent* Event) {
 }
 
 void TQtFormWidget::paintEvent(QPaintEvent*) {
+  const TPixelRatio Wanted = NearestPixelRatio(devicePixelRatioF());
+  if (!(Wanted == FForm->PixelRatio()) && OnPixelRatio)
+    FForm->Guard([this, Wanted] { OnPixelRatio(Wanted); });
   if (FForm->NeedsPaint()) FForm->ProcessPaint();
   // At the screen's resolution when the form keeps a framebuffer for it.
   const TPixelRatio Ratio = FForm->PixelRatio();
