@@ -1,14 +1,16 @@
-# Writes OUTPUT, a C++ source holding every BMP file of SKIN_DIR as a byte
-# array, named after the file without ".bmp" and sorted by name.
+# Writes OUTPUT, a C++ source holding every skin file under SKIN_DIR (the
+# light set as BMP at its top, the other sets as PNG in folders) as a byte
+# array, named after its path under SKIN_DIR without the extension, sorted
+# by name.
 # Run as: cmake -DSKIN_DIR=... -DOUTPUT=... -P EmbedSkins.cmake
-file(GLOB files "${SKIN_DIR}/*.bmp")
+file(GLOB_RECURSE files RELATIVE "${SKIN_DIR}" "${SKIN_DIR}/*.bmp" "${SKIN_DIR}/*.png")
 list(SORT files)
 set(arrays "")
 set(table "")
 set(index 0)
 foreach(file IN LISTS files)
-  get_filename_component(name "${file}" NAME_WLE)
-  file(READ "${file}" hex HEX)
+  string(REGEX REPLACE "\\.(bmp|png)$" "" name "${file}")
+  file(READ "${SKIN_DIR}/${file}" hex HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND arrays "static const unsigned char kData${index}[] = {${bytes}};\n")
   string(APPEND table "    {\"${name}\", kData${index}, sizeof kData${index}},\n")

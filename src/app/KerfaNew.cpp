@@ -322,7 +322,7 @@ void TForm1::Paint() {
   const TRect Area{FKerfaBox1.Left(), FKerfaBox1.Top(),
                    FKerfaBox1.Left() + FKerfaBox1.MaxWidth(),
                    FKerfaBox1.Top() + FKerfaBox1.MaxHeight()};
-  TCanvas C(&Framebuffer());
+  TCanvas C = FramebufferCanvas();
   C.SetClip(Area);
   C.Pen.Style = TPenStyle::psDash;
   C.Pen.Color = RGB(128, 128, 128);
@@ -330,7 +330,9 @@ void TForm1::Paint() {
   C.Rectangle(Area.Left + 8, Area.Top + 8, Area.Right - 8, Area.Bottom - 8);
   C.Font.Name = "Arial";
   C.Font.Height = -16;
-  C.Font.Color = RGB(64, 64, 64);
+  C.Font.Color = SkinLook().Variant == TSkinVariant::svDark
+                     ? RGB(200, 200, 200)
+                     : RGB(64, 64, 64);
   static constexpr const char* kEmpty = "Drop a picture here, or click Picture";
   ITextRenderer* Text = TextRenderer();
   const TPoint Size = Text ? Text->TextExtent(C.Font, kEmpty) : TPoint{0, 0};

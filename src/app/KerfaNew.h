@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Skins.h"
 #include "codecs/ImageHolder.h"
 #include "controls/KerfaBar.h"
 #include "controls/KerfaButton.h"
@@ -46,6 +47,9 @@ class TEditBox : public IKerfaEdit {
   int32_t FTag = 0;
   bool FVisible = false;
 };
+
+// The skin setting: light, dark, or as the desktop's palette.
+enum class TSkinChoice { scLight, scDark, scAuto };
 
 // A dialog the main window shows modally and keeps for the program's life.
 class IModalForm {
@@ -115,6 +119,15 @@ class TForm1 : public TForm {
   // Whether the image types are offered in the file manager at start-up.
   bool RegisterToPopup() const { return FRegisterToPopup; }
   void SetRegisterToPopup(bool Value) { FRegisterToPopup = Value; }
+
+  // The skin chosen; a change takes effect at once.
+  TSkinChoice Skin() const { return FSkin; }
+  void SetSkin(TSkinChoice Value);
+  // Whether the desktop's palette is dark (the host tells), for auto.
+  std::function<bool()> DesktopIsDark;
+  // Draws every skin in the variant chosen, for the form's pixel ratio
+  // (KerfaNewSkins.cpp).
+  void ApplySkins();
 
   // The options dialog and the help window, created after this form.
   IModalForm* frmOptions = nullptr;
@@ -190,6 +203,9 @@ class TForm1 : public TForm {
   int32_t FWheelRest = 0;
   // The lock button shows the grid's lock after an undo or redo.
   void FollowLock();
+  TSkinChoice FSkin = TSkinChoice::scAuto;
+  // The look the controls' skins were loaded in.
+  TSkinLook FShownLook = SkinLook();
 };
 
 }  // namespace kerfa

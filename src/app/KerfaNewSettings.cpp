@@ -2,6 +2,7 @@
 // named on the command line is opened, and written back when it is
 // destroyed.
 #include <algorithm>
+#include <utility>
 
 #include "KerfaNew.h"
 #include "RegIniFile.h"
@@ -19,6 +20,13 @@ constexpr const char* kOptions = "Options";
 // Where the target and picture dialogs open, and the target format; a file
 // written before these were kept has no such section and loads as before.
 constexpr const char* kFileDialogs = "FileDialogs";
+constexpr const char* kAppearance = "Appearance";
+
+// The skin setting's words; anything else reads as auto.
+constexpr std::pair<TSkinChoice, const char*> kSkinWords[] = {
+    {TSkinChoice::scLight, "light"},
+    {TSkinChoice::scDark, "dark"},
+    {TSkinChoice::scAuto, "auto"}};
 
 }  // namespace
 
@@ -78,6 +86,11 @@ void TForm1::LoadSettings() {
   FKerfaBox1.TargetFolder = Reg.ReadString(kFileDialogs, "TargetFolder", "");
   FKerfaBox1.TargetFormat = Reg.ReadString(kFileDialogs, "TargetFormat", "");
   FKerfaBox1.PictureFolder = Reg.ReadString(kFileDialogs, "PictureFolder", "");
+  const std::string Skin = Reg.ReadString(kAppearance, "Skin", "auto");
+  FSkin = TSkinChoice::scAuto;
+  for (const auto& [Choice, Word] : kSkinWords)
+    if (Skin == Word) FSkin = Choice;
+  ApplySkins();
 
   if (FRegisterToPopup) Guard([&] { RegisterFileTypes(FProgramPath); });
 }
@@ -128,6 +141,8 @@ void TForm1::SaveSettings() {
   Keep("TargetFolder", FKerfaBox1.TargetFolder);
   Keep("TargetFormat", FKerfaBox1.TargetFormat);
   Keep("PictureFolder", FKerfaBox1.PictureFolder);
+  for (const auto& [Choice, Word] : kSkinWords)
+    if (Choice == FSkin) Reg.WriteString(kAppearance, "Skin", Word);
   // One write for every value: a large file is not rewritten per value.
   Reg.UpdateFile();
 }

@@ -1,6 +1,7 @@
 #include "KerfaOptions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -131,6 +132,13 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
   BitBtn1->setDefault(true);
   BitBtn2 =
       Place(new QPushButton(QStringLiteral("Cancel"), this), 144, 296, 75, 24);
+  cbSkin = Place(new QComboBox(this), 4, 297, 46, 22);
+  cbSkin->setObjectName(QStringLiteral("cbSkin"));
+  cbSkin->addItems({QStringLiteral("Light"), QStringLiteral("Dark"),
+                    QStringLiteral("Auto")});
+  cbSkin->setToolTip(QStringLiteral(
+      "Skin of the main window: light, dark, or as the desktop (auto)"));
+  cbSkin->setAccessibleName(QStringLiteral("Skin"));
 
   // Checking a button, also from the program, runs its handler.
   const auto OnCheck = [this](QRadioButton* Button, auto Handler) {
@@ -178,6 +186,7 @@ void TfrmOptions::FormCreate() {
   tbQuality->setValue(Quality);
   tbQualityChange();
   cbRegister->setChecked(FForm1.RegisterToPopup());
+  cbSkin->setCurrentIndex(int(FForm1.Skin()));
   for (QRadioButton* Button : DropTypeButtons())
     if (Box.DropExt == Button->text().toStdString()) {
       Button->setChecked(true);
@@ -220,6 +229,7 @@ void TfrmOptions::BitBtn1Click() {
       cbTransparent->isChecked(), seX->value(), seY->value());
   FForm1.KerfaBox1()->DropExt = PendingDropExt;
   FForm1.SetRegisterToPopup(cbRegister->isChecked());
+  FForm1.SetSkin(TSkinChoice(cbSkin->currentIndex()));
 }
 
 }  // namespace kerfa

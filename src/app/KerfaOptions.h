@@ -3,7 +3,7 @@
 // the GIF and JPEG options of cut boxes and the file type of boxes dragged
 // out. Its controls are filled once, when it is created; OK hands them to
 // the workspace and the main window, Cancel applies nothing and leaves the
-// controls as the user set them.
+// controls as the user set them. It also chooses the main window's skin.
 #include <QDialog>
 #include <cstdint>
 #include <array>
@@ -12,6 +12,7 @@
 #include "KerfaNew.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -64,6 +65,10 @@ class TfrmOptions : public QDialog, public IModalForm {
   QRadioButton* rbPNG;
   QPushButton* BitBtn1;
   QPushButton* BitBtn2;
+  // The skin of the main window: light, dark, or as the desktop (auto), in
+  // that order. The dialog's layout is fixed, so the choice sits in the
+  // free corner left of OK.
+  QComboBox* cbSkin;
 
   // The colour (0 blue, 1 green, 2 red) and drop type last chosen.
   uint8_t PendingFilterColor = 0;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPixmap>
 
 #include "app/Skins.h"
@@ -119,6 +120,18 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   FPositionKeys = std::make_unique<TPositionKeys>(FForm1);
   FPositionEdit.installEventFilter(FPositionKeys.get());
 
+  // The skins are drawn for the screen's pixel ratio (QT_SCALE_FACTOR and
+  // the desktop's scaling), also after a move to another screen, the auto
+  // skin after the desktop's palette.
+  FForm1.SetPixelRatio(NearestPixelRatio(qApp->devicePixelRatio()));
+  FWindow.OnPixelRatio = [this](TPixelRatio Ratio) {
+    FForm1.SetPixelRatio(Ratio);
+    FForm1.ApplySkins();
+  };
+  FForm1.DesktopIsDark = [] {
+    return QGuiApplication::palette().color(QPalette::Window).lightness() <
+           128;
+  };
   // The settings place the window before it is first shown.
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
   FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);

@@ -38,6 +38,7 @@ Bitmap::Bitmap(int32_t Width, int32_t Height, PixelFormat Format)
 
 size_t Bitmap::SetDimensions(int32_t Width, int32_t Height) {
   CheckBitmapSize(Width, Height, FFormat);
+  FDetail.reset();
   FWidth = Width;
   FHeight = Height;
   FRowBytes = RowBytesFor(Width, FFormat);
@@ -103,6 +104,7 @@ void Bitmap::SetPixel(int32_t X, int32_t Y, TColor Color) {
 
 void Bitmap::SetPixelFormat(PixelFormat Format) {
   if (Format == FFormat) return;
+  FDetail.reset();
   if (FFormat == PixelFormat::pf1bit && Format == PixelFormat::pf24bit) {
     // Each bit through the table, a row at a time.
     Bitmap Wide = ForOverwrite(FWidth, FHeight);

@@ -12,6 +12,7 @@
 
 #include "Color.h"
 #include "Geometry.h"
+#include "PixelRatio.h"
 
 namespace kerfa {
 
@@ -89,7 +90,23 @@ class Bitmap {
   static bool TooLarge(int64_t Width, int64_t Height, PixelFormat Format);
   static int32_t RowBytesFor(int32_t Width, PixelFormat Format);
 
-  friend bool operator==(const Bitmap&, const Bitmap&) = default;
+  // A drawing of the same picture for a screen of Ratio device pixels per
+  // pixel (a skin drawn at 1.5 or 2 times its size): canvases that draw for
+  // such a screen copy its device pixels instead of enlarging these. Copies
+  // share it; a new size or pixel format drops it.
+  const Bitmap* Detail() const { return FDetail.get(); }
+  TPixelRatio DetailRatio() const { return FDetailRatio; }
+  void SetDetail(std::shared_ptr<const Bitmap> Detail, TPixelRatio Ratio) {
+    FDetail = std::move(Detail);
+    FDetailRatio = Ratio;
+  }
+
+  // The pixels and their format; a detail is no part of the picture.
+  friend bool operator==(const Bitmap& A, const Bitmap& B) {
+    return A.FWidth == B.FWidth && A.FHeight == B.FHeight &&
+           A.FFormat == B.FFormat && A.FRowBytes == B.FRowBytes &&
+           A.FPalette == B.FPalette && A.FData == B.FData;
+  }
 
  private:
   // Checks and takes a new size; gives the bytes it needs.
@@ -101,6 +118,8 @@ class Bitmap {
   int32_t FRowBytes = 0;
   std::array<TColor, 2> FPalette{clBlack, clWhite};
   std::vector<uint8_t, DefaultInitAllocator<uint8_t>> FData;
+  std::shared_ptr<const Bitmap> FDetail;
+  TPixelRatio FDetailRatio;
 };
 
 int BitsPerPixel(PixelFormat Format);

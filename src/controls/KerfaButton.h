@@ -6,15 +6,14 @@
 #include <cstdint>
 
 #include "common/Bitmap.h"
-#include "controls/ControlEvents.h"
-#include "platform/Control.h"
+#include "controls/KerfaControl.h"
 #include "workspace/KerfaBoxAction.h"
 
 namespace kerfa {
 
 class TKerfaBox;
 
-class TKerfaButton : public TGraphicControl {
+class TKerfaButton : public TKerfaControl<TButtonMouseMoveEvent> {
  public:
   explicit TKerfaButton(TForm* Owner);
 
@@ -42,25 +41,24 @@ class TKerfaButton : public TGraphicControl {
   bool LineVisible() const { return FLineVisible; }
   void SetLineVisible(bool Value);
 
-  TButtonMouseMoveEvent OnMouseMove;
-  TMouseLeaveEvent OnMouseLeave;
-  TMouseEnterEvent OnMouseEnter;
-  TMouseClickEvent OnClick;
-  TMouseDownEvent OnMouseDown;
-  TMouseUpEvent OnMouseUp;
-
   // 0 unchecked, 1 checked; also the glyph a repaint draws.
   int32_t Checked() const { return FChecked; }
   void SetChecked(int32_t Value);
   int32_t GlyphWidth() const { return FPicture.Width() / FGlyphCount; }
 
   void Paint() override;
-  void WndProc(const TMessage& Message) override;
+
+ protected:
+  void MouseEntered() override;
+  void MouseLeft() override;
+  void MousePressed(TMouseButton Button, int32_t X, int32_t Y) override;
+  void MouseReleased(TMouseButton Button, int32_t X, int32_t Y) override;
 
  private:
   void FitToGlyph();
   void DrawGlyph(int32_t Index);
-  void Release(bool Left, int32_t X, int32_t Y, uint32_t Keys);
+  // A plain button lights up under the pointer.
+  bool Hovers() const { return FGlyphCount >= 2 && !FCheckButton; }
 
   Bitmap FPicture;
   bool FStretch = false;

@@ -4,7 +4,7 @@
 
 namespace kerfa {
 
-TKerfaCounter::TKerfaCounter(TForm* Owner) : TGraphicControl(Owner) {}
+TKerfaCounter::TKerfaCounter(TForm* Owner) : TKerfaControl(Owner) {}
 
 std::string TKerfaCounter::Digits() const {
   return std::to_string(std::llabs(FCounterValue));
@@ -14,25 +14,22 @@ void TKerfaCounter::FitWidth() {
   SetWidth(int32_t(Digits().size()) * FNumberWidth + FProcWidth);
 }
 
-void TKerfaCounter::SetCounterValue(int32_t Value) {
-  if (Value == FCounterValue) return;
-  FCounterValue = Value;
+void TKerfaCounter::SetAndDraw(int32_t& Field, int32_t Value) {
+  if (!Changed(Field, Value)) return;
   FitWidth();
   DrawDigits();
+}
+
+void TKerfaCounter::SetCounterValue(int32_t Value) {
+  SetAndDraw(FCounterValue, Value);
 }
 
 void TKerfaCounter::SetNumberWidth(int32_t Value) {
-  if (Value == FNumberWidth) return;
-  FNumberWidth = Value;
-  FitWidth();
-  DrawDigits();
+  SetAndDraw(FNumberWidth, Value);
 }
 
 void TKerfaCounter::SetProcWidth(int32_t Value) {
-  if (Value == FProcWidth) return;
-  FProcWidth = Value;
-  FitWidth();
-  DrawDigits();
+  SetAndDraw(FProcWidth, Value);
 }
 
 void TKerfaCounter::SetPicture(const Bitmap& Value) {
@@ -51,35 +48,6 @@ void TKerfaCounter::DrawDigits() {
              (Text[I] - '0') * FNumberWidth, 0);
   C.BitBlt(int32_t(Text.size()) * FNumberWidth, 0, FProcWidth, Height(),
            &FPicture, FPicture.Width() - FProcWidth, 0);
-}
-
-void TKerfaCounter::WndProc(const TMessage& M) {
-  switch (M.Msg) {
-    case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
-      break;
-    case CM_MOUSELEAVE:
-      if (OnMouseLeave) OnMouseLeave(this);
-      break;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      if (OnMouseDown)
-        OnMouseDown(
-            this, M.X, M.Y,
-            ShiftOf(M.Keys) | (M.Msg == WM_LBUTTONDOWN ? ssLeft : ssRight));
-      break;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP:
-      if (OnMouseUp)
-        OnMouseUp(this, M.X, M.Y,
-                  ShiftOf(M.Keys) | (M.Msg == WM_LBUTTONUP ? ssLeft : ssRight));
-      break;
-    case WM_MOUSEMOVE:
-      if (OnMouseMove) OnMouseMove(this, M.X, M.Y);
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace kerfa

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "common/Bitmap.h"
-#include "controls/ControlEvents.h"
-#include "platform/Control.h"
+#include "controls/KerfaControl.h"
 
 namespace kerfa {
 
-class TKerfaCounter : public TGraphicControl {
+// It takes no clicks: OnClick is never fired.
+class TKerfaCounter : public TKerfaControl<TControlMouseMoveEvent> {
  public:
   explicit TKerfaCounter(TForm* Owner);
 
@@ -24,22 +24,15 @@ class TKerfaCounter : public TGraphicControl {
   int32_t ProcWidth() const { return FProcWidth; }
   void SetProcWidth(int32_t Value);
 
-  TControlMouseMoveEvent OnMouseMove;
-  TMouseLeaveEvent OnMouseLeave;
-  TMouseEnterEvent OnMouseEnter;
-  // Never fired: the counter takes no clicks.
-  TMouseClickEvent OnClick;
-  TMouseDownEvent OnMouseDown;
-  TMouseUpEvent OnMouseUp;
-
   virtual void DrawDigits();
   void Paint() override { DrawDigits(); }
-  void WndProc(const TMessage& Message) override;
 
  private:
   // NOTE: the strip has no minus sign; a negative value shows its digits.
   std::string Digits() const;
   void FitWidth();
+  // The value set, the width follows it and the digits are drawn at once.
+  void SetAndDraw(int32_t& Field, int32_t Value);
 
   int32_t FCounterValue = 100;
   int32_t FNumberWidth = 9;

@@ -4,7 +4,7 @@
 
 namespace kerfa {
 
-TKerfaInfoPanel::TKerfaInfoPanel(TForm* Parent) : TGraphicControl(Parent) {
+TKerfaInfoPanel::TKerfaInfoPanel(TForm* Parent) : TKerfaControl(Parent) {
   SetBounds(0, 0, 50, 50);
 }
 
@@ -26,29 +26,22 @@ void TKerfaInfoPanel::FollowState() {
 }
 
 void TKerfaInfoPanel::SetIsPanelUp(bool Value) {
-  if (Value == FIsPanelUp) return;
-  FIsPanelUp = Value;
+  if (!Changed(FIsPanelUp, Value)) return;
   if (OnInfoBoxChange) OnInfoBoxChange(this, Value);
   FollowState();
   Invalidate();
 }
 
 void TKerfaInfoPanel::SetLineVisible(bool Value) {
-  if (Value == FLineVisible) return;
-  FLineVisible = Value;
-  Invalidate();
+  SetAndRedraw(FLineVisible, Value);
 }
 
 void TKerfaInfoPanel::SetUpHeight(int32_t Value) {
-  if (Value == FUpHeight) return;
-  FUpHeight = Value;
-  Invalidate();
+  SetAndRedraw(FUpHeight, Value);
 }
 
 void TKerfaInfoPanel::SetAndDraw(int32_t& Field, int32_t Value) {
-  if (Value == Field) return;
-  Field = Value;
-  DrawPanel();
+  if (Changed(Field, Value)) DrawPanel();
 }
 
 void TKerfaInfoPanel::ShowPosition(int32_t X, int32_t Y) {
@@ -103,8 +96,9 @@ std::string TKerfaInfoPanel::HintAt(int32_t X, int32_t Y, TRect& Area) const {
   return Hint;
 }
 
-void TKerfaInfoPanel::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
-  if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
+void TKerfaInfoPanel::MousePressed(TMouseButton Button, int32_t X,
+                                   int32_t Y) {
+  if (Button != TMouseButton::mbLeft) return;
   TRect Glyph;
   if (FIsPanelUp) {
     if (InGlyph(X, Y, FUpX, FUpY, FUpX + FUpW, FUpY + FUpH, Glyph))
@@ -112,38 +106,6 @@ void TKerfaInfoPanel::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
   } else if (InGlyph(X, Y, FDownX, FDownY, FDownX + FDownW, FDownY + FDownH,
                      Glyph)) {
     SetIsPanelUp(true);
-  }
-}
-
-void TKerfaInfoPanel::WndProc(const TMessage& M) {
-  const int32_t X = int16_t(M.X);
-  const int32_t Y = int16_t(M.Y);
-  const TShiftState Shift = ShiftOf(M.Keys);
-  switch (M.Msg) {
-    case WM_LBUTTONDOWN:
-      LeftPress(X, Y, M.Keys);
-      break;
-    case WM_RBUTTONDOWN:
-      if (OnMouseDown) OnMouseDown(this, X, Y, Shift | ssRight);
-      break;
-    case WM_LBUTTONUP:
-      if (OnMouseUp) OnMouseUp(this, X, Y, Shift | ssLeft);
-      break;
-    case WM_RBUTTONUP:
-      if (OnMouseUp) OnMouseUp(this, X, Y, Shift | ssRight);
-      break;
-    case WM_MOUSEMOVE:
-      if (OnMouseMove) OnMouseMove(this, X, Y);
-      break;
-    case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
-      break;
-    case CM_MOUSELEAVE:
-      if (OnMouseLeave) OnMouseLeave(this);
-      break;
-    default:
-      // Double clicks are ignored.
-      break;
   }
 }
 

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "common/Bitmap.h"
-#include "controls/ControlEvents.h"
-#include "platform/Control.h"
+#include "controls/KerfaControl.h"
 #include "workspace/WorkspaceLinks.h"
 
 namespace kerfa {
 
-class TKerfaInfoPanel : public TGraphicControl, public IKerfaInfoPanel {
+// It keeps no pressed state and fires no click.
+class TKerfaInfoPanel : public TKerfaControl<TControlMouseMoveEvent>,
+                        public IKerfaInfoPanel {
  public:
   explicit TKerfaInfoPanel(TForm* Parent);
 
@@ -89,13 +90,6 @@ class TKerfaInfoPanel : public TGraphicControl, public IKerfaInfoPanel {
   std::string FoldHint;
   std::string UnfoldHint;
 
-  TControlMouseMoveEvent OnMouseMove;
-  TMouseLeaveEvent OnMouseLeave;
-  TMouseEnterEvent OnMouseEnter;
-  // Declared for symmetry with the other controls; a panel fires no click.
-  TMouseClickEvent OnClick;
-  TMouseDownEvent OnMouseDown;
-  TMouseUpEvent OnMouseUp;
   TInfoChangeEvent OnInfoBoxChange;
 
   // The pointer alone: the box numbers go blank, the box name stays.
@@ -113,12 +107,15 @@ class TKerfaInfoPanel : public TGraphicControl, public IKerfaInfoPanel {
   virtual void DrawPanel();
   std::string HintAt(int32_t X, int32_t Y, TRect& Area) const override;
   void Paint() override;
-  void WndProc(const TMessage& Message) override;
+
+ protected:
+  // A left press in the hot rectangle of the present state toggles it.
+  void MousePressed(TMouseButton Button, int32_t X, int32_t Y) override;
 
  private:
+  // The value set, the panel is drawn again at once.
   void SetAndDraw(int32_t& Field, int32_t Value);
   void FollowState();
-  void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
 
   kerfa::Bitmap FPicture;
   TFont FFont;

@@ -14,7 +14,7 @@ constexpr int32_t kLargestZoom = 10;
 }  // namespace
 
 TKerfaLookUp::TKerfaLookUp(TForm* Parent)
-    : TGraphicControl(Parent), FBitmap(50, 50) {
+    : TKerfaControl(Parent), FBitmap(50, 50) {
   SetBounds(0, 0, 50, 50);
 }
 
@@ -32,21 +32,15 @@ void TKerfaLookUp::SetKerfaBox(TKerfaBox* Value) {
   if (Value && !Value->KerfaLookUp()) Value->SetKerfaLookUp(this);
 }
 
-void TKerfaLookUp::SetViewValue(int32_t& Field, int32_t Value) {
-  if (Value == Field) return;
-  Field = Value;
-  Invalidate();
-}
-
 void TKerfaLookUp::SetViewLeft(int32_t Value) {
-  SetViewValue(FViewLeft, Value);
+  SetAndRedraw(FViewLeft, Value);
 }
-void TKerfaLookUp::SetViewTop(int32_t Value) { SetViewValue(FViewTop, Value); }
+void TKerfaLookUp::SetViewTop(int32_t Value) { SetAndRedraw(FViewTop, Value); }
 void TKerfaLookUp::SetViewWidth(int32_t Value) {
-  SetViewValue(FViewWidth, Value);
+  SetAndRedraw(FViewWidth, Value);
 }
 void TKerfaLookUp::SetViewHeight(int32_t Value) {
-  SetViewValue(FViewHeight, Value);
+  SetAndRedraw(FViewHeight, Value);
 }
 
 void TKerfaLookUp::SetZoom(int32_t Value) {
@@ -106,11 +100,11 @@ void TKerfaLookUp::Paint() {
   Canvas().BitBlt(0, 0, Width(), Height(), &FBitmap, 0, 0);
 }
 
-void TKerfaLookUp::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
-  if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
-  TPressState& S = SharedPress();
-  S.LeftPressed = true;
-  S.Left = {X, Y};
+void TKerfaLookUp::MouseLeft() { SharedPress().Forget(); }
+
+void TKerfaLookUp::MousePressed(TMouseButton Button, int32_t X, int32_t Y) {
+  SharedPress().Record(Button, X, Y);
+  if (Button != TMouseButton::mbLeft) return;
   TRect Glyph;
   if (InGlyph(X, Y, PlusLeft, PlusTop, PlusRight, PlusBottom, Glyph))
     SetZoom(FZoom + 1);
@@ -118,49 +112,10 @@ void TKerfaLookUp::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
     SetZoom(FZoom - 1);
 }
 
-void TKerfaLookUp::Release(bool& Pressed, TPoint Press, int32_t X, int32_t Y,
-                           TShiftState Button, uint32_t Keys) {
-  if (OnMouseUp) OnMouseUp(this, X, Y, ShiftOf(Keys) | Button);
-  if (!Pressed) return;
-  Pressed = false;
-  if (OnClick) OnClick(this, Press.X, Press.Y, X, Y);
-}
-
-void TKerfaLookUp::WndProc(const TMessage& M) {
-  // A click needs a press and a release without leaving the control.
-  TPressState& S = SharedPress();
-  const int32_t X = int16_t(M.X);
-  const int32_t Y = int16_t(M.Y);
-  switch (M.Msg) {
-    case WM_LBUTTONDOWN:
-      LeftPress(X, Y, M.Keys);
-      break;
-    case WM_RBUTTONDOWN:
-      if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(M.Keys) | ssRight);
-      S.RightPressed = true;
-      S.Right = {X, Y};
-      break;
-    case WM_LBUTTONUP:
-      Release(S.LeftPressed, S.Left, X, Y, ssLeft, M.Keys);
-      break;
-    case WM_RBUTTONUP:
-      Release(S.RightPressed, S.Right, X, Y, ssRight, M.Keys);
-      break;
-    case WM_MOUSEMOVE:
-      if (OnMouseMove) OnMouseMove(this, X, Y);
-      break;
-    case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
-      break;
-    case CM_MOUSELEAVE:
-      if (OnMouseLeave) OnMouseLeave(this);
-      S.LeftPressed = false;
-      S.RightPressed = false;
-      break;
-    default:
-      // Double clicks are ignored.
-      break;
-  }
+void TKerfaLookUp::MouseReleased(TMouseButton Button, int32_t X, int32_t Y) {
+  TPoint At;
+  if (SharedPress().Take(Button, At) && OnClick)
+    OnClick(this, At.X, At.Y, X, Y);
 }
 
 }  // namespace kerfa

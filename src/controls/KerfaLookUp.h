@@ -7,16 +7,17 @@
 #include <cstdint>
 
 #include "common/Bitmap.h"
-#include "controls/ControlEvents.h"
-#include "platform/Control.h"
+#include "controls/KerfaControl.h"
 #include "workspace/WorkspaceLinks.h"
 
 namespace kerfa {
 
-class TKerfaLookUp : public TGraphicControl, public IKerfaLookUp {
+class TKerfaLookUp : public TKerfaControl<TControlMouseMoveEvent>,
+                     public IKerfaLookUp {
  public:
   // Shown where the enlarged rectangle reaches past the picture, or when
-  // there is no picture at all: the slate of the window's artwork.
+  // there is no picture at all: a neutral slate, between the read-outs of
+  // the light and the dark skin.
   static constexpr TColor kOutsideColor = RGB(62, 66, 74);
 
   explicit TKerfaLookUp(TForm* Parent);
@@ -59,23 +60,15 @@ class TKerfaLookUp : public TGraphicControl, public IKerfaLookUp {
   bool Coordinate() const { return FCoordinate; }
   void SetCoordinate(bool Value) { FCoordinate = Value; }
 
-  TControlMouseMoveEvent OnMouseMove;
-  TMouseLeaveEvent OnMouseLeave;
-  TMouseEnterEvent OnMouseEnter;
-  TMouseClickEvent OnClick;
-  TMouseDownEvent OnMouseDown;
-  TMouseUpEvent OnMouseUp;
-
   void ShowPoint(int32_t X, int32_t Y) override;
   std::string HintAt(int32_t X, int32_t Y, TRect& Area) const override;
   void Paint() override;
-  void WndProc(const TMessage& Message) override;
 
- private:
-  void SetViewValue(int32_t& Field, int32_t Value);
-  void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
-  void Release(bool& Pressed, TPoint Press, int32_t X, int32_t Y,
-               TShiftState Button, uint32_t Keys);
+ protected:
+  // The press state is the one the bars and the slider share.
+  void MouseLeft() override;
+  void MousePressed(TMouseButton Button, int32_t X, int32_t Y) override;
+  void MouseReleased(TMouseButton Button, int32_t X, int32_t Y) override;
 
   kerfa::Bitmap FBitmap;
   TKerfaBox* FKerfaBox = nullptr;

@@ -14,7 +14,7 @@ Bitmap Copy24(const Bitmap& Value) {
 
 }  // namespace
 
-TKerfaTrack::TKerfaTrack(TForm* Owner) : TGraphicControl(Owner) {
+TKerfaTrack::TKerfaTrack(TForm* Owner) : TKerfaControl(Owner) {
   SetBounds(Left(), Top(), 100, 30);
   FRepeatTimer.SetInterval(200);
   FRepeatTimer.OnTimer = [this] { RepeatStep(); };
@@ -45,9 +45,7 @@ void TKerfaTrack::SetArrowsBitmap(const Bitmap& Value) {
 }
 
 void TKerfaTrack::SetOrientation(TKerfaBarOrientation Value) {
-  if (Value == FOrientation) return;
-  FOrientation = Value;
-  Invalidate();
+  SetAndRedraw(FOrientation, Value);
 }
 
 void TKerfaTrack::SetRange(int32_t Value) {
@@ -166,11 +164,9 @@ void TKerfaTrack::Paint() {
     DrawThumb(FThumbOffset, FScroll, FScroll.Width(), FScroll.Height());
 }
 
-void TKerfaTrack::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
+void TKerfaTrack::LeftPress(int32_t X, int32_t Y) {
   TPressState& S = SharedPress();
-  if (OnMouseDown) OnMouseDown(this, X, Y, ShiftOf(Keys) | ssLeft);
-  S.LeftPressed = true;
-  S.Left = {X, Y};
+  S.Record(TMouseButton::mbLeft, X, Y);
   S.Zone = TPressZone::pzNone;
   const int32_t P = Horizontal() ? X : Y;
   const int32_t A = ArrowLength();
@@ -198,77 +194,37 @@ void TKerfaTrack::LeftPress(int32_t X, int32_t Y, uint32_t Keys) {
   StartRepeat();
 }
 
-void TKerfaTrack::LeftRelease(int32_t X, int32_t Y, uint32_t Keys) {
-  TPressState& S = SharedPress();
-  if (OnMouseUp) OnMouseUp(this, X, Y, ShiftOf(Keys) | ssLeft);
-  if (!S.LeftPressed) return;
-  S.LeftPressed = false;
-  EndPress();
-  S.Zone = TPressZone::pzNone;
-  if (OnClick) OnClick(this, S.Left.X, S.Left.Y, X, Y);
+void TKerfaTrack::MousePressed(TMouseButton Button, int32_t X, int32_t Y) {
+  if (Button == TMouseButton::mbLeft) {
+    LeftPress(X, Y);
+    return;
+  }
+  // The right button never scrolls; the slider fits the picture before
+  // the press is recorded.
+  RightPress();
+  SharedPress().Record(Button, X, Y);
 }
 
-void TKerfaTrack::RightRelease(int32_t X, int32_t Y, uint32_t Keys) {
+void TKerfaTrack::MouseReleased(TMouseButton Button, int32_t X, int32_t Y) {
   TPressState& S = SharedPress();
-  if (OnMouseUp) OnMouseUp(this, X, Y, ShiftOf(Keys) | ssRight);
-  if (!S.RightPressed) return;
-  S.RightPressed = false;
-  FRepeatTimer.SetEnabled(false);
+  TPoint At;
+  if (!S.Take(Button, At)) return;
+  if (Button == TMouseButton::mbLeft)
+    EndPress();
+  else
+    FRepeatTimer.SetEnabled(false);
   S.Zone = TPressZone::pzNone;
-  if (OnClick) OnClick(this, S.Right.X, S.Right.Y, X, Y);
+  if (OnClick) OnClick(this, At.X, At.Y, X, Y);
 }
 
 void TKerfaTrack::ForgetPress() {
   TPressState& S = SharedPress();
-  S.LeftPressed = false;
-  S.RightPressed = false;
+  S.Forget();
   if (FRepeatTimer.Enabled()) {
     FRepeatTimer.SetEnabled(false);
     LeaveDuringRepeat();
   }
   S.Zone = TPressZone::pzNone;
-}
-
-void TKerfaTrack::WndProc(const TMessage& M) {
-  TPressState& S = SharedPress();
-  switch (M.Msg) {
-    case CM_MOUSEENTER:
-      if (OnMouseEnter) OnMouseEnter(this);
-      break;
-    case CM_MOUSELEAVE:
-      // A drag goes on outside the control; a repeat ends here.
-      if (OnMouseLeave) OnMouseLeave(this);
-      ForgetPress();
-      break;
-    case WM_LBUTTONDOWN:
-      LeftPress(M.X, M.Y, M.Keys);
-      break;
-    case WM_RBUTTONDOWN:
-      if (OnMouseDown) OnMouseDown(this, M.X, M.Y, ShiftOf(M.Keys) | ssRight);
-      RightPress();
-      S.RightPressed = true;
-      S.Right = {M.X, M.Y};
-      break;
-    case WM_LBUTTONUP:
-      LeftRelease(M.X, M.Y, M.Keys);
-      break;
-    case WM_RBUTTONUP:
-      RightRelease(M.X, M.Y, M.Keys);
-      break;
-    case WM_MOUSEMOVE:
-      if (OnMouseMove) OnMouseMove(this, M.X, M.Y);
-      break;
-    case WM_CANCELMODE:
-      // NOTE: a dialog or another window took the mouse, so no release
-      // will come: a repeat ends here as when the pointer leaves, instead
-      // of stepping on behind the dialog. A drag ends by itself once its
-      // tick finds the button up.
-      ForgetPress();
-      break;
-    default:
-      // The second press of a double click is no press.
-      break;
-  }
 }
 
 }  // namespace kerfa

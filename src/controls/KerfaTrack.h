@@ -8,15 +8,14 @@
 #include <cstdint>
 
 #include "common/Bitmap.h"
-#include "controls/ControlEvents.h"
+#include "controls/KerfaControl.h"
 #include "controls/PressState.h"
-#include "platform/Control.h"
 #include "platform/Services.h"
 #include "workspace/WorkspaceLinks.h"
 
 namespace kerfa {
 
-class TKerfaTrack : public TGraphicControl {
+class TKerfaTrack : public TKerfaControl<TControlMouseMoveEvent> {
  public:
   explicit TKerfaTrack(TForm* Owner);
   ~TKerfaTrack() override;
@@ -41,12 +40,6 @@ class TKerfaTrack : public TGraphicControl {
   int32_t SmallStep = 1;
   int32_t LargeStep = 5;
 
-  TControlMouseMoveEvent OnMouseMove;
-  TMouseLeaveEvent OnMouseLeave;
-  TMouseEnterEvent OnMouseEnter;
-  TMouseClickEvent OnClick;
-  TMouseDownEvent OnMouseDown;
-  TMouseUpEvent OnMouseUp;
   TChangeEvent OnChange;
 
   // Pixels from the end of the back arrow to the thumb.
@@ -57,9 +50,19 @@ class TKerfaTrack : public TGraphicControl {
   const TTimer& DragTimer() const { return FDragTimer; }
 
   void Paint() override;
-  void WndProc(const TMessage& Message) override;
 
  protected:
+  // A drag goes on outside the control; a repeat ends when the pointer
+  // leaves.
+  void MouseLeft() override { ForgetPress(); }
+  void MousePressed(TMouseButton Button, int32_t X, int32_t Y) override;
+  void MouseReleased(TMouseButton Button, int32_t X, int32_t Y) override;
+  // NOTE: a dialog or another window took the mouse, so no release will
+  // come: a repeat ends here as when the pointer leaves, instead of
+  // stepping on behind the dialog. A drag ends by itself once its tick
+  // finds the button up.
+  void CancelMode() override { ForgetPress(); }
+
   bool Horizontal() const {
     return FOrientation == TKerfaBarOrientation::boHorizontal;
   }
@@ -101,9 +104,7 @@ class TKerfaTrack : public TGraphicControl {
 
  private:
   void DrawThumb(int32_t Offset, const Bitmap& Source, int32_t W, int32_t H);
-  void LeftPress(int32_t X, int32_t Y, uint32_t Keys);
-  void LeftRelease(int32_t X, int32_t Y, uint32_t Keys);
-  void RightRelease(int32_t X, int32_t Y, uint32_t Keys);
+  void LeftPress(int32_t X, int32_t Y);
   // Both pressed flags cleared, a repeat ended, no zone.
   void ForgetPress();
 

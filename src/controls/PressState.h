@@ -3,6 +3,7 @@
 // one pointer, so one press at a time for all of them.
 #include <cstdint>
 
+#include "controls/KerfaControl.h"
 #include "platform/Types.h"
 
 namespace kerfa {
@@ -15,12 +16,7 @@ enum class TPressZone {
   pzLargeForward
 };
 
-struct TPressState {
-  bool LeftPressed = false;
-  bool RightPressed = false;
-  // Client positions of the last presses.
-  TPoint Left;
-  TPoint Right;
+struct TPressState : TClickPress {
   TPressZone Zone = TPressZone::pzNone;
   // Where the thumb was and where the pointer was on the screen when the
   // thumb was grabbed.

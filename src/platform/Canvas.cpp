@@ -12,12 +12,51 @@ namespace {
 // Windows' cosmetic dash: 18 pixels on, 6 off.
 bool DashOn(int32_t Step) { return (Step % 24) < 18; }
 
+// Sets Text in Font with its cell's top-left corner at (X, Y) of Onto: over
+// the pixels there with a clear brush, else over the brush's colour; only
+// the part inside Clip is written. Gives the cell's size and the rectangle
+// written.
+TRect SetText(ITextRenderer& Renderer, Bitmap& Onto, int32_t X, int32_t Y,
+              const TFont& Font, const TBrush& Brush, const TRect& Clip,
+              const std::string& Text, TPoint& Size) {
+  Size = Renderer.TextExtent(Font, Text);
+  const int32_t W = Size.X;
+  const int32_t H = Size.Y;
+  if (W <= 0 || H <= 0) return {};
+  const TRect T = Intersect(TRect{X, Y, X + W, Y + H}, Clip);
+  if (T.Empty()) return {};
+  // Render onto a copy of the pixels underneath, then copy back the part
+  // inside the clip.
+  Bitmap Cell(W, H);
+  for (int32_t Ty = 0; Ty < H; ++Ty)
+    for (int32_t Tx = 0; Tx < W; ++Tx) {
+      const int32_t Px = X + Tx;
+      const int32_t Py = Y + Ty;
+      TColor C = Brush.Color;
+      if (Brush.Style == TBrushStyle::bsClear)
+        C = (Px >= 0 && Py >= 0 && Px < Onto.Width() && Py < Onto.Height())
+                ? Onto.Pixel(Px, Py)
+                : clWhite;
+      Cell.SetPixel(Tx, Ty, C);
+    }
+  Renderer.DrawText(Font, Text, Cell);
+  for (int32_t Py = T.Top; Py < T.Bottom; ++Py)
+    for (int32_t Px = T.Left; Px < T.Right; ++Px)
+      Onto.SetPixel(Px, Py, Cell.Pixel(Px - X, Py - Y));
+  return T;
+}
+
 }  // namespace
 
 ITextRenderer* TextRenderer() { return Host().TextRenderer; }
 
 TCanvas::TCanvas(Bitmap* Target) : FTarget(Target) {
   FClip = TRect{0, 0, Target->Width(), Target->Height()};
+}
+
+void TCanvas::SetDevice(Bitmap* Device, TPixelRatio Ratio) {
+  FDevice = Ratio.IsOne() ? nullptr : Device;
+  FRatio = Ratio;
 }
 
 void TCanvas::SetClip(const TRect& Clip) {
@@ -41,6 +80,7 @@ void TCanvas::SetPixel(int32_t X, int32_t Y, TColor Color) {
   const int32_t TY = Y + FOrigin.Y;
   if (!Visible(TX, TY)) return;
   FTarget->SetPixel(TX, TY, Color);
+  DeviceFill(TRect{TX, TY, TX + 1, TY + 1}, Color);
   Changed(TRect{TX, TY, TX + 1, TY + 1});
 }
 
@@ -58,8 +98,10 @@ void TCanvas::PlotPen(int32_t X, int32_t Y, int32_t StepIndex) {
       uint8_t* P = FTarget->ScanLine(TY) + TX * Bytes;
       for (int I = 0; I < Bytes; ++I) P[I] = uint8_t(~P[I]);
     }
+    DeviceInvert(TX, TY);
   } else {
     FTarget->SetPixel(TX, TY, Pen.Color);
+    DeviceFill(TRect{TX, TY, TX + 1, TY + 1}, Pen.Color);
   }
 }
 
@@ -148,6 +190,7 @@ void TCanvas::FillRect(const TRect& R) {
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y)
     for (int32_t X = T.Left; X < T.Right; ++X)
       FTarget->SetPixel(X, Y, Brush.Color);
+  DeviceFill(T, Brush.Color);
   Changed(T);
 }
 
@@ -188,6 +231,7 @@ void TCanvas::BitBlt(int32_t DestX, int32_t DestY, int32_t Width,
       FTarget->SetPixel(X, Y, Source->Pixel(Sx, Sy));
     }
   }
+  DeviceBlt(T, DestX, DestY, Source, SrcX, SrcY, Rop);
   Changed(T);
 }
 
@@ -200,42 +244,119 @@ void TCanvas::StretchBlt(int32_t DestX, int32_t DestY, int32_t DestWidth,
   const int32_t Y = DestY + FOrigin.Y;
   StretchCopy(Source, SrcX, SrcY, SrcWidth, SrcHeight, *FTarget, X, Y,
               DestWidth, DestHeight, FClip);
+  DeviceStretch(X, Y, DestWidth, DestHeight, Source, SrcX, SrcY, SrcWidth,
+                SrcHeight);
   Changed(TRect{X, Y, X + DestWidth, Y + DestHeight});
 }
 
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   ITextRenderer* Renderer = TextRenderer();
   if (!Renderer) return;
-  const TPoint Size = Renderer->TextExtent(Font, Text);
-  const int32_t W = Size.X;
-  const int32_t H = Size.Y;
-  if (W <= 0 || H <= 0) return;
-  const TRect T = Intersect(
-      TRect{X + FOrigin.X, Y + FOrigin.Y, X + FOrigin.X + W, Y + FOrigin.Y + H},
-      FClip);
+  TPoint Size;
+  const TRect T = SetText(*Renderer, *FTarget, X + FOrigin.X,
+                          Y + FOrigin.Y, Font, Brush, FClip, Text, Size);
   if (T.Empty()) return;
-  // Render onto a copy of the pixels underneath, then copy back the part
-  // inside the clip.
-  Bitmap Cell(W, H);
-  for (int32_t Ty = 0; Ty < H; ++Ty)
-    for (int32_t Tx = 0; Tx < W; ++Tx) {
-      const int32_t Px = X + FOrigin.X + Tx;
-      const int32_t Py = Y + FOrigin.Y + Ty;
-      TColor C = Brush.Color;
-      if (Brush.Style == TBrushStyle::bsClear)
-        C = (Px >= 0 && Py >= 0 && Px < FTarget->Width() &&
-             Py < FTarget->Height())
-                ? FTarget->Pixel(Px, Py)
-                : clWhite;
-      Cell.SetPixel(Tx, Ty, C);
-    }
-  Renderer->DrawText(Font, Text, Cell);
-  for (int32_t Py = T.Top; Py < T.Bottom; ++Py)
-    for (int32_t Px = T.Left; Px < T.Right; ++Px)
-      FTarget->SetPixel(Px, Py,
-                        Cell.Pixel(Px - X - FOrigin.X, Py - Y - FOrigin.Y));
-  FPenPos = {X + W, Y};
+  DeviceText(X + FOrigin.X, Y + FOrigin.Y, Text);
+  FPenPos = {X + Size.X, Y};
   Changed(T);
+}
+
+TRect TCanvas::DeviceRect(const TRect& TargetRect) const {
+  const TRect R = Intersect(TargetRect, FClip);
+  return Intersect(TRect{FRatio.Device(R.Left), FRatio.Device(R.Top),
+                         FRatio.Device(R.Right), FRatio.Device(R.Bottom)},
+                   TRect{0, 0, FDevice->Width(), FDevice->Height()});
+}
+
+void TCanvas::DeviceFill(const TRect& TargetRect, TColor Color) {
+  if (!FDevice) return;
+  const TRect D = DeviceRect(TargetRect);
+  for (int32_t Y = D.Top; Y < D.Bottom; ++Y)
+    for (int32_t X = D.Left; X < D.Right; ++X) FDevice->SetPixel(X, Y, Color);
+}
+
+void TCanvas::DeviceInvert(int32_t TX, int32_t TY) {
+  if (!FDevice) return;
+  const TRect D = DeviceRect(TRect{TX, TY, TX + 1, TY + 1});
+  for (int32_t Y = D.Top; Y < D.Bottom; ++Y)
+    for (int32_t X = D.Left; X < D.Right; ++X)
+      FDevice->SetPixel(X, Y, FDevice->Pixel(X, Y) ^ 0xFFFFFF);
+}
+
+void TCanvas::DeviceBlt(const TRect& T, int32_t DestX, int32_t DestY,
+                        const Bitmap* Source, int32_t SrcX, int32_t SrcY,
+                        TRasterOp Rop) {
+  if (!FDevice) return;
+  const Bitmap* Fine = Source && Source->Detail() &&
+                               Source->DetailRatio() == FRatio
+                           ? Source->Detail()
+                           : nullptr;
+  const TRect D = DeviceRect(T);
+  for (int32_t Y = D.Top; Y < D.Bottom; ++Y) {
+    const int32_t LY = FRatio.Layout(Y);
+    const int32_t Sy = SrcY + (LY - DestY - FOrigin.Y);
+    for (int32_t X = D.Left; X < D.Right; ++X) {
+      if (Rop == TRasterOp::WHITENESS || !Source) {
+        FDevice->SetPixel(X, Y, clWhite);
+        continue;
+      }
+      const int32_t LX = FRatio.Layout(X);
+      const int32_t Sx = SrcX + (LX - DestX - FOrigin.X);
+      if (Sx < 0 || Sy < 0 || Sx >= Source->Width() || Sy >= Source->Height())
+        continue;
+      if (!Fine) {
+        FDevice->SetPixel(X, Y, Source->Pixel(Sx, Sy));
+        continue;
+      }
+      // The same place in the source pixel's block; at 1.5 a block of one
+      // device pixel may land on one of two, and the reverse.
+      const int32_t Fx = std::min(FRatio.Device(Sx) + (X - FRatio.Device(LX)),
+                                  FRatio.Device(Sx + 1) - 1);
+      const int32_t Fy = std::min(FRatio.Device(Sy) + (Y - FRatio.Device(LY)),
+                                  FRatio.Device(Sy + 1) - 1);
+      if (Fx < Fine->Width() && Fy < Fine->Height())
+        FDevice->SetPixel(X, Y, Fine->Pixel(Fx, Fy));
+    }
+  }
+}
+
+void TCanvas::DeviceStretch(int32_t X, int32_t Y, int32_t DestWidth,
+                            int32_t DestHeight, const Bitmap& Source,
+                            int32_t SrcX, int32_t SrcY, int32_t SrcWidth,
+                            int32_t SrcHeight) {
+  if (!FDevice) return;
+  const TRect D = DeviceRect(TRect{X, Y, X + DestWidth, Y + DestHeight});
+  if (!Source.Detail() || !(Source.DetailRatio() == FRatio)) {
+    // A picture (the workspace's, the magnifier's view) is shown as the
+    // layout shows it, each of its pixels as a block.
+    for (int32_t DY = D.Top; DY < D.Bottom; ++DY)
+      for (int32_t DX = D.Left; DX < D.Right; ++DX)
+        FDevice->SetPixel(DX, DY,
+                          FTarget->Pixel(FRatio.Layout(DX), FRatio.Layout(DY)));
+    return;
+  }
+  const int32_t FX = FRatio.Device(SrcX);
+  const int32_t FY = FRatio.Device(SrcY);
+  const int32_t DX = FRatio.Device(X);
+  const int32_t DY = FRatio.Device(Y);
+  StretchCopy(*Source.Detail(), FX, FY, FRatio.Device(SrcX + SrcWidth) - FX,
+              FRatio.Device(SrcY + SrcHeight) - FY, *FDevice, DX, DY,
+              FRatio.Device(X + DestWidth) - DX,
+              FRatio.Device(Y + DestHeight) - DY, D);
+}
+
+void TCanvas::DeviceText(int32_t TX, int32_t TY, const std::string& Text) {
+  ITextRenderer* Renderer = TextRenderer();
+  if (!FDevice || !Renderer) return;
+  // The same font at the device's size: a height in pixels scales with the
+  // ratio, rounded half away from zero.
+  TFont Fine = Font;
+  const int64_t H = int64_t(Font.Height) * FRatio.Num * 2;
+  Fine.Height = int32_t((H + (H < 0 ? -FRatio.Den : FRatio.Den)) /
+                        (2 * FRatio.Den));
+  TPoint Size;
+  SetText(*Renderer, *FDevice, FRatio.Device(TX), FRatio.Device(TY), Fine,
+          Brush, DeviceRect(FClip), Text, Size);
 }
 
 }  // namespace kerfa

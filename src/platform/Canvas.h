@@ -58,6 +58,13 @@ class TCanvas {
   TPoint Origin() const { return FOrigin; }
   void SetClip(const TRect& Clip);
   const TRect& Clip() const { return FClip; }
+  // For a screen of Ratio device pixels per pixel: every operation also
+  // draws, in device pixels, onto Device (the form's framebuffer at the
+  // screen's resolution). Text is set there at the device's size and skins
+  // with a detail of this ratio give their finer pixels; everything else is
+  // enlarged pixel by pixel. Reads and coordinates stay in layout pixels.
+  // Null, or a ratio of 1, draws on Target alone.
+  void SetDevice(Bitmap* Device, TPixelRatio Ratio);
   // Called after every drawing operation with the target rectangle that
   // changed (a form uses it to present its framebuffer).
   void SetOnChange(void (*Callback)(void*, const TRect&), void* Context) {
@@ -97,8 +104,21 @@ class TCanvas {
   bool Visible(int32_t TX, int32_t TY) const { return FClip.Contains(TX, TY); }
   void PlotPen(int32_t X, int32_t Y, int32_t StepIndex);
   void Changed(const TRect& TargetRect);
+  // The device pixels of a target rectangle, within the device's clip.
+  TRect DeviceRect(const TRect& TargetRect) const;
+  void DeviceFill(const TRect& TargetRect, TColor Color);
+  void DeviceInvert(int32_t TX, int32_t TY);
+  void DeviceBlt(const TRect& T, int32_t DestX, int32_t DestY,
+                 const Bitmap* Source, int32_t SrcX, int32_t SrcY,
+                 TRasterOp Rop);
+  void DeviceStretch(int32_t X, int32_t Y, int32_t DestWidth,
+                     int32_t DestHeight, const Bitmap& Source, int32_t SrcX,
+                     int32_t SrcY, int32_t SrcWidth, int32_t SrcHeight);
+  void DeviceText(int32_t TX, int32_t TY, const std::string& Text);
 
   Bitmap* FTarget;
+  Bitmap* FDevice = nullptr;
+  TPixelRatio FRatio;
   TPoint FOrigin;
   TRect FClip;
   TPoint FPenPos;

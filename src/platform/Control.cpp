@@ -66,6 +66,7 @@ TCanvas& TGraphicControl::Canvas() {
           FParent);
   }
   if (FParent) {
+    FCanvas->SetDevice(FParent->DeviceFramebuffer(), FParent->PixelRatio());
     FCanvas->SetOrigin(Left(), Top());
     FCanvas->SetClip(FBounds);
   } else {

@@ -40,12 +40,28 @@ void TForm::SetClientSize(int32_t Width, int32_t Height) {
   if (Width == FClientWidth && Height == FClientHeight) return;
   // The framebuffer first: a size it cannot take changes nothing.
   FFramebuffer.SetSize(Width, Height);
+  if (!FRatio.IsOne())
+    FDeviceFramebuffer.SetSize(FRatio.Device(Width), FRatio.Device(Height));
   FClientWidth = Width;
   FClientHeight = Height;
   FNeedsPaint = true;
   if (OnBoundsChanged) OnBoundsChanged();
   Guard([this] { Resize(); });
   Invalidate();
+}
+
+void TForm::SetPixelRatio(TPixelRatio Value) {
+  if (Value == FRatio) return;
+  FRatio = Value;
+  FDeviceFramebuffer.SetSize(FRatio.Device(FClientWidth),
+                             FRatio.Device(FClientHeight));
+  Invalidate();
+}
+
+TCanvas TForm::FramebufferCanvas() {
+  TCanvas C(&FFramebuffer);
+  C.SetDevice(DeviceFramebuffer(), FRatio);
+  return C;
 }
 
 void TForm::SetWidth(int32_t Value) {
@@ -93,9 +109,9 @@ void TForm::Present() {
 void TForm::ProcessPaint() {
   FNeedsPaint = false;
   FPainting = true;
-  for (int32_t Y = 0; Y < FFramebuffer.Height(); ++Y)
-    for (int32_t X = 0; X < FFramebuffer.Width(); ++X)
-      FFramebuffer.SetPixel(X, Y, FColor);
+  TCanvas Fill = FramebufferCanvas();
+  Fill.Brush.Color = FColor;
+  Fill.FillRect(TRect{0, 0, FFramebuffer.Width(), FFramebuffer.Height()});
   Guard([this] { Paint(); });
   // A control without area has nothing to show (an empty workspace's
   // scroll bars are 0 pixels long); its painting would spill its end

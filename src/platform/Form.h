@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Bitmap.h"
+#include "platform/Canvas.h"
 #include "platform/Types.h"
 
 namespace kerfa {
@@ -60,6 +61,18 @@ class TForm {
   void SetWindowState(TWindowState Value);
 
   Bitmap& Framebuffer() { return FFramebuffer; }
+  // The screen's device pixels per pixel. Above 1 the form keeps a second
+  // framebuffer at the screen's resolution, which the host shows and every
+  // canvas of the form draws on too; the framebuffer above stays the
+  // layout's, in which the program reads its pixels.
+  TPixelRatio PixelRatio() const { return FRatio; }
+  void SetPixelRatio(TPixelRatio Value);
+  // Null at a ratio of 1.
+  Bitmap* DeviceFramebuffer() {
+    return FRatio.IsOne() ? nullptr : &FDeviceFramebuffer;
+  }
+  // A canvas on the whole framebuffer, drawing on both.
+  TCanvas FramebufferCanvas();
   const std::vector<TGraphicControl*>& Controls() const { return FControls; }
 
   // Paint cycle: Invalidate marks the form; ProcessPaint fills it with its
@@ -139,6 +152,8 @@ class TForm {
   int32_t FClientHeight = 0;
   TWindowState FWindowState = TWindowState::wsNormal;
   Bitmap FFramebuffer;
+  TPixelRatio FRatio;
+  Bitmap FDeviceFramebuffer;
   std::vector<TGraphicControl*> FControls;
   TGraphicControl* FMouseControl = nullptr;
   bool FNeedsPaint = true;

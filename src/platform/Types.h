@@ -44,7 +44,9 @@ constexpr uint32_t CM_MOUSELEAVE = 0xB014;
 
 struct TMessage {
   uint32_t Msg = 0;
-  int32_t X = 0;  // client coordinates of the control
+  // Client coordinates of the control, as the form computes them: full
+  // 32-bit values, never packed into 16 bits.
+  int32_t X = 0;
   int32_t Y = 0;
   uint32_t Keys = 0;  // MK_ bits
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,10 +127,12 @@ TEST_F(Dialogs, CancelAppliesNothingButTheDialogKeepsWhatWasSet) {
   D.tbQuality->setValue(90);
   EXPECT_EQ(Colours(D), "rbGreen ");
   EXPECT_EQ(DropTypes(D), "rbTGA ");
+  D.cbSkin->setCurrentIndex(1);
   D.BitBtn2->click();
   EXPECT_EQ(Applied().Filter, 0);
   EXPECT_EQ(Applied().Quality, 50);
   EXPECT_EQ(Form.KerfaBox1()->DropExt, ".bmp");
+  EXPECT_EQ(Form.Skin(), TSkinChoice::scAuto);
 
   // Opened again: as the user left it; a click on a checked button keeps it.
   D.rbGreen->click();
@@ -138,6 +141,10 @@ TEST_F(Dialogs, CancelAppliesNothingButTheDialogKeepsWhatWasSet) {
   EXPECT_EQ(Applied().Filter, 1);
   EXPECT_EQ(Applied().Quality, 90);
   EXPECT_EQ(Form.KerfaBox1()->DropExt, ".tga");
+  // The skin, left of OK, applies at once.
+  EXPECT_EQ(Form.Skin(), TSkinChoice::scDark);
+  EXPECT_EQ(SkinLook().Variant, TSkinVariant::svDark);
+  SetSkinLook({});
 }
 
 TEST_F(Dialogs, TransparencyEnablesXAndYWhichTakeAnyIntegerAndApplyEitherWay) {
@@ -184,7 +191,7 @@ TEST_F(Dialogs, OptionsDialogLayout) {
       {D.GroupBox2, {0, 124, 269, 41}},  {D.tbQuality, {48, 16, 189, 17}},
       {D.GroupBox4, {0, 168, 269, 125}}, {D.rbTGA, {84, 100, 60, 17}},
       {D.BitBtn1, {52, 296, 75, 24}},    {D.BitBtn2, {144, 296, 75, 24}},
-      {D.rbPNG, {150, 20, 60, 17}},
+      {D.rbPNG, {150, 20, 60, 17}},     {D.cbSkin, {4, 297, 46, 22}},
   };
   for (const auto& C : Cases)
     EXPECT_EQ(C.Control->geometry(), C.Bounds)

@@ -392,5 +392,52 @@ TEST_F(MainWindowSettings, StaleTemporaryFilesAreRemovedAtStart) {
                                             "Kerfa.ini.bak", "Other.Ab12Cd"}));
 }
 
+// [Appearance] Skin chooses the window's variant: light, dark, or auto,
+// which follows the desktop; anything else reads as auto. The choice is
+// kept, and a change applies at once.
+TEST_F(MainWindowSettings, SkinChoosesTheVariantAndIsKept) {
+  const struct {
+    const char* Stored;
+    bool DesktopDark;
+    bool Dark;
+    const char* Written;
+  } Cases[] = {
+      {"light", true, false, "light"}, {"dark", false, true, "dark"},
+      {"auto", true, true, "auto"},    {"auto", false, false, "auto"},
+      {"Dark", true, true, "auto"},    {nullptr, false, false, "auto"},
+  };
+  const TColor LightBanner = LoadSkin("Image1.Picture").Pixel(2, 2);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored ? C.Stored : "(none)");
+    WriteText(Home.SettingsFile(),
+              C.Stored ? "[Appearance]\nSkin=" + std::string(C.Stored) + "\n"
+                       : std::string("[Options]\nJPGQuality=66\n"));
+    {
+      TForm1 Form;
+      Form.DesktopIsDark = [&C] { return C.DesktopDark; };
+      Form.FormCreate({"kerfa"});
+      Form.ProcessPaint();
+      EXPECT_EQ(Form.Color() != RGB(192, 192, 192), C.Dark);
+      // The banner's face at (114, 2).
+      const TColor Face = Form.Framebuffer().Pixel(114, 2);
+      EXPECT_EQ(Face != LightBanner, C.Dark);
+      EXPECT_EQ((Face & 0xFF) < 85, C.Dark);
+      Form.FormDestroy();
+    }
+    EXPECT_EQ(TRegIniFile(Home.SettingsFile()).ReadString("Appearance", "Skin", ""),
+              C.Written);
+  }
+  // From the options dialog: at once, and back.
+  TForm1 Form;
+  Form.FormCreate({"kerfa"});
+  Form.SetSkin(TSkinChoice::scDark);
+  Form.ProcessPaint();
+  EXPECT_LT(Form.Framebuffer().Pixel(114, 2) & 0xFF, 85u);
+  Form.SetSkin(TSkinChoice::scLight);
+  Form.ProcessPaint();
+  EXPECT_EQ(Form.Framebuffer().Pixel(114, 2), LightBanner);
+  SetSkinLook({});
+}
+
 }  // namespace
 }  // namespace kerfa

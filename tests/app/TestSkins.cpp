@@ -103,10 +103,54 @@ TEST(Skins, EveryLayoutSkinIsCompiledInAt24BitsAndItsSize) {
   EXPECT_EQ(SkinNames(), Expected);
 }
 
+// Every skin comes in both variants and, for screens of 1.5 and 2 device
+// pixels per pixel, with a drawing at that ratio: the size the ratio gives
+// the layout's skin, and finer than the layout's pixels enlarged.
+TEST(Skins, EverySkinHasBothVariantsAtEveryRatio) {
+  const TPixelRatio Ratios[] = {{1, 1}, {3, 2}, {2, 1}};
+  for (TSkinVariant Variant : {TSkinVariant::svLight, TSkinVariant::svDark})
+    for (const TPixelRatio R : Ratios) {
+      SetSkinLook({Variant, R});
+      for (const SkinSize& S : kSkins) {
+        if (std::string(S.Name) == "Application.Icon") continue;
+        SCOPED_TRACE(testing::Message() << S.Name << " " << int(Variant) << " "
+                                        << R.Num << "/" << R.Den);
+        const Bitmap Skin = LoadSkin(S.Name);
+        EXPECT_EQ(Skin.Width(), S.Width);
+        EXPECT_EQ(Skin.Height(), S.Height);
+        if (R.IsOne()) {
+          EXPECT_EQ(Skin.Detail(), nullptr);
+          continue;
+        }
+        ASSERT_NE(Skin.Detail(), nullptr);
+        EXPECT_EQ(Skin.DetailRatio(), R);
+        EXPECT_EQ(Skin.Detail()->Width(), R.Device(S.Width));
+        EXPECT_EQ(Skin.Detail()->Height(), R.Device(S.Height));
+      }
+    }
+  SetSkinLook({});
+  // The dark banner is dark, and not the light one.
+  SetSkinLook({TSkinVariant::svDark, {1, 1}});
+  const Bitmap Dark = LoadSkin("Image1.Picture");
+  SetSkinLook({});
+  const Bitmap Light = LoadSkin("Image1.Picture");
+  int64_t Sum = 0;
+  for (int32_t Y = 0; Y < Dark.Height(); ++Y)
+    for (int32_t X = 0; X < Dark.Width(); ++X) {
+      const TColor C = Dark.Pixel(X, Y);
+      Sum += GetRValue(C) + GetGValue(C) + GetBValue(C);
+    }
+  EXPECT_LT(Sum / (3 * int64_t(Dark.Width()) * Dark.Height()), 255 / 3);
+  EXPECT_NE(Dark.Pixel(2, 2), Light.Pixel(2, 2));
+}
+
 TEST(Skins, AnUnknownNameIsRefused) {
   EXPECT_THROW(LoadSkin("KerfaButton10.Picture"), std::out_of_range);
   EXPECT_THROW(LoadSkin("Image1.Picture.bmp"), std::out_of_range);
   EXPECT_THROW(LoadSkin(""), std::out_of_range);
+  // The finer sets are reached through the look alone.
+  EXPECT_THROW(LoadSkin("dark/Image1.Picture"), std::out_of_range);
+  EXPECT_THROW(LoadSkin("2x/Image1.Picture"), std::out_of_range);
 }
 
 // The committed files of Folder (a path relative to it, and its bytes) that
@@ -136,12 +180,15 @@ TEST(Skins, CommittedFilesAreWhatTheScriptDraws) {
       test::RunCommand("/usr/bin/python3 '" + kSkinDir + "/make_skins.py' '" +
                        Dir.Path() + "' '" + Icons + "'"),
       0);
-  const auto Bmp = [](const std::filesystem::path& P) {
-    return P.extension() == ".bmp";
+  // The light set at 1 as BMP, the other sets as PNG in their folders (the
+  // icons drawn beside them are compared below).
+  const auto Skin = [&Icons](const std::filesystem::path& P) {
+    return (P.extension() == ".bmp" || P.extension() == ".png") &&
+           P.string().rfind(Icons, 0) != 0;
   };
   const auto Any = [](const std::filesystem::path&) { return true; };
   for (const auto& [Drawn, Committed] :
-       {std::pair{Files(Dir.Path(), Bmp), Files(kSkinDir, Bmp)},
+       {std::pair{Files(Dir.Path(), Skin), Files(kSkinDir, Skin)},
         std::pair{
             Files(Icons, Any),
             Files(std::string(KERFA_SOURCE_DIR) + "/resources/icons", Any)}}) {

@@ -14,7 +14,8 @@ start_display() {
   # not reset when a program ends, so that the next one can connect at once.
   local numfile
   numfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
+  # KERFA_E2E_SCREEN: another screen size, for windows drawn larger.
+  Xvfb -displayfd 3 -screen 0 "${KERFA_E2E_SCREEN:-1280x1024x24}" -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   trap stop_all EXIT
   for _ in $(seq 100); do

@@ -8,6 +8,8 @@
 # arrow is held (the view moves), and the grid goes into bank 3, is cleared
 # and comes back from the bank. KERFA_SCREENSHOT, when set, names a file
 # for a picture of the window with its grid and selected boxes.
+# Under QT_SCALE_FACTOR (1.5, 2) every place below, in layout pixels, is
+# that many device pixels; KERFA_E2E_SKIN=dark runs it with the dark skin.
 BUILD=${1:?build folder}
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib.sh"
@@ -24,10 +26,16 @@ im.putdata([(x, 2 * y, 128) for y in range(120) for x in range(200)])
 im.save(sys.argv[1])
 PY
 
+# Twice the scale, as a whole number, and the device offset of a layout
+# offset (Qt rounds a device position to the nearest layout pixel).
+S2=$(awk -v s="${QT_SCALE_FACTOR:-1}" 'BEGIN { printf "%d", 2 * s + 0.5 }')
+dev() { echo $((($1 * S2 + 1) / 2)); }
+export KERFA_E2E_SCREEN="$(dev 1280)x$(dev 1024)x24"
 start_display
 # The zoom slider sits on the second info panel, which a first run folds.
 mkdir -p "$XDG_CONFIG_HOME/Nolvik"
-printf '[MainForm]\nInfoPanel=0\nZoomPanel=0\n' >"$XDG_CONFIG_HOME/Nolvik/Kerfa.ini"
+printf '[MainForm]\nInfoPanel=0\nZoomPanel=0\n[Appearance]\nSkin=%s\n' \
+  "${KERFA_E2E_SKIN:-light}" >"$XDG_CONFIG_HOME/Nolvik/Kerfa.ini"
 "$BUILD/kerfa" "$WORK/picture.bmp" >"$WORK/log" 2>&1 &
 APP_PID=$!
 WID=$(wait_window Kerfa)
@@ -36,9 +44,9 @@ read -r OX OY < <(window_origin "$WID")
 # The workspace may grow to the window's outer size less 141 x 162 (the
 # outer size is the client's plus an 8 x 27 frame).
 read -r CW CH < <(xwininfo -id "$WID" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
-MW=$((CW + 8 - 141))
-MH=$((CH + 27 - 162))
-at() { xdotool mousemove $((OX + $1)) $((OY + $2)); sleep 0.15; }
+MW=$((CW * 2 / S2 + 8 - 141))
+MH=$((CH * 2 / S2 + 27 - 162))
+at() { xdotool mousemove $((OX + $(dev "$1"))) $((OY + $(dev "$2"))); sleep 0.15; }
 click() { at "$1" "$2"; xdotool click "${3:-1}"; sleep 0.3; }
 shot() { sleep 0.4; import -window root "$WORK/$1"; }
 fail() { echo "FAIL: $*"; cat "$WORK/log"; exit 1; }
@@ -99,14 +107,21 @@ click $((3 + 14)) $((168 + 6)) 3
 at 5 440
 shot recalled.png
 
-/usr/bin/python3 - "$WORK" "$OX" "$OY" "$MW" "$MH" <<'PY'
+/usr/bin/python3 - "$WORK" "$OX" "$OY" "$MW" "$MH" "$S2" <<'PY'
 import glob, os, sys
 from PIL import Image
 work, ox, oy = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-W, H = int(sys.argv[4]), int(sys.argv[5])
+W, H, s2 = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 def load(name): return Image.open(os.path.join(work, name)).convert("RGB")
 def fail(msg): print("FAIL:", msg); sys.exit(1)
-left, top = ox + 117, oy + 113
+class Shot:
+    """A screenshot read at the workspace's layout pixels (the first device
+    pixel of each)."""
+    def __init__(self, name): self.img = load(name)
+    def getpixel(self, p):
+        x, y = p
+        return self.img.getpixel((ox + (x * s2) // 2, oy + (y * s2) // 2))
+left, top = 117, 113
 
 files = sorted(glob.glob(os.path.join(work, "pic0*.bmp")))
 if len(files) != 2: fail(f"expected two boxes on disk, found {files}")
@@ -122,7 +137,7 @@ print("boxes written:", names)
 # of unselected boxes every pixel is picture (blue 128, 127 where a line
 # inverts it), across the window. Row 200 lies in such boxes at any zoom the
 # drag can give.
-before, zoomed = load("before_zoom.png"), load("zoomed.png")
+before, zoomed = Shot("before_zoom.png"), Shot("zoomed.png")
 row = top + 200
 if before.getpixel((left + 300, top + 20))[2] == 128: fail("picture already wide before the zoom")
 wide = [x for x in range(0, W, 7) if zoomed.getpixel((left + x, row))[2] != 128
@@ -134,13 +149,13 @@ reds = [zoomed.getpixel((left + x, row))[0] for x in (0, W - 1)]
 if not reds[1] < 200: fail(f"picture not enlarged (red {reds})")
 
 # Scrolled: the first column now shows a later part of the picture.
-scrolled = load("scrolled.png")
+scrolled = Shot("scrolled.png")
 r0, r1 = (im.getpixel((left + 1, row))[0] for im in (zoomed, scrolled))
 if abs(r1 - r0) <= 5: fail(f"the view did not scroll (red {r0} -> {r1})")
 
 # Bank: after the clear no line is left; after the recall the lines are
 # back: whole rows (and a column) inverted against the cleared view.
-cleared, recalled = load("cleared.png"), load("recalled.png")
+cleared, recalled = Shot("cleared.png"), Shot("recalled.png")
 def inv(p): return tuple(255 - c for c in p)
 rows = [y for y in range(H)
         if sum(recalled.getpixel((left + x, top + y)) == inv(cleared.getpixel((left + x, top + y)))

@@ -128,12 +128,19 @@ bool TQtFormWidget::event(QEvent* Event) {
 }
 
 void TQtFormWidget::paintEvent(QPaintEvent*) {
+  const TPixelRatio Wanted = NearestPixelRatio(devicePixelRatioF());
+  if (!(Wanted == FForm->PixelRatio()) && OnPixelRatio)
+    FForm->Guard([this, Wanted] { OnPixelRatio(Wanted); });
   if (FForm->NeedsPaint()) FForm->ProcessPaint();
-  Bitmap& Frame = FForm->Framebuffer();
+  // At the screen's resolution when the form keeps a framebuffer for it.
+  const TPixelRatio Ratio = FForm->PixelRatio();
+  Bitmap* Device = FForm->DeviceFramebuffer();
+  Bitmap& Frame = Device ? *Device : FForm->Framebuffer();
   QPainter Painter(this);
   if (Frame.Empty()) return;
-  const QImage Image(Frame.ScanLine(0), Frame.Width(), Frame.Height(),
-                     Frame.RowBytes(), QImage::Format_BGR888);
+  QImage Image(Frame.ScanLine(0), Frame.Width(), Frame.Height(),
+               Frame.RowBytes(), QImage::Format_BGR888);
+  if (Device) Image.setDevicePixelRatio(double(Ratio.Num) / Ratio.Den);
   Painter.drawImage(0, 0, Image);
 }
 

@@ -24,6 +24,9 @@ class TQtFormWidget : public QWidget {
   std::function<void(const std::vector<std::string>&)> OnDropFiles;
   // The window is closing.
   std::function<void()> OnClose;
+  // The window came onto a screen of another device pixel ratio (the
+  // nearest drawn set: 1, 1.5 or 2); called before it is painted there.
+  std::function<void(TPixelRatio)> OnPixelRatio;
 
  protected:
   bool event(QEvent* Event) override;
