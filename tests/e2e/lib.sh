@@ -161,13 +161,18 @@ over() { at $((117 + $1)) $((113 + $2)); }
 
 # True when the screen shows the picture file $1's top-left and
 # bottom-right pixels at the workspace's place (117, 113) of the window at
-# $2 $3: the pixels are read from the X server directly.
+# $2 $3, at 100 % (in layout pixels under QT_SCALE_FACTOR): the pixels are
+# read from the X server directly.
 picture_shown() {
   /usr/bin/python3 - "$1" "$2" "$3" <<'PY'
 import ctypes, sys
 from PIL import Image
+import os
 picture = Image.open(sys.argv[1]).convert("RGB")
-left, top = int(sys.argv[2]) + 117, int(sys.argv[3]) + 113
+# Under QT_SCALE_FACTOR a layout pixel v lies at device pixel round(v x s).
+s2 = int(2 * float(os.environ.get("QT_SCALE_FACTOR", "1")) + 0.5)
+dev = lambda v: (v * s2 + 1) // 2
+ox, oy = int(sys.argv[2]), int(sys.argv[3])
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
 x.XOpenDisplay.restype = ctypes.c_void_p
 x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
@@ -183,7 +188,7 @@ def screen(px, py):
     p = x.XGetPixel(image, 0, 0) if image else 0
     return (p >> 16 & 255, p >> 8 & 255, p & 255)
 w, h = picture.size
-sys.exit(0 if all(screen(left + px, top + py) == picture.getpixel((px, py))
+sys.exit(0 if all(screen(ox + dev(117 + px), oy + dev(113 + py)) == picture.getpixel((px, py))
                   for px, py in ((0, 0), (w - 1, h - 1))) else 1)
 PY
 }
