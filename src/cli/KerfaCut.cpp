@@ -94,7 +94,8 @@ Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
                       height, name, and "gutter" for a gutter's box) and
-                      write no box files
+                      write no box files; of a JPEG, PNG, TIFF or WebP
+                      picture only the header is read (but for --auto-grid)
   --jpeg-quality N    JPEG quality, 0 to 100 (default 50); also the quality
                       of lossy WebP files
   --webp-lossy        write lossy WebP files (lossless by default)
