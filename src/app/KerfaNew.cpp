@@ -118,14 +118,52 @@ void TForm1::CreateControls() {
   Image1.Name = "Image1";
   Image1.SetBounds(112, 0, 453, 107);
   Image1.SetPicture(LoadSkin("Image1.Picture"));
-  SetUpButton(KerfaButton1, "KerfaButton1", 0, 0, 56, 56, Box,
-              daSetSaveFileName, true);
-  SetUpButton(KerfaButton2, "KerfaButton2", 56, 0, 56, 56, Box, daLoadImageFile,
-              true);
-  SetUpButton(KerfaButton3, "KerfaButton3", 0, 56, 56, 58, Box,
-              daSaveCurrentGrid, true);
-  SetUpButton(KerfaButton4, "KerfaButton4", 56, 56, 56, 58, Box,
-              daLoadCurrentGrid, true);
+  // The skinned buttons: name, place and size, what a left press does, and
+  // whether they draw a line round the pressed glyph. The options and help
+  // buttons act on the window, not the workspace; the zoom arrows have no
+  // picture of their own.
+  struct TButtonRow {
+    TKerfaButton TForm1::*Button;
+    const char* Name;
+    int32_t Left, Top, Width, Height;
+    TKerfaBoxAction Action;
+    bool LineVisible;
+    bool OnWorkspace;
+    TButtonPicture Picture;
+  };
+  using enum TButtonPicture;
+  static const TButtonRow kButtons[] = {
+      {&TForm1::KerfaButton1, "KerfaButton1", 0, 0, 56, 56, daSetSaveFileName,
+       true, true, Skin},
+      {&TForm1::KerfaButton2, "KerfaButton2", 56, 0, 56, 56, daLoadImageFile,
+       true, true, Skin},
+      {&TForm1::KerfaButton3, "KerfaButton3", 0, 56, 56, 58, daSaveCurrentGrid,
+       true, true, Skin},
+      {&TForm1::KerfaButton4, "KerfaButton4", 56, 56, 56, 58, daLoadCurrentGrid,
+       true, true, Skin},
+      {&TForm1::dbClearGrid, "dbClearGrid", 5, 376, 43, 19, daClearMemory,
+       false, true, Skin},
+      {&TForm1::dbLock, "dbLock", 669, 405, 17, 22, daLockGrid, false, true,
+       Skin},
+      {&TForm1::KerfaButton10, "KerfaButton10", 128, 12, 0, 0, daZoomUp, false,
+       true, Empty},
+      {&TForm1::KerfaButton11, "KerfaButton11", 128, 28, 0, 0, daZoomDown,
+       false, true, Empty},
+      {&TForm1::KerfaButton5, "KerfaButton5", 161, 4, 46, 21, daCut, true, true,
+       Skin},
+      {&TForm1::KerfaButton6, "KerfaButton6", 234, 4, 46, 21, daClearGrid,
+       true, true, Skin},
+      {&TForm1::KerfaButton7, "KerfaButton7", 307, 4, 46, 21, daClearSelected,
+       true, true, Skin},
+      {&TForm1::KerfaButton8, "KerfaButton8", 381, 4, 46, 21, daNone, true,
+       false, Skin},
+      {&TForm1::KerfaButton9, "KerfaButton9", 456, 4, 46, 21, daNone, true,
+       false, Skin},
+  };
+  for (const TButtonRow& R : kButtons)
+    SetUpButton(this->*R.Button, R.Name, R.Left, R.Top, R.Width, R.Height,
+                R.OnWorkspace ? Box : nullptr, R.Action, R.LineVisible,
+                R.Picture);
   KerfaLookUp1.Name = "KerfaLookUp1";
   KerfaLookUp1.SetBitmap(LoadSkin("KerfaLookUp1.Bitmap"));
   KerfaLookUp1.SetBounds(582, 0, 102, 113);
@@ -155,13 +193,10 @@ void TForm1::CreateControls() {
     Bank.KerfaBoxActionCheckR = kRecall[N];
     Bank.SetCheckButton(true);
   }
-  SetUpButton(dbClearGrid, "dbClearGrid", 5, 376, 43, 19, Box, daClearMemory,
-              false);
   dbClearGrid.OnClick = [this](TGraphicControl* Sender, int32_t X, int32_t Y,
                                int32_t X1, int32_t Y1) {
     dbClearGridClick(Sender, X, Y, X1, Y1);
   };
-  SetUpButton(dbLock, "dbLock", 669, 405, 17, 22, Box, daLockGrid, false);
   dbLock.KerfaBoxActionCheckL = daUnLockGrid;
   dbLock.SetCheckButton(true);
 
@@ -192,11 +227,6 @@ void TForm1::CreateControls() {
            TKerfaBarOrientation::boVertical);
   FKerfaBox1.SetHorizontalBar(&KerfaBar1);
   FKerfaBox1.SetVerticalBar(&KerfaBar2);
-
-  SetUpButton(KerfaButton10, "KerfaButton10", 128, 12, 0, 0, Box, daZoomUp,
-              false, TButtonPicture::Empty);
-  SetUpButton(KerfaButton11, "KerfaButton11", 128, 28, 0, 0, Box, daZoomDown,
-              false, TButtonPicture::Empty);
 
   SetUpPanel(KerfaInfoPanel1, "KerfaInfoPanel1", 324, 45);
   TFont InfoFont;
@@ -261,16 +291,7 @@ void TForm1::CreateControls() {
   KerfaZoomer1.SetKerfaBox(Box);
   KerfaZoomer1.SetKerfaCounter(&KerfaCounter1);
 
-  SetUpButton(KerfaButton5, "KerfaButton5", 161, 4, 46, 21, Box, daCut, true);
   KerfaButton5.KerfaBoxActionR = daCutInv;
-  SetUpButton(KerfaButton6, "KerfaButton6", 234, 4, 46, 21, Box, daClearGrid,
-              true);
-  SetUpButton(KerfaButton7, "KerfaButton7", 307, 4, 46, 21, Box,
-              daClearSelected, true);
-  SetUpButton(KerfaButton8, "KerfaButton8", 381, 4, 46, 21, nullptr, daNone,
-              true);
-  SetUpButton(KerfaButton9, "KerfaButton9", 456, 4, 46, 21, nullptr, daNone,
-              true);
   KerfaButton8.OnClick = [this](TGraphicControl* Sender, int32_t X, int32_t Y,
                                 int32_t X1, int32_t Y1) {
     KerfaButton8Click(Sender, X, Y, X1, Y1);

@@ -23,7 +23,7 @@ std::string NumberedFileName(const std::string& FileName, int32_t Index);
 struct TSliceWriter {
   // The picture at its own size: 24 bits, or 1 bit for a bilevel picture.
   const Bitmap& Source;
-  // Writes by format; without one every box is written as BMP.
+  // Writes by format; without a holder every box is written as BMP.
   TImageHolder* Holder;
   // The format code (TDropType) that chooses the writer.
   uint8_t DropType;
@@ -96,7 +96,7 @@ std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
                      const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
 // Reads a picture through the holder, which picks the codec by the name
-// (TImageIO::ReadImageFile: a bilevel picture at 1 bit, black and white);
+// (TImageIO::ReadImageFile: a two-colour picture at 1 bit with its table);
 // without a holder, a TGA name through the TGA reader and any other as BMP.
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder);
 
