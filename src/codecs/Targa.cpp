@@ -226,7 +226,7 @@ std::vector<uint8_t> TTargaImage::SaveTgaData() const {
   ByteWriter Out;
   Out.Fill(0, 2);  // no image ID, no colour map
   Out.U8(ImageType);
-  Out.Fill(0, 9);  // colour-map specification, X and Y origin
+  Out.Fill(0, 9);  // colour-map fields, X and Y origin
   Out.U16LE(uint16_t(Bitmap.Width()));
   Out.U16LE(uint16_t(Bitmap.Height()));
   Out.U8(24);
