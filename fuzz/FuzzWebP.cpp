@@ -1,11 +1,20 @@
 // Decodes arbitrary bytes as a WebP; a small picture that decodes is
-// encoded again without loss and must decode to the same pixels.
+// encoded again without loss and must decode to the same pixels. The size
+// read from the first 64 bytes alone, when they tell one, must be the
+// decoded picture's.
+#include <algorithm>
+
 #include "codecs/WebP.h"
 #include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
     const kerfa::Bitmap Image = kerfa::DecodeWebP({Data, Size}, kerfa::clWhite);
+    const auto Header =
+        kerfa::ReadWebPHeader({Data, std::min<size_t>(Size, 64)});
+    if (Header &&
+        (Header->Width != Image.Width() || Header->Height != Image.Height()))
+      __builtin_trap();
     if (int64_t(Image.Width()) * Image.Height() > (1 << 18)) return 0;
     const std::vector<uint8_t> Again =
         kerfa::EncodeWebP(Image, kerfa::TWebPCompression::Lossless, 0);
