@@ -1,5 +1,7 @@
 // Timings of the inner loops: the LZW and CCITT decoders, the octree, the
-// GIF, BMP, PCX and TGA writers, PackBits and the row copy of a box. Inputs
+// GIF, BMP, PCX and TGA writers, PackBits, the row copy of a box, and the
+// grid's work while the user edits (locking a large grid, dragging a line
+// among many). Inputs
 // are made here (a smooth picture with noise, like a photo) except the fax
 // page, which comes from the test data.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include "codecs/Targa.h"
 #include "codecs/Tiff.h"
 #include "common/ByteStream.h"
+#include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
 using namespace kerfa;
@@ -217,6 +220,41 @@ void BM_CopyBoxes(benchmark::State& State) {
   State.SetBytesProcessed(int64_t(State.iterations()) * 4000 * 4000 * 3);
 }
 BENCHMARK(BM_CopyBoxes)->Unit(benchmark::kMillisecond);
+
+// A grid of Columns x Rows full lines over a Width x Height picture.
+void DrawGrid(TGrid& Grid, int32_t Width, int32_t Height, int32_t Columns,
+              int32_t Rows) {
+  Grid.SetImageSize(Width, Height);
+  for (int32_t I = 1; I < Columns; ++I)
+    Grid.AddLine(Grid.FullLine(lkVertical, {I * Width / Columns, Height / 2}));
+  for (int32_t I = 1; I < Rows; ++I)
+    Grid.AddLine(Grid.FullLine(lkHorizontal, {Width / 2, I * Height / Rows}));
+}
+
+// Locking a grid of 100 columns and 200 rows: 20,000 boxes are built.
+void BM_LockGrid(benchmark::State& State) {
+  TGrid Grid;
+  DrawGrid(Grid, 8000, 8000, 100, 200);
+  for (auto _ : State) {
+    Grid.SetLockGrid(true);
+    benchmark::DoNotOptimize(Grid.BoxCount());
+    Grid.SetLockGrid(false);
+  }
+}
+BENCHMARK(BM_LockGrid)->Unit(benchmark::kMillisecond);
+
+// One step of dragging a line across a grid of 1,000 lines: the line moves
+// and the lines resting on it follow.
+void BM_DragLine(benchmark::State& State) {
+  TGrid Grid;
+  DrawGrid(Grid, 8000, 8000, 500, 501);
+  int32_t Step = 0;
+  for (auto _ : State) {
+    Grid.DragLine(0, {8 + (Step++ % 2), 4000}, false);
+    benchmark::DoNotOptimize(Grid.Line(0).X);
+  }
+}
+BENCHMARK(BM_DragLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

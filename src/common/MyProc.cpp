@@ -51,6 +51,11 @@ std::string PadLeft(const std::string& S, int32_t Width,
   return RightChars(CharString(C, Width) + S, Width);
 }
 
+std::string BoxNumberText(int32_t Index) {
+  const std::string Digits = std::to_string(Index);
+  return Digits.size() > 4 ? Digits : PadLeft(Digits, 4, "0");
+}
+
 int32_t CountChar(const std::string& S, const std::string& C) {
   if (C.empty()) return 0;
   int32_t N = 0;

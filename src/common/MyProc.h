@@ -15,6 +15,9 @@ std::string RightChars(const std::string& S, int32_t N);
 std::string CharString(const std::string& C, int32_t N);
 // CharString(C, Width) followed by S, then its last Width characters.
 std::string PadLeft(const std::string& S, int32_t Width, const std::string& C);
+// A box's number as box names and numbered files show it: four digits,
+// zeros in front (0003); a number of five digits or more whole (12345).
+std::string BoxNumberText(int32_t Index);
 // How often the character C occurs in S.
 int32_t CountChar(const std::string& S, const std::string& C);
 int32_t ChooseInt(bool Flag, int32_t A, int32_t B);

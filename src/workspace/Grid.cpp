@@ -21,8 +21,6 @@ TPoint EndPoint(const TGridLine& L, int32_t C) {
 
 TGrid::TGrid()
     : FLines(std::make_unique<std::array<TGridLine, kMaxLines>>()),
-      FCells(std::make_unique<std::array<TGridCell, kMaxCells>>()),
-      FBoxes(std::make_unique<std::array<TSliceBox, kMaxBoxes>>()),
       FBanks(std::make_unique<std::array<TGridBank, kBankCount>>()) {}
 
 TGrid::~TGrid() = default;
@@ -129,10 +127,8 @@ void TGrid::ComputeCells() {
       const TSpan X = Column(C);
       if (!(X.From <= Y.At && Y.At <= X.To && Y.From <= X.At && X.At <= Y.To))
         continue;
-      // NOTE: a grid with more crossings than the table holds keeps the
-      // first ones; the rest take part in no box.
-      if (FCellCount >= kMaxCells) return;
-      TGridCell& Cell = (*FCells)[FCellCount++];
+      if (size_t(FCellCount) == FCells.size()) FCells.emplace_back();
+      TGridCell& Cell = FCells[FCellCount++];
       Cell.X = X.At;
       Cell.Y = Y.At;
       Cell.Terminal = X.At == Y.To || Y.At == X.To;
@@ -143,33 +139,86 @@ void TGrid::ComputeCells() {
   }
 }
 
+namespace {
+
+// The crossings in the order of one axis: by row then column (Across
+// false), or by column then row. For each place in that order, the first
+// later place whose crossing stops a box edge running along the axis, and
+// the last place of the run of crossings at the same point.
+struct TCellOrder {
+  std::vector<int32_t> Cells;     // cell indices in order
+  std::vector<int32_t> PlaceOf;   // cell index -> place
+  std::vector<int32_t> NextStop;  // place -> place, or -1
+  std::vector<int32_t> RunEnd;    // place -> place
+
+  TCellOrder(const std::vector<TGridCell>& All, int32_t Count, bool Down) {
+    auto Key = [&](int32_t I) {
+      const TGridCell& C = All[size_t(I)];
+      return Down ? std::pair(C.X, C.Y) : std::pair(C.Y, C.X);
+    };
+    Cells.resize(size_t(Count));
+    for (int32_t I = 0; I < Count; ++I) Cells[size_t(I)] = I;
+    std::stable_sort(Cells.begin(), Cells.end(),
+                     [&](int32_t A, int32_t B) { return Key(A) < Key(B); });
+    PlaceOf.resize(size_t(Count));
+    NextStop.resize(size_t(Count));
+    RunEnd.resize(size_t(Count));
+    int32_t Stop = -1;
+    for (int32_t P = Count - 1; P >= 0; --P) {
+      const int32_t I = Cells[size_t(P)];
+      PlaceOf[size_t(I)] = P;
+      NextStop[size_t(P)] = Stop;
+      const TCrossingKind Kind = All[size_t(I)].Kind;
+      if (Kind == ckThrough ||
+          Kind == (Down ? ckVerticalEnds : ckHorizontalEnds))
+        Stop = P;
+      RunEnd[size_t(P)] = P + 1 < Count && Key(Cells[size_t(P) + 1]) == Key(I)
+                              ? RunEnd[size_t(P) + 1]
+                              : P;
+    }
+  }
+
+  // The first crossing after Cell's point on its row (or column) that
+  // stops an edge, as a cell index; -1 when there is none.
+  int32_t NextStopAfter(const std::vector<TGridCell>& All, int32_t Cell,
+                        bool Down) const {
+    const int32_t Place = NextStop[size_t(RunEnd[size_t(PlaceOf[size_t(Cell)])])];
+    if (Place < 0) return -1;
+    const TGridCell& A = All[size_t(Cell)];
+    const TGridCell& B = All[size_t(Cells[size_t(Place)])];
+    return (Down ? B.X == A.X : B.Y == A.Y) ? Cells[size_t(Place)] : -1;
+  }
+};
+
+}  // namespace
+
 void TGrid::BuildBoxes() {
   MergeIdenticalLines();
   ComputeCells();
   FBoxCount = 0;
+  // A box runs from its top-left crossing to the nearest crossing on its
+  // row that a vertical line passes or ends at from above and below, and to
+  // the nearest on its column that a horizontal line passes or meets from
+  // both sides; the picture's edges where there is none.
+  const TCellOrder Rows(FCells, FCellCount, false);
+  const TCellOrder Columns(FCells, FCellCount, true);
   for (int32_t I = 0; I < FCellCount; ++I) {
-    const TGridCell& Corner = (*FCells)[I];
+    const TGridCell& Corner = FCells[I];
     if (Corner.Terminal) continue;
-    // NOTE: boxes beyond the table's capacity are not made.
-    if (FBoxCount >= kMaxBoxes) break;
     int32_t Right = FWidth;
     int32_t Bottom = FHeight;
-    for (int32_t J = 0; J < FCellCount; ++J) {
-      const TGridCell& C = (*FCells)[J];
-      if (C.Y == Corner.Y && C.X > Corner.X && C.X < Right &&
-          (C.Kind == ckThrough || C.Kind == ckHorizontalEnds))
-        Right = C.X;
-      if (C.X == Corner.X && C.Y > Corner.Y && C.Y < Bottom &&
-          (C.Kind == ckThrough || C.Kind == ckVerticalEnds))
-        Bottom = C.Y;
-    }
-    TSliceBox& Box = (*FBoxes)[FBoxCount];
+    const int32_t R = Rows.NextStopAfter(FCells, I, false);
+    if (R >= 0 && FCells[R].X < Right) Right = FCells[R].X;
+    const int32_t B = Columns.NextStopAfter(FCells, I, true);
+    if (B >= 0 && FCells[B].Y < Bottom) Bottom = FCells[B].Y;
+    if (size_t(FBoxCount) == FBoxes.size()) FBoxes.emplace_back();
+    TSliceBox& Box = FBoxes[FBoxCount];
     Box.Left = Corner.X;
     Box.Top = Corner.Y;
     Box.Right = Right;
     Box.Bottom = Bottom;
     Box.Selected = false;
-    Box.Name = LeftChars("Box" + PadLeft(std::to_string(FBoxCount), 4, "0"),
+    Box.Name = LeftChars("Box" + BoxNumberText(FBoxCount),
                          kNameCapacity);
     Box.UserNamed = false;
     ++FBoxCount;
@@ -178,7 +227,7 @@ void TGrid::BuildBoxes() {
 
 int32_t TGrid::BoxAt(int32_t X, int32_t Y) const {
   for (int32_t I = 0; I < FBoxCount; ++I) {
-    const TSliceBox& B = (*FBoxes)[I];
+    const TSliceBox& B = FBoxes[I];
     if (B.Left <= X && X <= B.Right && B.Top <= Y && Y <= B.Bottom) return I;
   }
   return -1;
@@ -197,13 +246,13 @@ void TGrid::ClearGrid() {
 
 void TGrid::ClearSelection() {
   TEdit Edit(*this);
-  for (int32_t I = 0; I < FBoxCount; ++I) (*FBoxes)[I].Selected = false;
+  for (int32_t I = 0; I < FBoxCount; ++I) FBoxes[I].Selected = false;
 }
 
 void TGrid::RenameBox(int32_t Index, const std::string& Text) {
   if (Index < 0 || Index >= FBoxCount) return;
   TEdit Edit(*this);
-  TSliceBox& B = (*FBoxes)[Index];
+  TSliceBox& B = FBoxes[Index];
   B.Name = LeftChars(Text, kNameCapacity);
   B.UserNamed = true;
 }

@@ -57,8 +57,12 @@ enum class TMarksSaved { msNamesAndSelection, msNamesOnly };
 class TGrid {
  public:
   static constexpr int32_t kMaxLines = TGridBank::kCapacity;
-  static constexpr int32_t kMaxCells = 20000;
-  static constexpr int32_t kMaxBoxes = 10000;
+  // The most boxes lines can make: every box has a crossing of its own at
+  // its top-left corner, and kMaxLines lines, half of them across and half
+  // down, with the picture's edges make (kMaxLines / 2 + 2) squared
+  // crossings. The cells and boxes are kept in tables that grow to what the
+  // lines make.
+  static constexpr int32_t kMaxBoxes = (kMaxLines / 2 + 2) * (kMaxLines / 2 + 2);
   static constexpr int32_t kNameCapacity = 80;
   static constexpr int32_t kBankCount = 10;
 
@@ -94,9 +98,9 @@ class TGrid {
   int32_t CellCount() const { return FCellCount; }
   int32_t BoxCount() const { return FBoxCount; }
   const TGridLine& Line(int32_t Index) const { return (*FLines)[Index]; }
-  const TGridCell& Cell(int32_t Index) const { return (*FCells)[Index]; }
-  const TSliceBox& Box(int32_t Index) const { return (*FBoxes)[Index]; }
-  TSliceBox& Box(int32_t Index) { return (*FBoxes)[Index]; }
+  const TGridCell& Cell(int32_t Index) const { return FCells[size_t(Index)]; }
+  const TSliceBox& Box(int32_t Index) const { return FBoxes[size_t(Index)]; }
+  TSliceBox& Box(int32_t Index) { return FBoxes[size_t(Index)]; }
   // Appends a line; false (and nothing changes) when the table is full.
   bool AddLine(const TGridLine& Line);
   void RemoveLastLine();
@@ -209,8 +213,8 @@ class TGrid {
   void ApplyMarks(const std::vector<TBoxMark>& Marks);
 
   std::unique_ptr<std::array<TGridLine, kMaxLines>> FLines;
-  std::unique_ptr<std::array<TGridCell, kMaxCells>> FCells;
-  std::unique_ptr<std::array<TSliceBox, kMaxBoxes>> FBoxes;
+  std::vector<TGridCell> FCells;
+  std::vector<TSliceBox> FBoxes;
   std::unique_ptr<std::array<TGridBank, kBankCount>> FBanks;
   int32_t FLineCount = 0;
   int32_t FCellCount = 0;

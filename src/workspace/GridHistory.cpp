@@ -42,7 +42,7 @@ std::vector<TBoxMark> TGrid::Marks() const {
     return Marks;
   }
   for (int32_t I = 0; I < FBoxCount; ++I) {
-    const TSliceBox& B = (*FBoxes)[I];
+    const TSliceBox& B = FBoxes[I];
     if (!B.Selected && !B.UserNamed) continue;
     Marks.push_back(
         {I, B.Selected, B.UserNamed, B.UserNamed ? B.Name : std::string()});
@@ -55,7 +55,7 @@ void TGrid::ApplyMarks(const std::vector<TBoxMark>& Marks) {
   // (a grid file read onto a picture that makes fewer boxes) is dropped.
   for (const TBoxMark& M : Marks) {
     if (M.Index < 0 || M.Index >= FBoxCount) continue;
-    TSliceBox& B = (*FBoxes)[M.Index];
+    TSliceBox& B = FBoxes[M.Index];
     B.Selected = M.Selected;
     if (!M.UserNamed) continue;
     B.Name = LeftChars(M.Name, kNameCapacity);

@@ -29,7 +29,7 @@ std::string NumberedFileName(const std::string& FileName, int32_t Index) {
   // or in the five characters of ".webp".
   const int32_t Kept = KeptCharacters(FileName);
   return LeftChars(FileName, CharLength(FileName) - Kept) +
-         PadLeft(std::to_string(Index), 4, "0") + RightChars(FileName, Kept);
+         BoxNumberText(Index) + RightChars(FileName, Kept);
 }
 
 TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height) {

@@ -15,7 +15,8 @@ namespace kerfa {
 class TImageHolder;
 
 // All of FileName but its last four characters, Index padded to four
-// digits, then those four characters: pic.bmp and 3 give pic0003.bmp. A
+// digits (BoxNumberText), then those four characters: pic.bmp and 3 give
+// pic0003.bmp, and 12345 pic12345.bmp. A
 // name ending in ".webp" keeps that extension whole: pic0003.webp.
 std::string NumberedFileName(const std::string& FileName, int32_t Index);
 

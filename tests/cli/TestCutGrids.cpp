@@ -5,6 +5,7 @@
 // ImageMagick's montage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -245,13 +246,20 @@ TEST_F(CutGrids, GridsThatCannotBeMadeAreRefused) {
     EXPECT_NE(Cut.Run.Err.find(C.Says), std::string::npos) << Cut.Run.Err;
     EXPECT_FALSE(std::filesystem::exists(Dir.File("cut.grd")));
   }
-  // 150 x 100 tiles: more boxes than a grid holds.
+  // 150 x 100 tiles: 15,000 boxes, each listed; 600 x 1 tiles need more
+  // lines than a grid holds.
   WriteFileBytes(Picture, EncodeBmp(Gradient(300, 200)));
   const TCut Many = CutList(Picture, {"--tile", "2x2"});
-  EXPECT_EQ(Many.Run.Status, 1);
-  EXPECT_NE(Many.Run.Err.find("more crossings or boxes than a grid holds"),
-            std::string::npos)
-      << Many.Run.Err;
+  EXPECT_EQ(Many.Run.Status, 0) << Many.Run.Err;
+  EXPECT_EQ(std::count(Many.Run.Out.begin(), Many.Run.Out.end(), '\n'),
+            15000);
+  EXPECT_NE(Many.Run.Out.find("\n9999 198 132 2 2 Box9999\n10000 200 132 2 2 Box10000\n"),
+            std::string::npos);
+  WriteFileBytes(Picture, EncodeBmp(Gradient(1200, 2)));
+  const TCut TooMany = CutList(Picture, {"--tile", "1x2"});
+  EXPECT_EQ(TooMany.Run.Status, 1);
+  EXPECT_NE(TooMany.Run.Err.find("1000 lines"), std::string::npos)
+      << TooMany.Run.Err;
 }
 
 // Sprite sheets made by montage: tiles of random grey noise on a blue

@@ -89,7 +89,9 @@ TEST(ExportNames, FormatCodeFollowsTheLastFourCharacters) {
   }
   Box.SetFileName("/out/pic.bmp");
   EXPECT_EQ(Box.NumberedFileName(3), "/out/pic0003.bmp");
-  EXPECT_EQ(Box.NumberedFileName(12345), "/out/pic2345.bmp");
+  // A grid may make more than 10,000 boxes: box 12345 must not take the
+  // file of box 2345.
+  EXPECT_EQ(Box.NumberedFileName(12345), "/out/pic12345.bmp");
   // Characters are code points: the four-character tail is not split.
   Box.SetFileName("/out/büro.gif");
   EXPECT_EQ(Box.NumberedFileName(7), "/out/büro0007.gif");

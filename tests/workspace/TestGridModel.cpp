@@ -204,19 +204,83 @@ TEST_F(GridFixture, LoosePartialLineEndsSnapToCrossingLines) {
   EXPECT_EQ(Grid.Line(2).EndLine, 1);
 }
 
-TEST_F(GridFixture, TablesNeverOverflow) {
+TEST_F(GridFixture, TheMostLinesMakeEveryBox) {
   Grid.SetImageSize(3000, 3000);
   for (int32_t I = 0; I < TGrid::kMaxLines; ++I)
     ASSERT_TRUE(Grid.AddLine(I % 2 ? Vertical(1 + I, 0, 3000)
                                    : Horizontal(1 + I, 0, 3000)));
   EXPECT_FALSE(Grid.AddLine(Horizontal(5, 0, 3000)));
   EXPECT_EQ(Grid.LineCount(), TGrid::kMaxLines);
-  // 500 x 500 full lines: far more crossings and boxes than the tables
-  // hold; the rebuild stops at their ends.
+  // 500 x 500 full lines and the edges: 502 x 502 crossings, 501 x 501
+  // boxes, every one of them made.
   Grid.SetLockGrid(true);
-  EXPECT_EQ(Grid.CellCount(), TGrid::kMaxCells);
+  EXPECT_EQ(Grid.CellCount(), 502 * 502);
+  ASSERT_EQ(Grid.BoxCount(), 501 * 501);
   EXPECT_LE(Grid.BoxCount(), TGrid::kMaxBoxes);
-  EXPECT_GT(Grid.BoxCount(), 0);
+  const TSliceBox& First = Grid.Box(0);
+  EXPECT_EQ((BoxRect{First.Left, First.Top, First.Right, First.Bottom}),
+            (BoxRect{0, 0, 2, 1}));
+  const TSliceBox& Last = Grid.Box(Grid.BoxCount() - 1);
+  EXPECT_EQ((BoxRect{Last.Left, Last.Top, Last.Right, Last.Bottom}),
+            (BoxRect{1000, 999, 3000, 3000}));
+  EXPECT_EQ(Last.Name, "Box251000");
+}
+
+// The boxes as their definition gives them, crossing by crossing against
+// every other crossing: what the indexed search must match.
+std::vector<BoxRect> BoxesByDefinition(const TGrid& Grid) {
+  std::vector<BoxRect> Boxes;
+  for (int32_t I = 0; I < Grid.CellCount(); ++I) {
+    const TGridCell& Corner = Grid.Cell(I);
+    if (Corner.Terminal) continue;
+    int32_t Right = Grid.Width(), Bottom = Grid.Height();
+    for (int32_t J = 0; J < Grid.CellCount(); ++J) {
+      const TGridCell& C = Grid.Cell(J);
+      if (C.Y == Corner.Y && C.X > Corner.X && C.X < Right &&
+          (C.Kind == ckThrough || C.Kind == ckHorizontalEnds))
+        Right = C.X;
+      if (C.X == Corner.X && C.Y > Corner.Y && C.Y < Bottom &&
+          (C.Kind == ckThrough || C.Kind == ckVerticalEnds))
+        Bottom = C.Y;
+    }
+    Boxes.push_back({Corner.X, Corner.Y, Right, Bottom});
+  }
+  return Boxes;
+}
+
+TEST_F(GridFixture, BoxesOfRandomGridsFollowTheirDefinition) {
+  // Partial lines that end on others, lines on the edges, repeated
+  // positions and crossings where several lines meet, on small pictures so
+  // that they meet often.
+  uint32_t Seed = 12345;
+  auto Next = [&](uint32_t Below) {
+    Seed = Seed * 1103515245u + 12345u;
+    return int32_t((Seed >> 8) % Below);
+  };
+  for (int Round = 0; Round < 200; ++Round) {
+    SCOPED_TRACE(Round);
+    TGrid G;
+    const int32_t W = 8 + Next(40), H = 8 + Next(40);
+    G.SetImageSize(W, H);
+    const int Lines = 1 + Next(30);
+    for (int K = 0; K < Lines; ++K) {
+      const bool Across = Next(2) == 0;
+      const int32_t Extent = Across ? W : H;
+      const int32_t At = Next((Across ? H : W) + 1);
+      const int32_t From = Next(Extent);
+      const int32_t To = From + 1 + Next(Extent - From);
+      ASSERT_TRUE(G.AddLine(Across ? Horizontal(At, From, To)
+                                   : Vertical(At, From, To)));
+      if (Next(2)) G.SnapLines();
+    }
+    G.SetLockGrid(true);
+    std::vector<BoxRect> Got;
+    for (int32_t I = 0; I < G.BoxCount(); ++I) {
+      const TSliceBox& B = G.Box(I);
+      Got.push_back({B.Left, B.Top, B.Right, B.Bottom});
+    }
+    EXPECT_EQ(Got, BoxesByDefinition(G));
+  }
 }
 
 TEST_F(GridFixture, ClearGridWhileLockedLeavesOneBox) {

@@ -166,7 +166,7 @@ TEST_F(GridNames, ADamagedNamesBlockIsRefused) {
       {"more boxes than a grid has", Block(10001, {})},
       {"a record missing", Block(2, Record(0, 1, 0, 0))},
       {"a negative box", Block(1, Record(-1, 1, 0, 0))},
-      {"a box beyond the table", Block(1, Record(10000, 1, 0, 0))},
+      {"a box beyond the table", Block(1, Record(TGrid::kMaxBoxes, 1, 0, 0))},
       {"unknown flags", Block(1, Record(0, 4, 0, 0))},
       {"a name cut short", Block(1, Record(0, 2, 5, 4))},
       {"a name too long", Block(1, Record(0, 2, 321, 321))},
