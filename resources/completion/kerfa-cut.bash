@@ -40,7 +40,8 @@ _kerfa_cut()
 
     if [[ ! $options_end && $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$valued --auto-grid --no-clobber --force --list
-            --webp-lossy --gif-interlaced --gif-transparent --help
+            --webp-lossy --gif-interlaced --gif-transparent --lossless
+            --lossless=snap --help
             --version --" -- "$cur"))
         return
     fi

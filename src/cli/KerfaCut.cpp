@@ -1,5 +1,6 @@
 // kerfa-cut: cuts a picture into slice files from the command line, with
 // the program's own grid model and export, and no window.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "cli/BandCut.h"
 #include "cli/CutPlan.h"
 #include "cli/GridMaker.h"
@@ -19,6 +22,7 @@
 #include "cli/NameTemplate.h"
 #include "cli/SvgModuleLoader.h"
 #include "codecs/ImageHolder.h"
+#include "codecs/JpegTransform.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 #include "common/Exceptions.h"
@@ -103,6 +107,15 @@ Options:
   --gif-transparent   mark palette entry 0 of GIF files transparent
   --gif-left N        GIF image left position (default 0)
   --gif-top N         GIF image top position (default 0)
+  --lossless          cut a JPEG picture into JPEG files without decoding
+                      it: a box whose left and top edges lie on the
+                      picture's grid of coding units (8 or 16 pixels, as
+                      its colour subsampling makes them) keeps the source's
+                      own coded pixels; other boxes are coded again at
+                      --jpeg-quality, and kerfa-cut says which
+  --lossless=snap     as --lossless, but a box off the grid is widened to
+                      it (its left and top edges moved out to the grid
+                      line before them), and kerfa-cut says which
   --help              show this help and exit
   --version           show the version and exit
 
@@ -110,6 +123,9 @@ Exit status: 0 when every box was written, 1 on an error, 2 on a usage error.
 )";
 
 enum class TGridSource { gsNone, gsFile, gsSplit, gsTile, gsLines, gsAuto };
+
+// How --lossless treats a box that does not start on the JPEG's block grid.
+enum class TLossless { llOff, llExact, llSnap };
 
 struct TCutOptions {
   std::string Image;
@@ -140,6 +156,7 @@ struct TCutOptions {
   bool GifTransparent = false;
   int32_t GifLeft = 0;
   int32_t GifTop = 0;
+  TLossless Lossless = TLossless::llOff;
 };
 
 // Thrown for a mistake on the command line; the status is kUsage.
@@ -311,6 +328,10 @@ const TOptionRow kOptionRows[] = {
      [](TCutOptions& O, TValue N, TValue V) {
        O.GifTop = IntArgument(N, V, 0, 65535);
      }},
+    {"--lossless", false,
+     [](TCutOptions& O, TValue, TValue) { O.Lossless = TLossless::llExact; }},
+    {"--lossless=snap", false,
+     [](TCutOptions& O, TValue, TValue) { O.Lossless = TLossless::llSnap; }},
 };
 
 // The options, or nothing when --help or --version has been answered.
@@ -351,6 +372,9 @@ bool ParseArguments(int Argc, char** Argv, TCutOptions& O) {
     throw TUsageError{"--gutter goes with --split or --tile"};
   if (O.HaveTolerance && O.Source != TGridSource::gsAuto)
     throw TUsageError{"--auto-tolerance goes with --auto-grid"};
+  if (O.Lossless != TLossless::llOff && !O.List && Positional.size() == 2 &&
+      DropTypeOf(Positional[1]) != dtJpg)
+    throw TUsageError{"--lossless writes JPEG files: TARGET must end in .jpg"};
   if (O.HaveNameTemplate) try {
       TNameTemplate Check(O.NameTemplate);
     } catch (const ENameTemplate& E) {
@@ -410,16 +434,6 @@ void MakeGrid(const TCutOptions& O, const Bitmap& Picture, TGrid& Grid,
     throw TCutError{"cannot cut " + O.Image + ": " + E.what()};
   }
   Grid.SetLockGrid(true);
-  // A grid read from a file is cut as the window would cut it, but one made
-  // here must keep every crossing and box it asks for.
-  if (O.Source != TGridSource::gsFile && O.Source != TGridSource::gsNone &&
-      (Grid.CellCount() >= TGrid::kMaxCells ||
-       Grid.BoxCount() >= TGrid::kMaxBoxes))
-    throw TCutError{
-        "cannot cut " + O.Image +
-        ": the grid has more crossings or boxes than a grid holds (" +
-        std::to_string(TGrid::kMaxCells) + ", " +
-        std::to_string(TGrid::kMaxBoxes) + ")"};
 }
 
 // The picture in bands, or nothing when the cut takes the whole picture: a
@@ -456,26 +470,8 @@ struct TCutSource {
   int32_t Height = 0;
 };
 
-void ReadSource(const TCutOptions& O, TCutSource& S) {
-  if (!FileExists(O.Image))
-    throw TCutError{"cannot read " + O.Image + ": file does not exist"};
-  // Where the header does not tell, decoding does, and reports a file it
-  // cannot read in its own words.
-  if (O.List && O.Source != TGridSource::gsAuto) try {
-      S.Header = ReadImageHeader(O.Image);
-    } catch (const std::exception&) {
-    }
-  if (S.Header) {
-    // The pixel budget holds for a list as for a cut.
-    Attempt("cannot read " + O.Image, [&] {
-      ThroughDispatch(
-          ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
-          [&] { CheckPixelBudget(S.Header->Width, S.Header->Height); });
-    });
-    S.Width = S.Header->Width;
-    S.Height = S.Header->Height;
-    return;
-  }
+// Reads the pixels into S: in bands where the cut allows, else whole.
+void ReadPixels(const TCutOptions& O, TCutSource& S) {
   S.Bands = OpenBands(O, S.Holder);
   if (S.Bands) {
     S.Width = S.Bands->Width;
@@ -492,6 +488,33 @@ void ReadSource(const TCutOptions& O, TCutSource& S) {
     throw TCutError{"cannot cut " + O.Image + ": it holds no picture"};
   S.Width = S.Picture.Width();
   S.Height = S.Picture.Height();
+}
+
+// The picture's size, from its header alone where nothing needs its pixels
+// yet (a list, a cut that copies coded blocks), else with its pixels.
+void ReadSource(const TCutOptions& O, TCutSource& S) {
+  if (!FileExists(O.Image))
+    throw TCutError{"cannot read " + O.Image + ": file does not exist"};
+  // Where the header does not tell, decoding does, and reports a file it
+  // cannot read in its own words.
+  if ((O.List || O.Lossless != TLossless::llOff) &&
+      O.Source != TGridSource::gsAuto)
+    try {
+      S.Header = ReadImageHeader(O.Image);
+    } catch (const std::exception&) {
+    }
+  if (S.Header) {
+    // The pixel budget holds for a list as for a cut.
+    Attempt("cannot read " + O.Image, [&] {
+      ThroughDispatch(
+          ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
+          [&] { CheckPixelBudget(S.Header->Width, S.Header->Height); });
+    });
+    S.Width = S.Header->Width;
+    S.Height = S.Header->Height;
+    return;
+  }
+  ReadPixels(O, S);
 }
 
 // Selected boxes are the ones --boxes names; without it the gutters' boxes
@@ -592,10 +615,12 @@ std::vector<TRect> CheckedBoxes(const TCutOptions& O, const TCutSource& S,
   return Boxes;
 }
 
-// Writes the files in the plan's order; a failure tells how far it got.
+// Writes the files in the plan's order; a failure tells how far it got,
+// counting Before files written earlier by the cut of Total.
 void WriteSlices(const TCutOptions& O, TCutSource& S, const TGrid& Grid,
                  const std::vector<TPlannedFile>& Files,
-                 const std::vector<TRect>& Boxes) {
+                 const std::vector<TRect>& Boxes, size_t Before = 0,
+                 size_t Total = 0) {
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
   const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target),
@@ -624,11 +649,109 @@ void WriteSlices(const TCutOptions& O, TCutSource& S, const TGrid& Grid,
         Save(P, BoxPixels(S.Picture, Grid.Box(P.Index), Slice));
     }
   } catch (const TCutError& E) {
+    if (Total == 0) Total = Files.size();
+    if (Total == 1) throw;
+    throw TCutError{E.Message + "; " +
+                    CutStopReport(int64_t(Before + Written), int64_t(Total),
+                                  Files[Written].FileName)};
+  }
+}
+
+// The box numbers of a note, the first ten of them.
+std::string BoxNumbers(const std::vector<TPlannedFile>& Files,
+                       const std::vector<size_t>& Which) {
+  std::string Text;
+  for (size_t K = 0; K < Which.size() && K < 10; ++K)
+    Text += (K ? ", " : "") + std::to_string(Files[Which[K]].Index);
+  if (Which.size() > 10) Text += ", ...";
+  return Text;
+}
+
+std::string BoxCount(size_t Count) {
+  return std::to_string(Count) + (Count == 1 ? " box" : " boxes");
+}
+
+// --lossless: the boxes on the JPEG's grid of coding units are copied out
+// of its coded blocks; the others are widened to the grid (snap) or coded
+// again from the pixels, and a note says which.
+void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
+                     const std::vector<TPlannedFile>& Files,
+                     std::vector<TRect> Boxes) {
+  std::optional<TFileBytes> Source;
+  Attempt("cannot read " + O.Image, [&] { Source.emplace(O.Image); });
+  const std::optional<TJpegBlockGrid> Blocks =
+      ReadJpegBlockGrid(Source->Bytes());
+  if (!Blocks || Blocks->Width != S.Width || Blocks->Height != S.Height)
+    throw TCutError{"cannot cut " + O.Image +
+                    " losslessly: it is not a JPEG file; nothing was "
+                    "written (leave out --lossless to cut it)"};
+  const std::string Unit = std::to_string(Blocks->UnitWidth) + " x " +
+                           std::to_string(Blocks->UnitHeight);
+  std::vector<size_t> Copied, Coded;
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    if (OnBlockGrid(*Blocks, Boxes[I])) {
+      Copied.push_back(I);
+    } else if (O.Lossless == TLossless::llSnap) {
+      Boxes[I] = SnapToBlockGrid(*Blocks, Boxes[I]);
+      // The records written afterwards show the box as it was cut.
+      TSliceBox& B = Grid.Box(Files[I].Index);
+      B.Left = Boxes[I].Left;
+      B.Top = Boxes[I].Top;
+      Coded.push_back(I);
+      Copied.push_back(I);
+    } else {
+      Coded.push_back(I);
+    }
+  }
+  if (O.Lossless == TLossless::llSnap) std::sort(Copied.begin(), Copied.end());
+  std::vector<TRect> CopiedBoxes;
+  for (size_t I : Copied) CopiedBoxes.push_back(Boxes[I]);
+  size_t Written = 0;
+  try {
+    CropJpegLosslessly(
+        Source->Bytes(), CopiedBoxes,
+        [&](size_t K, std::span<const uint8_t> File) {
+          Attempt("cannot write " + Files[Copied[K]].FileName,
+                  [&] { WriteFileBytes(Files[Copied[K]].FileName, File); });
+          ++Written;
+        });
+  } catch (const TCutError& E) {
     if (Files.size() == 1) throw;
     throw TCutError{E.Message + "; " +
                     CutStopReport(int64_t(Written), int64_t(Files.size()),
-                                  Files[Written].FileName)};
+                                  Files[Copied[Written]].FileName)};
+  } catch (const ECodecFailure& E) {
+    throw TCutError{"cannot cut " + O.Image + " losslessly: " +
+                    CodecFailureMessage(TImageFormat::ifJpeg,
+                                        TCodecDirection::cdLoad, E, O.Image)};
   }
+  Source.reset();
+  if (Coded.empty()) return;
+  if (O.Lossless == TLossless::llSnap) {
+    std::fprintf(stderr,
+                 "%s: %s widened to start on the JPEG's %s grid: %s\n",
+                 kProgram,
+                 (BoxCount(Coded.size()) + (Coded.size() == 1 ? " was" : " were"))
+                     .c_str(),
+                 Unit.c_str(), BoxNumbers(Files, Coded).c_str());
+    return;
+  }
+  std::fprintf(stderr,
+               "%s: %s not start on the JPEG's %s grid and %s coded "
+               "again: %s\n",
+               kProgram,
+               (BoxCount(Coded.size()) + (Coded.size() == 1 ? " does" : " do"))
+                   .c_str(),
+               Unit.c_str(), Coded.size() == 1 ? "was" : "were",
+               BoxNumbers(Files, Coded).c_str());
+  std::vector<TPlannedFile> CodedFiles;
+  std::vector<TRect> CodedBoxes;
+  for (size_t I : Coded) {
+    CodedFiles.push_back(Files[I]);
+    CodedBoxes.push_back(Boxes[I]);
+  }
+  ReadPixels(O, S);
+  WriteSlices(O, S, Grid, CodedFiles, CodedBoxes, Written, Files.size());
 }
 
 void Cut(const TCutOptions& O) {
@@ -657,7 +780,10 @@ void Cut(const TCutOptions& O) {
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
-  WriteSlices(O, S, Grid, Files, Boxes);
+  if (O.Lossless != TLossless::llOff)
+    WriteLosslessly(O, S, Grid, Files, Boxes);
+  else
+    WriteSlices(O, S, Grid, Files, Boxes);
   const TSourcePicture Picture{O.Image, S.Width, S.Height};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
@@ -667,6 +793,23 @@ void Cut(const TCutOptions& O) {
             [&] { WriteHtmlPage(O.Html, Picture, Grid, Files); });
   if (Outside)
     std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
+}
+
+// Pictures, bands and a JPEG's blocks are large buffers touched page by
+// page, and a cut makes and frees one per file: on 4 KiB pages the system's
+// work of mapping them in took more time than the decoding. The C library
+// takes its memory settings only at start, so kerfa-cut starts itself once
+// more with huge pages and with freed memory kept for the next file, unless
+// GLIBC_TUNABLES already says how (the user's settings stand). Should that
+// fail, the cut goes on as it is.
+void UseLargePages(char** Argv) {
+  if (std::getenv("GLIBC_TUNABLES")) return;
+  if (::setenv("GLIBC_TUNABLES",
+               "glibc.malloc.hugetlb=1:glibc.malloc.trim_threshold=268435456:"
+               "glibc.malloc.top_pad=67108864",
+               0) != 0)
+    return;
+  ::execv("/proc/self/exe", Argv);
 }
 
 int Run(int Argc, char** Argv) {
@@ -694,6 +837,7 @@ int Run(int Argc, char** Argv) {
 }  // namespace kerfa
 
 int main(int Argc, char** Argv) {
+  kerfa::UseLargePages(Argv);
   kerfa::InstallCutHost();
   return kerfa::Run(Argc, Argv);
 }

@@ -12,26 +12,15 @@
 #include <span>
 #include <string>
 
+#include "JpegErrors.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
 
-// The library reports a fatal error by calling error_exit, which must not
-// return. We jump back to the codec's entry point, which is written so that
-// no object with a destructor lives between setjmp and the library's frames,
-// and raise the error there.
-struct TErrorManager {
-  jpeg_error_mgr Pub;
-  std::jmp_buf Jump;
-};
+using TErrorManager = TJpegErrorManager;
 
-void ErrorExit(j_common_ptr Info) {
-  std::longjmp(reinterpret_cast<TErrorManager*>(Info->err)->Jump, 1);
-}
-void EmitMessage(j_common_ptr, int) {}
-void OutputMessage(j_common_ptr) {}
 void FormatJpegMessage(j_common_ptr, char* Buffer) { Buffer[0] = '\0'; }
 void ResetErrorManager(j_common_ptr Info) {
   Info->err->num_warnings = 0;
@@ -39,10 +28,7 @@ void ResetErrorManager(j_common_ptr Info) {
 }
 
 void InitErrorManager(TErrorManager& Err) {
-  jpeg_std_error(&Err.Pub);
-  Err.Pub.error_exit = ErrorExit;
-  Err.Pub.emit_message = EmitMessage;
-  Err.Pub.output_message = OutputMessage;
+  InitJpegErrorManager(Err);
   Err.Pub.format_message = FormatJpegMessage;
   Err.Pub.reset_error_mgr = ResetErrorManager;
 }

@@ -1,6 +1,9 @@
 #include "ByteStream.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -133,6 +136,38 @@ std::vector<uint8_t> ReadFileBytes(const std::string& FileName) {
     Data.insert(Data.end(), Buffer, Buffer + N);
   if (std::ferror(F.get())) throw EFOpenError(FileName);
   return Data;
+}
+
+TFileBytes::TFileBytes(const std::string& FileName) {
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat St {};
+  if (Fd < 0 || ::fstat(Fd, &St) != 0 || S_ISDIR(St.st_mode)) {
+    if (Fd >= 0) ::close(Fd);
+    throw EFOpenError(FileName);
+  }
+  if (S_ISREG(St.st_mode) && St.st_size > 0 &&
+      uint64_t(St.st_size) <= SIZE_MAX) {
+    void* Map =
+        ::mmap(nullptr, size_t(St.st_size), PROT_READ, MAP_PRIVATE, Fd, 0);
+    ::close(Fd);
+    if (Map != MAP_FAILED) {
+      // Decoders read from the start to the end.
+      ::madvise(Map, size_t(St.st_size), MADV_SEQUENTIAL);
+      FMapping = Map;
+      FData = static_cast<const uint8_t*>(Map);
+      FSize = size_t(St.st_size);
+      return;
+    }
+  } else {
+    ::close(Fd);
+  }
+  FRead = ReadFileBytes(FileName);
+  FData = FRead.data();
+  FSize = FRead.size();
+}
+
+TFileBytes::~TFileBytes() {
+  if (FMapping) ::munmap(FMapping, FSize);
 }
 
 void WriteFileBytes(const std::string& FileName,

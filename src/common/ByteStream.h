@@ -90,6 +90,28 @@ class FileReader {
 // completion fails, each with the system's reason; the old file, if any,
 // then stays as it was.
 std::vector<uint8_t> ReadFileBytes(const std::string& FileName);
+
+// A file's bytes for a reader that wants them all: a regular file is mapped
+// (the system reads its pages as they are first looked at, and nothing is
+// copied or cleared first); a pipe or a device is read whole, as
+// ReadFileBytes reads it. EFOpenError as ReadFileBytes. The bytes are those
+// of the file as it was opened: a file cut short by another program while
+// it is being read is a fault of that program's making.
+class TFileBytes {
+ public:
+  explicit TFileBytes(const std::string& FileName);
+  ~TFileBytes();
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+
+  std::span<const uint8_t> Bytes() const { return {FData, FSize}; }
+
+ private:
+  const uint8_t* FData = nullptr;
+  size_t FSize = 0;
+  void* FMapping = nullptr;
+  std::vector<uint8_t> FRead;
+};
 void WriteFileBytes(const std::string& FileName, std::span<const uint8_t> Data);
 // Where an encoder that streams hands its output, piece after piece.
 using TByteSink = std::function<void(std::span<const uint8_t>)>;

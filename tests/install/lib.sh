@@ -22,7 +22,7 @@ check() {
 
 # The options kerfa-cut's --help lists, one a line, sorted.
 help_options() {
-  "$1" --help | grep -o -- '--[a-z][a-z-]*' | sort -u
+  "$1" --help | grep -o -- '--[a-z][a-z=-]*' | sort -u
 }
 
 finish() {

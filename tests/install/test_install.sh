@@ -123,7 +123,7 @@ zsh_file="$P/share/zsh/vendor-completions/_kerfa-cut"
 if command -v zsh >/dev/null; then
   check "zsh reads _kerfa-cut" zsh -n "$zsh_file"
   check "zsh's completion knows every option of --help" \
-    test "$(grep -o -- '--[a-z][a-z-]*\[' "$zsh_file" | tr -d '[' | sort -u)" = "$options"
+    test "$(grep -o -- '--[a-z][a-z=-]*\[' "$zsh_file" | tr -d '[' | sort -u)" = "$options"
 else
   fail "zsh is not installed"
 fi

@@ -1,0 +1,48 @@
+#pragma once
+// Boxes cut out of a JPEG file without decoding it: the coded blocks of each
+// box are copied into a file of its own, so the box's pixels are the
+// source's own (no second loss), at a fraction of the cost of decoding and
+// coding again. A box can be cut this way when its left and top edges lie
+// on the file's grid of coding units (8 or 16 pixels a side, as its
+// chroma subsampling makes them); its right and bottom edges may lie
+// anywhere.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "common/Geometry.h"
+
+namespace kerfa {
+
+struct TJpegBlockGrid {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  // The coding unit's size in pixels.
+  int32_t UnitWidth = 8;
+  int32_t UnitHeight = 8;
+};
+
+// The picture's size and its coding unit, from the file's header; nothing
+// when the data is no JPEG the library can transform.
+std::optional<TJpegBlockGrid> ReadJpegBlockGrid(std::span<const uint8_t> Data);
+
+// Whether Box's left and top edges lie on the grid.
+bool OnBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
+
+// Box widened to the grid: its left and top edges moved out (left and up)
+// to the nearest grid line; its right and bottom edges stay.
+TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
+
+// Hands Write the file of each box (in the picture and on the grid), in the
+// order of Boxes: the box's coded blocks with the source's markers (JFIF,
+// Exif, colour profile, comments) copied. The source's blocks are read
+// once and held while the boxes are written; each box's own are held only
+// while its file is made. A box off the grid or outside the picture, and a
+// library failure, are ECodecFailure(cfBadHeader) with the library's words.
+void CropJpegLosslessly(
+    std::span<const uint8_t> Data, std::span<const TRect> Boxes,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Write);
+
+}  // namespace kerfa
