@@ -11,8 +11,8 @@
 # 8000 x 8000 JPEG and BMP, an 8000 x 6000 LZW TIFF, a 10000 x 14000 G4 TIFF,
 # a 2000 x 2000 photo); --scale 4 is a quick run. The sizes may also be set
 # one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000.
-# --only runs some of the works, named in a comma list of jpeg, bmp, png,
-# lzw, g4, gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
+# --only runs some of the works, named in a comma list of jpeg, lossless,
+# bmp, png, lzw, g4, gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
 # run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
 set -euo pipefail
@@ -22,7 +22,7 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
-ONLY=jpeg,bmp,png,lzw,g4,gif
+ONLY=jpeg,lossless,bmp,png,lzw,g4,gif
 INPUTS=""
 while (($#)); do
   case "$1" in
@@ -127,6 +127,10 @@ work jpeg "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
   kerfa-cut "'$CUT' --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
   "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 '$OUT/m%04d.jpg'"
+work lossless "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles, coded blocks copied" \
+  "kerfa-cut" "'$CUT' --split 10x10 --lossless '$IN/big.jpg' '$OUT/t.jpg'" \
+  "vips dzsave q75" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
+  "jpegtran x 100" "for y in \$(seq 0 $TILE $((BIG - 1))); do for x in \$(seq 0 $TILE $((BIG - 1))); do jpegtran -crop ${TILE}x${TILE}+\$x+\$y -outfile '$OUT'/j\$x.\$y.jpg '$IN/big.jpg' || exit 1; done; done"
 work bmp "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
   kerfa-cut "'$CUT' --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
   "vips dzsave" "vips dzsave '$IN/big.bmp' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .bmp" \
