@@ -35,6 +35,7 @@ namespace {
 constexpr const char* kProgram = "kerfa-cut";
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
+constexpr int kEndsEarly = 3;
 
 constexpr const char* kHelp =
     R"(Usage: kerfa-cut [options] IMAGE TARGET
@@ -119,7 +120,10 @@ Options:
   --help              show this help and exit
   --version           show the version and exit
 
-Exit status: 0 when every box was written, 1 on an error, 2 on a usage error.
+Exit status: 0 when every box was written, 1 on an error, 2 on a usage error,
+3 when every box was written but the picture's file ends early (a warning
+names the rows the data did not reach; they hold what the reader put in
+their place).
 )";
 
 enum class TGridSource { gsNone, gsFile, gsSplit, gsTile, gsLines, gsAuto };
@@ -673,8 +677,9 @@ std::string BoxCount(size_t Count) {
 
 // --lossless: the boxes on the JPEG's grid of coding units are copied out
 // of its coded blocks; the others are widened to the grid (snap) or coded
-// again from the pixels, and a note says which.
-void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
+// again from the pixels, and a note says which. True when the source's
+// data ran out before its picture did.
+bool WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
                      const std::vector<TPlannedFile>& Files,
                      std::vector<TRect> Boxes) {
   std::optional<TFileBytes> Source;
@@ -707,8 +712,9 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
   std::vector<TRect> CopiedBoxes;
   for (size_t I : Copied) CopiedBoxes.push_back(Boxes[I]);
   size_t Written = 0;
+  bool EndsEarly = false;
   try {
-    CropJpegLosslessly(
+    EndsEarly = CropJpegLosslessly(
         Source->Bytes(), CopiedBoxes,
         [&](size_t K, std::span<const uint8_t> File) {
           Attempt("cannot write " + Files[Copied[K]].FileName,
@@ -726,7 +732,7 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
                                         TCodecDirection::cdLoad, E, O.Image)};
   }
   Source.reset();
-  if (Coded.empty()) return;
+  if (Coded.empty()) return EndsEarly;
   if (O.Lossless == TLossless::llSnap) {
     std::fprintf(stderr,
                  "%s: %s widened to start on the JPEG's %s grid: %s\n",
@@ -734,7 +740,7 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
                  (BoxCount(Coded.size()) + (Coded.size() == 1 ? " was" : " were"))
                      .c_str(),
                  Unit.c_str(), BoxNumbers(Files, Coded).c_str());
-    return;
+    return EndsEarly;
   }
   std::fprintf(stderr,
                "%s: %s not start on the JPEG's %s grid and %s coded "
@@ -752,9 +758,18 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S, TGrid& Grid,
   }
   ReadPixels(O, S);
   WriteSlices(O, S, Grid, CodedFiles, CodedBoxes, Written, Files.size());
+  return EndsEarly;
 }
 
-void Cut(const TCutOptions& O) {
+// Where the picture's data ran out, as far as the cut read it.
+std::optional<int32_t> MissingFromRow(const TCutSource& S) {
+  if (S.Bands) return S.Bands->Rows->MissingFromRow();
+  return S.Holder.MissingFromRow();
+}
+
+// The cut's exit status: 0, or kEndsEarly when the picture's file ended
+// before its picture did (after a warning).
+int Cut(const TCutOptions& O) {
   // The format is checked before anything is read, so that a name the
   // writers cannot serve leaves no file behind.
   if (!O.List && DropTypeOf(O.Target) == dtNone)
@@ -771,7 +786,10 @@ void Cut(const TCutOptions& O) {
   // chooses nothing.
   Grid.ClearSelection();
   SelectBoxes(O, Gutters, Grid);
-  if (O.List) return ListBoxes(O, Gutters, Grid);
+  if (O.List) {
+    ListBoxes(O, Gutters, Grid);
+    return 0;
+  }
 
   const int64_t Outside = LeaveOutside(O, S, Grid);
   const std::vector<TPlannedFile> Files = Plan(O, Grid, Outside);
@@ -780,10 +798,13 @@ void Cut(const TCutOptions& O) {
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
-  if (O.Lossless != TLossless::llOff)
-    WriteLosslessly(O, S, Grid, Files, Boxes);
-  else
+  std::optional<int32_t> Missing;
+  if (O.Lossless != TLossless::llOff) {
+    if (WriteLosslessly(O, S, Grid, Files, Boxes)) Missing = S.Height;
+  } else {
     WriteSlices(O, S, Grid, Files, Boxes);
+  }
+  if (!Missing) Missing = MissingFromRow(S);
   const TSourcePicture Picture{O.Image, S.Width, S.Height};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
@@ -793,6 +814,10 @@ void Cut(const TCutOptions& O) {
             [&] { WriteHtmlPage(O.Html, Picture, Grid, Files); });
   if (Outside)
     std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
+  if (!Missing) return 0;
+  std::fprintf(stderr, "%s: warning: %s\n", kProgram,
+               EarlyEndText(O.Image, S.Height, *Missing).c_str());
+  return kEndsEarly;
 }
 
 // Pictures, bands and a JPEG's blocks are large buffers touched page by
@@ -816,10 +841,10 @@ int Run(int Argc, char** Argv) {
   try {
     TCutOptions Options;
     if (!ParseArguments(Argc, Argv, Options)) return 0;
-    Cut(Options);
+    const int Status = Cut(Options);
     if (std::fflush(stdout) != 0)
       throw TCutError{"cannot write the standard output"};
-    return 0;
+    return Status;
   } catch (const TUsageError& E) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
                  kProgram, E.Message.c_str(), kProgram);

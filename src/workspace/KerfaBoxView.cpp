@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "common/Rounding.h"
 #include "platform/Services.h"
@@ -59,6 +60,11 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
   }
   FSourceFileName = Name;
   InstallImage(LoadPicture(Name, ImageHolder));
+  // The picture is shown as far as the file holds it, and the user is told.
+  if (ImageHolder)
+    if (const std::optional<int32_t> Missing = ImageHolder->MissingFromRow())
+      Services().ShowMessage(
+          EarlyEndText(Name, FSourceBitmap.Height(), *Missing));
 }
 
 void TKerfaBox::RescaleView() {
