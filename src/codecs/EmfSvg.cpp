@@ -152,8 +152,13 @@ std::string PlaceCharacters(std::string_view StartTag,
   // The font's height in the file and in the drawing give the scale the
   // advances are drawn at.
   const double Scale = *FontSize / std::abs(double(Text.FontHeight));
-  double Total = 0;
-  for (double A : Text.Advances) Total += A * Scale;
+  double Total = 0, Reach = 0;
+  for (double A : Text.Advances) {
+    Total += A * Scale;
+    Reach += std::abs(A * Scale);
+  }
+  // Every place lies within Reach of the start.
+  if (!std::isfinite(*X) || !std::isfinite(Reach)) return "";
   double Left = *X;
   std::string Tag(StartTag);
   if (const auto Anchor = AttributeValue(Tag, "text-anchor")) {

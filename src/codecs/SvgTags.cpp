@@ -42,9 +42,12 @@ void SetNumberAttribute(std::string& Tag, std::string_view Name, double Value) {
   const auto At = AttributeValue(Tag, Name);
   if (!At) return;
   char Text[64];
-  const auto [End, Error] = std::to_chars(Text, Text + sizeof Text, Value,
-                                          std::chars_format::fixed, 6);
-  Tag.replace(At->first, At->second, Text, size_t(End - Text));
+  std::to_chars_result Written = std::to_chars(
+      Text, Text + sizeof Text, Value, std::chars_format::fixed, 6);
+  // A number too long for that is written with an exponent.
+  if (Written.ec != std::errc())
+    Written = std::to_chars(Text, Text + sizeof Text, Value);
+  Tag.replace(At->first, At->second, Text, size_t(Written.ptr - Text));
 }
 
 bool StartsTag(std::string_view Rest, std::string_view Name) {
