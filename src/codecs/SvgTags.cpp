@@ -42,8 +42,8 @@ void SetNumberAttribute(std::string& Tag, std::string_view Name, double Value) {
   const auto At = AttributeValue(Tag, Name);
   if (!At) return;
   char Text[64];
-  std::to_chars_result Written = std::to_chars(
-      Text, Text + sizeof Text, Value, std::chars_format::fixed, 6);
+  std::to_chars_result Written = std::to_chars(Text, Text + sizeof Text, Value,
+                                               std::chars_format::fixed, 6);
   // A number too long for that is written with an exponent.
   if (Written.ec != std::errc())
     Written = std::to_chars(Text, Text + sizeof Text, Value);
