@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -24,8 +26,8 @@
 #include "codecs/ImageHolder.h"
 #include "codecs/JpegTransform.h"
 #include "common/ByteStream.h"
-#include "common/PixelBudget.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
@@ -45,8 +47,12 @@ Cuts IMAGE along the lines of a grid and writes every box as an image file
 of its own, numbered after TARGET: pic.bmp gives pic0000.bmp, pic0001.bmp,
 ... The extension of TARGET chooses the format: .bmp, .gif, .jpg, .pcx, .png,
 .tga, .webp, or .tif (which receives BMP data). Existing files are
-overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or
-EMF, told by its extension.
+overwritten; a folder that TARGET names and that does not exist is made.
+IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or EMF, told by
+its extension. Boxes reaching past the picture are cut at its edges; boxes
+wholly outside it (a grid made on a larger picture) are not written, and a
+note on the standard error counts them. When the standard error is a
+terminal, a line there says how many files were written and where.
 
 The grid (one of these; without any the whole picture is one box):
   --grid FILE         the grid of a Kerfa grid file (.grd), with the box
@@ -98,9 +104,10 @@ how many files were written and which one was not.
 Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
-                      height, name, and "gutter" for a gutter's box) and
-                      write no box files; of a JPEG, PNG, TIFF or WebP
-                      picture only the header is read (but for --auto-grid)
+                      height, name, and "gutter" for a gutter's box), as
+                      the cut would write it, and write no box files; of a
+                      JPEG, PNG, TIFF or WebP picture only the header is
+                      read (but for --auto-grid)
   --jpeg-quality N    JPEG quality, 0 to 100 (default 50); also the quality
                       of lossy WebP files
   --webp-lossy        write lossy WebP files (lossless by default)
@@ -537,18 +544,26 @@ void SelectBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
       Grid.Box(I).Selected = Gutters.Holds(Grid.Box(I));
 }
 
-void ListBoxes(const TCutOptions& O, const TGutters& Gutters, TGrid& Grid) {
+// Each box as a cut writes it, cut at the picture's edges; a box with no
+// pixel in the picture is left out, with the note a cut gives on it.
+void ListBoxes(const TCutOptions& O, const TCutSource& S,
+               const TGutters& Gutters, TGrid& Grid) {
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
+  int64_t Outside = 0;
   for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
     const TSliceBox& B = Grid.Box(I);
-    // 64 bits: the edges of a box from a grid file may lie anywhere.
-    std::printf("%d %d %d %lld %lld %s%s\n", I, B.Left, B.Top,
-                static_cast<long long>(int64_t(B.Right) - B.Left),
-                static_cast<long long>(int64_t(B.Bottom) - B.Top),
-                B.Name.c_str(), Gutters.Holds(B) ? " gutter" : "");
+    const TRect R = ClampBox(B, S.Width, S.Height);
+    if (R.Empty()) {
+      ++Outside;
+      continue;
+    }
+    std::printf("%d %d %d %d %d %s%s\n", I, R.Left, R.Top, R.Width(),
+                R.Height(), B.Name.c_str(), Gutters.Holds(B) ? " gutter" : "");
   }
+  if (Outside)
+    std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
 }
 
 // A box with no pixel in the picture (a grid made on a larger one) is not
@@ -617,6 +632,21 @@ std::vector<TRect> CheckedBoxes(const TCutOptions& O, const TCutSource& S,
     throw TCutError{"cannot cut " + O.Image + ": " + Overlap +
                     "; nothing was written (--force cuts them all the same)"};
   return Boxes;
+}
+
+// The folders the files go to, made as mkdir -p makes them.
+void MakeFolders(const std::vector<TPlannedFile>& Files) {
+  std::set<std::filesystem::path> Made;
+  for (const TPlannedFile& P : Files) {
+    const std::filesystem::path Folder =
+        std::filesystem::path(P.FileName).parent_path();
+    if (Folder.empty() || !Made.insert(Folder).second) continue;
+    std::error_code Error;
+    std::filesystem::create_directories(Folder, Error);
+    if (Error)
+      throw TCutError{"cannot create the folder " + Folder.string() + ": " +
+                      Error.message()};
+  }
 }
 
 // Writes the files in the plan's order; a failure tells how far it got,
@@ -787,7 +817,7 @@ int Cut(const TCutOptions& O) {
   Grid.ClearSelection();
   SelectBoxes(O, Gutters, Grid);
   if (O.List) {
-    ListBoxes(O, Gutters, Grid);
+    ListBoxes(O, S, Gutters, Grid);
     return 0;
   }
 
@@ -795,6 +825,7 @@ int Cut(const TCutOptions& O) {
   const std::vector<TPlannedFile> Files = Plan(O, Grid, Outside);
   CheckNoClobber(O, Files);
   const std::vector<TRect> Boxes = CheckedBoxes(O, S, Grid, Files);
+  MakeFolders(Files);
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
@@ -812,6 +843,13 @@ int Cut(const TCutOptions& O) {
   if (!O.Html.empty())
     Attempt("cannot write the page " + O.Html,
             [&] { WriteHtmlPage(O.Html, Picture, Grid, Files); });
+  // A person at a terminal is told where the files went; a script that
+  // reads the errors gets none but real ones.
+  if (isatty(fileno(stderr))) {
+    std::vector<std::string> Names;
+    for (const TPlannedFile& P : Files) Names.push_back(P.FileName);
+    std::fprintf(stderr, "%s: %s\n", kProgram, WrittenReport(Names).c_str());
+  }
   if (Outside)
     std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
   if (!Missing) return 0;

@@ -54,7 +54,7 @@ void TKerfaBox::LoadImage(const std::string& FileName) {
 void TKerfaBox::SetSourceFileName(const std::string& Name) {
   if (Name == FSourceFileName) return;
   if (!FileExists(Name)) {
-    Services().ShowMessage("File does not exist!");
+    Services().ShowMessage("File does not exist!\n" + Name);
     FSourceFileName.clear();
     return;
   }

@@ -170,7 +170,8 @@ TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
 
   Box.LoadImage(Dir.File("missing.bmp"));
   ASSERT_EQ(Host.Messages.size(), 1u);
-  EXPECT_EQ(Host.Messages[0], "File does not exist!");
+  EXPECT_EQ(Host.Messages[0],
+            "File does not exist!\n" + Dir.File("missing.bmp"));
   EXPECT_EQ(Box.SourceFileName(), "");
   EXPECT_EQ(Box.SourceBitmap(), Picture);
 
