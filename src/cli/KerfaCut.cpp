@@ -477,6 +477,7 @@ struct TCutSource {
   std::optional<TImageHeader> Header;
   std::unique_ptr<TBandSource> Bands;
   Bitmap Picture;
+  Bitmap Alpha;  // the picture's alpha plane; empty for an opaque one
   int32_t Width = 0;
   int32_t Height = 0;
 };
@@ -489,8 +490,11 @@ void ReadPixels(const TCutOptions& O, TCutSource& S) {
     S.Height = S.Bands->Height;
     return;
   }
-  Attempt("cannot read " + O.Image,
-          [&] { S.Picture = LoadPicture(O.Image, &S.Holder); });
+  Attempt("cannot read " + O.Image, [&] {
+    TLoadedPicture Loaded = LoadPicture(O.Image, &S.Holder);
+    S.Picture = std::move(Loaded.Picture);
+    S.Alpha = std::move(Loaded.Alpha);
+  });
   // A bilevel picture stays at 1 bit, which the writers take; the search
   // for gutters reads 24-bit pixels.
   if (O.Source == TGridSource::gsAuto)
@@ -657,12 +661,13 @@ void WriteSlices(const TCutOptions& O, TCutSource& S, const TGrid& Grid,
                  size_t Total = 0) {
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
-  const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target),
-                            Options};
+  const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target), Options,
+                            &S.Alpha};
   size_t Written = 0;
-  auto Save = [&](const TPlannedFile& P, const Bitmap& Slice) {
+  auto Save = [&](const TPlannedFile& P, const Bitmap& Slice,
+                  const Bitmap* Alpha) {
     Attempt("cannot write " + P.FileName,
-            [&] { SaveSlice(Writer, Slice, P.FileName); });
+            [&] { SaveSlice(Writer, Slice, Alpha, P.FileName); });
     ++Written;
   };
   try {
@@ -675,12 +680,15 @@ void WriteSlices(const TCutOptions& O, TCutSource& S, const TGrid& Grid,
       };
       CutInBands(
           S.Width, Read, Boxes,
-          [&](size_t I, const Bitmap& Slice) { Save(Files[I], Slice); },
+          [&](size_t I, const Bitmap& Slice) {
+            Save(Files[I], Slice, nullptr);
+          },
           BandThreads(*S.Bands));
     } else {
-      Bitmap Slice;  // one buffer for every box
+      Bitmap Slice, Alpha;  // one buffer each for every box
       for (const TPlannedFile& P : Files)
-        Save(P, BoxPixels(S.Picture, Grid.Box(P.Index), Slice));
+        Save(P, BoxPixels(S.Picture, Grid.Box(P.Index), Slice),
+             BoxAlpha(Writer, Grid.Box(P.Index), Alpha));
     }
   } catch (const TCutError& E) {
     if (Total == 0) Total = Files.size();
