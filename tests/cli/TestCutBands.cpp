@@ -106,7 +106,8 @@ const TCase kCases[] = {
     // A folder that cannot be made: its parent is a file.
     {"pic.jpg", {"--split", "2x2", "../in/pic.jpg/t.jpg"}, 1},
     {"prog.jpg", {"--split", "4x3", "t.jpg"}, 0},
-    {"short.jpg", {"--split", "4x3", "t.jpg"}, 0},
+    // Written whole, then the warning and its own status.
+    {"short.jpg", {"--split", "4x3", "t.jpg"}, 3},
     {"junk.jpg", {"--split", "4x3", "t.jpg"}, 1},
     {"pic.bmp", {"--split", "4x3", "t.bmp"}, 0},
     {"pic.bmp", {"--tile", "50x40", "--gutter", "3", "t.jpg"}, 0},
@@ -214,7 +215,7 @@ TEST_F(CutBands, BandsWriteWhatTheWholePictureWrites) {
     SCOPED_TRACE(Line);
     const TResult Whole = Cut(C, "whole", "KERFA_CUT_BANDS=off");
     ASSERT_EQ(Whole.Run.Status, C.Status) << Whole.Run.Err;
-    if (C.Status == 0)
+    if (C.Status == 0 || C.Status == 3)
       EXPECT_FALSE(Whole.Files.empty());
     else
       EXPECT_NE(Whole.Run.Err, "");
