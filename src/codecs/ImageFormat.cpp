@@ -100,7 +100,7 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
   const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(File);
   if (!Reader) {
     Bitmap Alpha;
-    Bitmap Picture = DecodeBmp(ReadFileBytes(FileName), &Alpha);
+    Bitmap Picture = DecodeBmp(TFileBytes(FileName).Bytes(), &Alpha);
     return Plain(std::move(Picture), std::move(Alpha));
   }
   Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
@@ -115,7 +115,7 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
 }
 
 TDecodedImage DecodeJpegFile(const std::string& FileName, TColor) {
-  TJpegImage Image = DecodeJpeg(ReadFileBytes(FileName));
+  TJpegImage Image = DecodeJpeg(TFileBytes(FileName).Bytes());
   TDecodedImage Decoded =
       WithResolution(std::move(Image.Picture), Image.HorizontalResolution,
                      Image.VerticalResolution);
@@ -124,7 +124,7 @@ TDecodedImage DecodeJpegFile(const std::string& FileName, TColor) {
 }
 
 TDecodedImage DecodeTiffFile(const std::string& FileName, TColor Background) {
-  TTiffPage Page = ReadTiff(ReadFileBytes(FileName), Background);
+  TTiffPage Page = ReadTiff(TFileBytes(FileName).Bytes(), Background);
   TDecodedImage Image = WithResolution(std::move(Page.Picture),
                                        Page.XResolution, Page.YResolution);
   Image.PageCount = std::max(Page.PageCount, 1);
@@ -133,13 +133,13 @@ TDecodedImage DecodeTiffFile(const std::string& FileName, TColor Background) {
 }
 
 TDecodedImage DecodePcxFile(const std::string& FileName, TColor) {
-  TPcxImage Pcx = DecodePcx(ReadFileBytes(FileName));
+  TPcxImage Pcx = DecodePcx(TFileBytes(FileName).Bytes());
   return WithResolution(std::move(Pcx.Picture), Pcx.HorizontalResolution,
                         Pcx.VerticalResolution);
 }
 
 TDecodedImage DecodeGifFile(const std::string& FileName, TColor) {
-  TGifReadResult Gif = DecodeGif(ReadFileBytes(FileName), 0);
+  TGifReadResult Gif = DecodeGif(TFileBytes(FileName).Bytes(), 0);
   TDecodedImage Image;
   Image.Background = BGRToColor(Gif.Control.Transparent
                                     ? Gif.Control.TransparentColor
@@ -152,16 +152,16 @@ TDecodedImage DecodeGifFile(const std::string& FileName, TColor) {
 
 TDecodedImage DecodeTgaFile(const std::string& FileName, TColor) {
   Bitmap Alpha;
-  Bitmap Picture = DecodeTga(ReadFileBytes(FileName), &Alpha);
+  Bitmap Picture = DecodeTga(TFileBytes(FileName).Bytes(), &Alpha);
   return Plain(std::move(Picture), std::move(Alpha));
 }
 
 TDecodedImage DecodeMetafileFile(const std::string& FileName, TColor) {
-  return Plain(DecodeMetafile(ReadFileBytes(FileName)));
+  return Plain(DecodeMetafile(TFileBytes(FileName).Bytes()));
 }
 
 TDecodedImage DecodePngFile(const std::string& FileName, TColor Background) {
-  TPngImage Png = DecodePng(ReadFileBytes(FileName), Background);
+  TPngImage Png = DecodePng(TFileBytes(FileName).Bytes(), Background);
   TDecodedImage Image = WithResolution(
       std::move(Png.Picture), Png.HorizontalResolution, Png.VerticalResolution);
   Image.Alpha = std::move(Png.Alpha);
@@ -170,7 +170,7 @@ TDecodedImage DecodePngFile(const std::string& FileName, TColor Background) {
 
 TDecodedImage DecodeWebPFile(const std::string& FileName, TColor Background) {
   Bitmap Alpha;
-  Bitmap Picture = DecodeWebP(ReadFileBytes(FileName), Background, &Alpha);
+  Bitmap Picture = DecodeWebP(TFileBytes(FileName).Bytes(), Background, &Alpha);
   return Plain(std::move(Picture), std::move(Alpha));
 }
 
@@ -211,7 +211,7 @@ std::unique_ptr<TRowSource> OpenBmpRows(const std::string& FileName, TColor) {
 class TJpegRows : public TRowSource {
  public:
   explicit TJpegRows(const std::string& FileName)
-      : FData(ReadFileBytes(FileName)), FReader(FData) {}
+      : FData(FileName), FReader(FData.Bytes()) {}
   bool Serves() const { return FReader.Settled(); }
   int32_t Width() const override { return FReader.Width(); }
   int32_t Height() const override { return FReader.Height(); }
@@ -231,7 +231,7 @@ class TJpegRows : public TRowSource {
   }
 
  private:
-  std::vector<uint8_t> FData;
+  TFileBytes FData;
   TJpegRowReader FReader;
 };
 
