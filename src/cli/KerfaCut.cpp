@@ -242,7 +242,9 @@ struct TCutOptions {
   // Several pictures: the pictures or folders given, -o's folder, -j.
   std::vector<std::string> Images;
   std::string OutputFolder;
-  int32_t Jobs = 0;  // 0: one per core
+  // -j, 0 for one per core; in the cut of one picture of several, how many
+  // are cut at once.
+  int32_t Jobs = 0;
   bool Batch = false;
 };
 
@@ -1287,6 +1289,8 @@ int CutPictures(const TCutOptions& O) {
       O.Jobs ? size_t(O.Jobs)
              : std::max<size_t>(1, std::thread::hardware_concurrency()),
       Jobs.size());
+  // A picture's own band reading takes no second thread while others run.
+  for (TCutOptions& J : Jobs) J.Jobs = int32_t(Threads);
   TReporter& Reporter = TReporter::Get();
   std::atomic<size_t> Next{0};
   std::mutex Lock;
