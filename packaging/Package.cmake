@@ -23,9 +23,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KERFA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's text is set in Liberation Sans; libwmf reads its fonts at
-# run time and only recommends them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-urw-base35")
+# The window's text is set in Liberation Sans, the options dialog's in
+# Liberation Sans Narrow (only the first Liberation package has it), a
+# metafile's Symbol text in Liberation Serif; libwmf reads its fonts at run
+# time and only recommends them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "fonts-liberation2, fonts-liberation, fonts-urw-base35")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debian's documentation files and compressed man pages, made in the
 # package's staging folder only: an install into a prefix keeps its plain

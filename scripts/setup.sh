@@ -21,6 +21,9 @@ PACKAGES=(
   libvips-tools time
   # libwmf only recommends its fonts; without them it cannot start at all.
   fonts-urw-base35
+  # The options dialog's captions are set in Liberation Sans Narrow, which
+  # only the first Liberation package has.
+  fonts-liberation
   # The man pages are made from the programs' --help at build time.
   python3
   # Installing and packaging: the install test validates the desktop entry

@@ -7,9 +7,10 @@
 #include "KerfaNew.h"
 #include "RegIniFile.h"
 #include "ShellRegistration.h"
-#include "common/Exceptions.h"
 #include "common/AtomicFile.h"
 #include "common/Bitmap.h"
+#include "common/Exceptions.h"
+#include "platform/Services.h"
 
 namespace kerfa {
 
@@ -40,8 +41,8 @@ void TForm1::LoadSettings() {
   RemoveStaleTemporaries(FileName);
   TRegIniFile Reg;
   Guard([&] { Reg = TRegIniFile(FileName); });
-  const int32_t NewTop = Reg.ReadInteger(kMainForm, "Top", 20);
-  const int32_t NewLeft = Reg.ReadInteger(kMainForm, "Left", 20);
+  int32_t NewTop = Reg.ReadInteger(kMainForm, "Top", 20);
+  int32_t NewLeft = Reg.ReadInteger(kMainForm, "Left", 20);
   int32_t NewWidth = Reg.ReadInteger(kMainForm, "Width", 640);
   int32_t NewHeight = Reg.ReadInteger(kMainForm, "Height", 480);
   // NOTE: a stored size that no window can take (its picture would exceed
@@ -51,6 +52,15 @@ void TForm1::LoadSettings() {
                        Framebuffer().Format())) {
     NewWidth = 640;
     NewHeight = 480;
+  }
+  // The window comes back on the screen, no larger than it (a file edited
+  // by hand, or written on a larger screen).
+  const TPoint Screen = Services().ScreenSize();
+  if (Screen.X > 0 && Screen.Y > 0) {
+    NewWidth = std::min(NewWidth, Screen.X);
+    NewHeight = std::min(NewHeight, Screen.Y);
+    NewLeft = std::clamp(NewLeft, 0, std::max(Screen.X - NewWidth, 0));
+    NewTop = std::clamp(NewTop, 0, std::max(Screen.Y - NewHeight, 0));
   }
   SetBounds(NewLeft, NewTop, NewWidth, NewHeight);
   // Any other number leaves the state as designed.

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,7 +12,6 @@
 #include <limits>
 
 #include "codecs/ImageFormat.h"
-#include "platform/qt/QtTextRenderer.h"
 
 namespace kerfa {
 
@@ -73,7 +73,13 @@ TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
       FForm1(Form1) {
   setObjectName(QStringLiteral("frmOptions"));
   setWindowTitle(QStringLiteral("Kerfa options"));
-  setFont(QtFont(TFont{"MS Sans Serif", -11}));
+  // NOTE: the places and sizes of the controls were made for a narrow
+  // face of 11 pixels; at that height the program's stand-in for it,
+  // Liberation Sans, cuts captions and clips five digits in X and Y. The
+  // narrow cut of the same family fits them all.
+  QFont Face(QStringLiteral("Liberation Sans Narrow"));
+  Face.setPixelSize(11);
+  setFont(Face);
   QPalette Colors = palette();
   Colors.setColor(QPalette::Window, QColor(192, 192, 192));
   setPalette(Colors);

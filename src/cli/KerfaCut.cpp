@@ -12,8 +12,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,9 +31,9 @@
 #include "codecs/ImageHolder.h"
 #include "codecs/JpegTransform.h"
 #include "common/ByteStream.h"
-#include "common/PixelBudget.h"
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
+#include "common/PixelBudget.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
@@ -41,6 +43,7 @@ namespace {
 constexpr const char* kProgram = "kerfa-cut";
 constexpr int kFailure = 1;
 constexpr int kUsage = 2;
+constexpr int kEndsEarly = 3;
 
 // Stands for each picture's name without folder and extension in the
 // target and record names of a cut of several pictures.
@@ -56,8 +59,12 @@ Cuts IMAGE along the lines of a grid and writes every box as an image file
 of its own, numbered after TARGET: pic.bmp gives pic0000.bmp, pic0001.bmp,
 ... The extension of TARGET chooses the format: .bmp, .gif, .jpg, .pcx, .png,
 .tga, .webp, or .tif (which receives BMP data). Existing files are
-overwritten. IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or
-EMF, told by its extension.
+overwritten; a folder that TARGET names and that does not exist is made.
+IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or EMF, told by
+its extension. Boxes reaching past the picture are cut at its edges; boxes
+wholly outside it (a grid made on a larger picture) are not written, and a
+note on the standard error counts them. When the standard error is a
+terminal, a line there says how many files were written and where.
 
 The grid (one of these; without any the whole picture is one box):
   --grid FILE         the grid of a Kerfa grid file (.grd), with the box
@@ -144,9 +151,10 @@ how many files were written and which one was not.
 Options:
   --boxes LIST        write only these boxes, by number: --boxes 0,2,5
   --list              print one line per box (number, left, top, width,
-                      height, name, and "gutter" for a gutter's box) and
-                      write no box files; of a JPEG, PNG, TIFF or WebP
-                      picture only the header is read (but for --auto-grid)
+                      height, name, and "gutter" for a gutter's box), as
+                      the cut would write it, and write no box files; of a
+                      JPEG, PNG, TIFF or WebP picture only the header is
+                      read (but for --auto-grid)
   --jpeg-quality N    JPEG quality, 0 to 100 (default 50); also the quality
                       of lossy WebP files
   --webp-lossy        write lossy WebP files (lossless by default)
@@ -178,7 +186,9 @@ written and the time taken.
 
 Exit status: 0 when every box (of every picture) was written, 1 on an error
 (in a cut of many pictures: when one or more of them could not be cut), 2 on
-a usage error.
+a usage error, 3 when every box was written but a picture's file ends early
+(a warning names the rows the data did not reach; they hold what the reader
+put in their place).
 )";
 
 enum class TGridSource {
@@ -882,18 +892,26 @@ std::vector<int32_t> ChooseBoxes(const TCutOptions& O, const TBoxTable& T) {
   return Result;
 }
 
-void ListBoxes(const TCutOptions& O, const TBoxTable& T, const TGrid& Grid) {
+// Each box as a cut writes it, cut at the picture's edges; a box with no
+// pixel in the picture is left out, with the note a cut gives on it.
+void ListBoxes(const TCutOptions& O, const TCutSource& S, const TBoxTable& T,
+               const TGrid& Grid) {
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
+  int64_t Outside = 0;
   for (size_t I = 0; I < T.Boxes.size(); ++I) {
     const TSliceBox& B = T.Boxes[I];
-    // 64 bits: the edges of a box from a grid file may lie anywhere.
-    std::printf("%zu %d %d %lld %lld %s%s\n", I, B.Left, B.Top,
-                static_cast<long long>(int64_t(B.Right) - B.Left),
-                static_cast<long long>(int64_t(B.Bottom) - B.Top),
-                B.Name.c_str(), T.Gutter[I] ? " gutter" : "");
+    const TRect R = ClampBox(B, S.Width, S.Height);
+    if (R.Empty()) {
+      ++Outside;
+      continue;
+    }
+    std::printf("%zu %d %d %d %d %s%s\n", I, R.Left, R.Top, R.Width(),
+                R.Height(), B.Name.c_str(), T.Gutter[I] ? " gutter" : "");
   }
+  if (Outside)
+    std::fprintf(stderr, "%s: %s\n", kProgram, OutsideReport(Outside).c_str());
 }
 
 // What was left out of a cut, and why.
@@ -995,6 +1013,21 @@ std::vector<TRect> CheckedBoxes(const TCutOptions& O, const TCutSource& S,
   return Boxes;
 }
 
+// The folders the files go to, made as mkdir -p makes them.
+void MakeFolders(const std::vector<TPlannedFile>& Files) {
+  std::set<std::filesystem::path> Made;
+  for (const TPlannedFile& P : Files) {
+    const std::filesystem::path Folder =
+        std::filesystem::path(P.FileName).parent_path();
+    if (Folder.empty() || !Made.insert(Folder).second) continue;
+    std::error_code Error;
+    std::filesystem::create_directories(Folder, Error);
+    if (Error)
+      throw TCutError{"cannot create the folder " + Folder.string() + ": " +
+                      Error.message()};
+  }
+}
+
 // Pixels, the frame's, on a canvas of Fill: an edge tile padded to the
 // tile's size.
 const Bitmap& PlaceOnCanvas(const Bitmap& Pixels, const TRect& Frame,
@@ -1080,8 +1113,9 @@ std::string BoxCount(size_t Count) {
 
 // --lossless: the boxes on the JPEG's grid of coding units are copied out
 // of its coded blocks; the others are widened to the grid (snap) or coded
-// again from the pixels, and a note says which.
-void WriteLosslessly(const TCutOptions& O, TCutSource& S,
+// again from the pixels, and a note says which. True when the source's
+// data ran out before its picture did.
+bool WriteLosslessly(const TCutOptions& O, TCutSource& S,
                      std::vector<TPlannedFile>& Files,
                      std::vector<TRect> Boxes) {
   std::optional<TFileBytes> Source;
@@ -1115,8 +1149,9 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S,
   std::vector<TRect> CopiedBoxes;
   for (size_t I : Copied) CopiedBoxes.push_back(Boxes[I]);
   size_t Written = 0;
+  bool EndsEarly = false;
   try {
-    CropJpegLosslessly(
+    EndsEarly = CropJpegLosslessly(
         Source->Bytes(), CopiedBoxes,
         [&](size_t K, std::span<const uint8_t> File) {
           Attempt("cannot write " + Files[Copied[K]].FileName,
@@ -1134,12 +1169,12 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S,
                                         TCodecDirection::cdLoad, E, O.Image)};
   }
   Source.reset();
-  if (Coded.empty()) return;
+  if (Coded.empty()) return EndsEarly;
   if (O.Lossless == TLossless::llSnap) {
     Note(O, BoxCount(Coded.size()) + (Coded.size() == 1 ? " was" : " were") +
                 " widened to start on the JPEG's " + Unit +
                 " grid: " + BoxNumbers(Files, Coded));
-    return;
+    return EndsEarly;
   }
   Note(O, BoxCount(Coded.size()) + (Coded.size() == 1 ? " does" : " do") +
               " not start on the JPEG's " + Unit + " grid and " +
@@ -1153,10 +1188,25 @@ void WriteLosslessly(const TCutOptions& O, TCutSource& S,
   }
   ReadPixels(O, S);
   WriteSlices(O, S, CodedFiles, CodedBoxes, Written, Files.size());
+  return EndsEarly;
 }
 
-// Cuts O.Image; gives the number of files written.
-size_t Cut(const TCutOptions& O) {
+// Where the picture's data ran out, as far as the cut read it.
+std::optional<int32_t> MissingFromRow(const TCutSource& S) {
+  if (S.Bands) return S.Bands->Rows->MissingFromRow();
+  return S.Holder.MissingFromRow();
+}
+
+// What a cut did: the files it wrote, and its exit status: 0, or
+// kEndsEarly when the picture's file ended before its picture did (after a
+// warning).
+struct TCutDone {
+  size_t Files = 0;
+  int Status = 0;
+};
+
+// Cuts O.Image.
+TCutDone Cut(const TCutOptions& O) {
   // The format is checked before anything is read, so that a name the
   // writers cannot serve leaves no file behind.
   if (!O.List && DropTypeOf(O.Target) == dtNone)
@@ -1169,8 +1219,8 @@ size_t Cut(const TCutOptions& O) {
   Grid.SetImageSize(S.Width, S.Height);
   const TBoxTable Table = MakeBoxes(O, S, Grid);
   if (O.List) {
-    ListBoxes(O, Table, Grid);
-    return 0;
+    ListBoxes(O, S, Table, Grid);
+    return {};
   }
 
   TLeftOut LeftOut;
@@ -1178,13 +1228,17 @@ size_t Cut(const TCutOptions& O) {
       Plan(O, ShapeBoxes(O, S, Table, ChooseBoxes(O, Table), LeftOut), LeftOut);
   CheckNoClobber(O, Files);
   const std::vector<TRect> Boxes = CheckedBoxes(O, S, Files);
+  MakeFolders(Files);
   if (!O.SaveGrid.empty())
     Attempt("cannot save grid " + O.SaveGrid,
             [&] { Grid.SaveGridFile(O.SaveGrid, TMarksSaved::msNamesOnly); });
-  if (O.Lossless != TLossless::llOff)
-    WriteLosslessly(O, S, Files, Boxes);
-  else
+  std::optional<int32_t> Missing;
+  if (O.Lossless != TLossless::llOff) {
+    if (WriteLosslessly(O, S, Files, Boxes)) Missing = S.Height;
+  } else {
     WriteSlices(O, S, Files, Boxes);
+  }
+  if (!Missing) Missing = MissingFromRow(S);
   const TSourcePicture Picture{O.Image, S.Width, S.Height};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
@@ -1195,8 +1249,20 @@ size_t Cut(const TCutOptions& O) {
   if (!O.Atlas.empty())
     Attempt("cannot write the atlas " + O.Atlas,
             [&] { WriteAtlas(O.Atlas, O.AtlasFormat, Picture, Files); });
+  // A person at a terminal is told where the files went; a script that
+  // reads the errors gets none but real ones. Pictures cut by the dozen
+  // have the progress line instead.
+  if (!O.Batch && isatty(fileno(stderr))) {
+    std::vector<std::string> Names;
+    for (const TPlannedFile& P : Files) Names.push_back(P.FileName);
+    Note(O, WrittenReport(Names));
+  }
   if (LeftOut.Outside) Note(O, OutsideReport(LeftOut.Outside));
-  return Files.size();
+  if (!Missing) return {Files.size(), 0};
+  // The warning names the picture itself.
+  TReporter::Get().Say("warning: " +
+                       EarlyEndText(O.Image, S.Height, *Missing));
+  return {Files.size(), kEndsEarly};
 }
 
 // Text with every {stem} replaced by Stem.
@@ -1261,7 +1327,8 @@ TCutOptions ForPicture(const TCutOptions& O, const std::string& Image) {
 }
 
 // Several pictures, Jobs at a time; a picture that fails is reported and
-// the others are cut all the same. What can be known before the first
+// the others are cut all the same. The status is kFailure when one failed,
+// else kEndsEarly when a picture's file ended early, else 0. What can be known before the first
 // file is written (pictures whose files or records would take one name)
 // stops the whole cut.
 int CutPictures(const TCutOptions& O) {
@@ -1294,13 +1361,13 @@ int CutPictures(const TCutOptions& O) {
   TReporter& Reporter = TReporter::Get();
   std::atomic<size_t> Next{0};
   std::mutex Lock;
-  size_t Done = 0, Files = 0, Failed = 0;
+  size_t Done = 0, Files = 0, Failed = 0, EndEarly = 0;
   auto Work = [&] {
     for (size_t I; (I = Next++) < Jobs.size();) {
-      size_t Written = 0;
+      TCutDone Cutting;
       std::string Failure;
       try {
-        Written = Cut(Jobs[I]);
+        Cutting = Cut(Jobs[I]);
       } catch (const TCutError& E) {
         Failure = E.Message;
       } catch (const std::exception& E) {
@@ -1311,7 +1378,8 @@ int CutPictures(const TCutOptions& O) {
         ++Failed;
         Reporter.Say(Failure);
       }
-      Files += Written;
+      Files += Cutting.Files;
+      EndEarly += Cutting.Status == kEndsEarly;
       Reporter.Progress(++Done, Files);
     }
   };
@@ -1321,7 +1389,7 @@ int CutPictures(const TCutOptions& O) {
   Work();
   for (std::thread& W : Workers) W.join();
   Reporter.EndProgress();
-  if (!Failed) return 0;
+  if (!Failed) return EndEarly ? kEndsEarly : 0;
   Reporter.Say(std::to_string(Failed) + " of " + std::to_string(Jobs.size()) +
                " pictures could not be cut");
   return kFailure;
@@ -1349,10 +1417,10 @@ int Run(int Argc, char** Argv) {
     TCutOptions Options;
     if (!ParseArguments(Argc, Argv, Options)) return 0;
     if (Options.Batch) return CutPictures(Options);
-    Cut(Options);
+    const int Status = Cut(Options).Status;
     if (std::fflush(stdout) != 0)
       throw TCutError{"cannot write the standard output"};
-    return 0;
+    return Status;
   } catch (const TUsageError& E) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n",
                  kProgram, E.Message.c_str(), kProgram);

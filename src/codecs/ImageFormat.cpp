@@ -111,8 +111,11 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
 
 TDecodedImage DecodeJpegFile(const std::string& FileName, TColor) {
   TJpegImage Image = DecodeJpeg(ReadFileBytes(FileName));
-  return WithResolution(std::move(Image.Picture), Image.HorizontalResolution,
-                        Image.VerticalResolution);
+  TDecodedImage Decoded =
+      WithResolution(std::move(Image.Picture), Image.HorizontalResolution,
+                     Image.VerticalResolution);
+  Decoded.MissingFromRow = Image.MissingFromRow;
+  return Decoded;
 }
 
 TDecodedImage DecodeTiffFile(const std::string& FileName, TColor Background) {
@@ -209,6 +212,9 @@ class TJpegRows : public TRowSource {
   bool Decodes() const override { return true; }
   void ReadRows(uint8_t* const* Rows, int32_t Count) override {
     FReader.ReadRows(Rows, Count);
+  }
+  std::optional<int32_t> MissingFromRow() const override {
+    return FReader.MissingFromRow();
   }
 
  private:

@@ -69,6 +69,12 @@ struct TDecodedImage {
   std::optional<TColor> Background;
   // Pictures the file holds; the first is the one read.
   int32_t PageCount = 1;
+  // Set when the file's data ran out before the picture did: the first row
+  // the data did not reach (that row and those below it hold what the
+  // format's reader puts in place of the missing data), or Height when
+  // every row has some of its data but the file still ends early (the
+  // later scans of a progressive JPEG). Nothing for a whole file.
+  std::optional<int32_t> MissingFromRow;
   // One byte a pixel, row after row, when the picture carries transparency;
   // empty for an opaque one, which is every picture read today.
   std::vector<uint8_t> Alpha;
@@ -94,6 +100,8 @@ class TRowSource {
   // True where each row costs decoding work, so that reading ahead on a
   // thread of its own pays; false where a row is little more than a copy.
   virtual bool Decodes() const = 0;
+  // As TDecodedImage::MissingFromRow, for the rows read so far.
+  virtual std::optional<int32_t> MissingFromRow() const { return std::nullopt; }
   // The next Count rows into Rows.
   virtual void ReadRows(uint8_t* const* Rows, int32_t Count) = 0;
 };

@@ -118,9 +118,11 @@ Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
   if (!FAttachedHolder) return Bitmap();
   TImageHolder& Holder = *FAttachedHolder;
   const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
+  Holder.SetMissingFromRow(std::nullopt);
   return ThroughDispatch(Row.Format, TCodecDirection::cdLoad, FileName, [&] {
     TDecodedImage Image =
         Row.Decode(FileName, Holder.CompositionBackground());
+    Holder.SetMissingFromRow(Image.MissingFromRow);
     if (Image.HasResolution) {
       Holder.SetHorizontalResolution(Image.HorizontalResolution);
       Holder.SetVerticalResolution(Image.VerticalResolution);
@@ -305,6 +307,17 @@ void SaveStreamed(TImageFormat Format, const std::string& FileName,
     ThroughDispatch(Format, TCodecDirection::cdSave, FileName,
                     [&] { Encode(Put); });
   });
+}
+
+std::string EarlyEndText(const std::string& FileName, int32_t Height,
+                         int32_t MissingFromRow) {
+  std::string Text = FileName + " ends early: ";
+  if (MissingFromRow >= Height) return Text + "the picture is incomplete";
+  const std::string Of = " of " + std::to_string(Height);
+  if (MissingFromRow == Height - 1)
+    return Text + "row " + std::to_string(MissingFromRow) + Of + " is missing";
+  return Text + "rows " + std::to_string(MissingFromRow) + " to " +
+         std::to_string(Height - 1) + Of + " are missing";
 }
 
 Bitmap LoadPictureFile(const std::string& FileName) {

@@ -4,6 +4,7 @@
 // a codec by the file name's extension.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ void SaveStreamed(TImageFormat Format, const std::string& FileName,
 // A TGA file (by ImageFormatOf), or a BMP file for any other name, read
 // without a holder; 24 bits, a 1-bit BMP at 1 bit with its table.
 Bitmap LoadPictureFile(const std::string& FileName);
+
+// What the user is told of a file whose data ran out before its picture
+// of Height rows did, at MissingFromRow: "scan.jpg ends early: rows 120 to
+// 479 of 480 are missing", or, when every row has some of its data,
+// "scan.jpg ends early: the picture is incomplete".
+std::string EarlyEndText(const std::string& FileName, int32_t Height,
+                         int32_t MissingFromRow);
 
 // Expands a 1-bit bitmap into a 24-bit one in the colours of its table (a
 // bilevel TIFF page's is black, white: set bits white).
@@ -159,6 +167,10 @@ class TImageHolder {
   TColor CompositionBackground() const {
     return FBackgroundSet ? FBackground : clWhite;
   }
+  // Where the data of the file read last ran out (TDecodedImage's
+  // MissingFromRow); nothing when it was whole or its reading failed.
+  std::optional<int32_t> MissingFromRow() const { return FMissingFromRow; }
+  void SetMissingFromRow(std::optional<int32_t> Row) { FMissingFromRow = Row; }
   // Dots per inch; 0 until a JPEG, TIFF, PCX or PNG file sets them.
   int32_t HorizontalResolution() const { return FHorizontalResolution; }
   void SetHorizontalResolution(int32_t Value) { FHorizontalResolution = Value; }
@@ -197,6 +209,7 @@ class TImageHolder {
   bool FBackgroundSet = false;
   int32_t FHorizontalResolution = 0;
   int32_t FVerticalResolution = 0;
+  std::optional<int32_t> FMissingFromRow;
   TImageIO FImageIO;
 };
 

@@ -27,10 +27,23 @@ void ResetErrorManager(j_common_ptr Info) {
   Info->err->msg_code = 0;
 }
 
+// Warnings are passed over but one: the data ran out, and the library
+// supplied an end of image in its place, so the rest of the picture is
+// what the library fills in.
+void NoteWarning(j_common_ptr Info, int Level) {
+  if (Level >= 0 || Info->err->msg_code != JWRN_JPEG_EOF) return;
+  auto* Err = reinterpret_cast<TErrorManager*>(Info->err);
+  if (Err->DataEnded) return;
+  Err->DataEnded = true;
+  if (Info->is_decompressor)
+    Err->EndRow = reinterpret_cast<j_decompress_ptr>(Info)->output_scanline;
+}
+
 void InitErrorManager(TErrorManager& Err) {
   InitJpegErrorManager(Err);
   Err.Pub.format_message = FormatJpegMessage;
   Err.Pub.reset_error_mgr = ResetErrorManager;
+  Err.Pub.emit_message = NoteWarning;
 }
 
 // The library's message code as a failure reason; the code travels with it.
@@ -197,6 +210,7 @@ struct TJpegRowReader::TContext {
   jpeg_decompress_struct Info{};
   TErrorManager Err{};
   bool FourComponents = false;
+  bool OneScan = true;
   JSAMPROW CmykRow = nullptr;
   ~TContext() { jpeg_destroy_decompress(&Info); }
 };
@@ -233,6 +247,7 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
   // Read before starting: a file of several scans is read whole by the
   // start, and the source's own pointer is then past its data.
   const bool OneScan = !jpeg_has_multiple_scans(Info);
+  Ctx.OneScan = OneScan;
   FSettled = !OneScan ||
              (!Info->arith_code && ScanEndsCleanly(Info->src->next_input_byte,
                                                    Info->src->bytes_in_buffer));
@@ -267,6 +282,15 @@ void TJpegRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
     jpeg_finish_decompress(Info);
 }
 
+std::optional<int32_t> TJpegRowReader::MissingFromRow() const {
+  const TContext& Ctx = *FContext;
+  if (!Ctx.Err.DataEnded) return std::nullopt;
+  // The scans of a file of several were all read before the first row: each
+  // row has what the scans read gave it.
+  if (!Ctx.OneScan) return Height();
+  return int32_t(Ctx.Err.EndRow);
+}
+
 TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
   TJpegRowReader Reader(Data);
   TJpegImage Result;
@@ -277,6 +301,7 @@ TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
     uint8_t* Row = Result.Picture.ScanLine(Y);
     Reader.ReadRows(&Row, 1);
   }
+  Result.MissingFromRow = Reader.MissingFromRow();
   return Result;
 }
 

@@ -16,6 +16,8 @@ struct TJpegImage {
   Bitmap Picture;                    // 24 bits per pixel
   int32_t HorizontalResolution = 0;  // dots per inch
   int32_t VerticalResolution = 0;
+  // Where the data ran out, as TDecodedImage::MissingFromRow tells it.
+  std::optional<int32_t> MissingFromRow;
 };
 
 // Decodes a JPEG file. Any error the library reports raises ECodecFailure
@@ -51,6 +53,10 @@ class TJpegRowReader {
   bool Settled() const { return FSettled; }
   // The next Count rows, 3 x Width bytes each, blue, green, red.
   void ReadRows(uint8_t* const* Rows, int32_t Count);
+  // Nothing while the data has lasted; once it has run out, the first row
+  // it did not reach (the library fills the rest in grey), or Height for a
+  // file of several scans, whose rows were all made from the scans it had.
+  std::optional<int32_t> MissingFromRow() const;
 
  private:
   struct TContext;

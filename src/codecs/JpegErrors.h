@@ -15,6 +15,11 @@ namespace kerfa {
 struct TJpegErrorManager {
   jpeg_error_mgr Pub;
   std::jmp_buf Jump;
+  // Set by a decoder's warning handler when the data ran out and the
+  // library went on as if the picture had ended there: the rows handed out
+  // by then (output_scanline).
+  bool DataEnded = false;
+  unsigned EndRow = 0;
 };
 
 inline void JpegErrorExit(j_common_ptr Info) {

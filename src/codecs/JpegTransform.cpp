@@ -6,6 +6,8 @@
 #include <string>
 
 #include "JpegErrors.h"
+// After jpeglib.h, which JpegErrors.h brings.
+#include <jerror.h>
 #include "common/CodecFailure.h"
 
 namespace kerfa {
@@ -13,7 +15,17 @@ namespace {
 
 using TErrorManager = TJpegErrorManager;
 
-void InitErrorManager(TErrorManager& Err) { InitJpegErrorManager(Err); }
+// The one warning that matters here: the data ran out, and the library
+// read the blocks it lacked as empty.
+void NoteDataEnd(j_common_ptr Info, int Level) {
+  if (Level < 0 && Info->err->msg_code == JWRN_JPEG_EOF)
+    reinterpret_cast<TErrorManager*>(Info->err)->DataEnded = true;
+}
+
+void InitErrorManager(TErrorManager& Err) {
+  InitJpegErrorManager(Err);
+  Err.Pub.emit_message = NoteDataEnd;
+}
 
 std::string LibraryWords(j_common_ptr Info) {
   char Buffer[JMSG_LENGTH_MAX] = {};
@@ -175,7 +187,7 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box) {
                RoundDown(Box.Top, Grid.UnitHeight), Box.Right, Box.Bottom};
 }
 
-void CropJpegLosslessly(
+bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write) {
@@ -201,6 +213,7 @@ void CropJpegLosslessly(
   for (size_t I = 0; I < Boxes.size(); ++I)
     Write(I, CropOne(*S, Source, Grid, Boxes[I])->Bytes());
   jpeg_finish_decompress(&S->Info);
+  return S->Err.DataEnded;
 }
 
 }  // namespace kerfa

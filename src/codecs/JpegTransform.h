@@ -40,7 +40,9 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
 // once and held while the boxes are written; each box's own are held only
 // while its file is made. A box off the grid or outside the picture, and a
 // library failure, are ECodecFailure(cfBadHeader) with the library's words.
-void CropJpegLosslessly(
+// True when the source's data ran out before its picture did: the blocks
+// it lacked were read as empty (grey).
+bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write);

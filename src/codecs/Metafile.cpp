@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/EmfSvg.h"
 #include "codecs/WmfSvg.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
@@ -26,8 +27,11 @@ namespace {
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmrHeader = 1;
 constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
-constexpr uint16_t kWmfSetMapMode = 0x0103;
+constexpr uint16_t kWmfSetMapMode = 0x0103, kWmfSetWindowExt = 0x020C;
 constexpr uint16_t kMmIsotropic = 7, kMmAnisotropic = 8;
+// libwmf maps the window of a metafile in the isotropic or anisotropic
+// mode onto a square of this many device units each way.
+constexpr float kWmfWindowUnits = 1024.0f;
 constexpr size_t kPlaceableSize = 22;
 constexpr size_t kEmfHeaderSize = 88;
 constexpr int32_t kScreenDpi = 96;
@@ -60,25 +64,63 @@ struct THeader {
   uint16_t Inch = 0;  // WMF logical units to the inch
 };
 
-// Whether a WMF maps its own window onto the picture (mapping mode
-// isotropic or anisotropic), read from its records.
-bool MapsOwnWindow(std::span<const uint8_t> Data) {
+// How a WMF maps its logical units onto the picture, read from its
+// records.
+enum class TWmfMapping {
+  wmFixed,       // a fixed mapping mode, or no window of its own
+  wmOwnWindow,   // the isotropic or anisotropic mode, set by a record
+  wmWindowOnly,  // a window of its own and no mapping mode set
+};
+
+TWmfMapping MappingOf(std::span<const uint8_t> Data) {
   ByteReader Reader(Data);
   Reader.Seek(kPlaceableSize + 2);
   const size_t HeaderWords = Reader.U16LE();
   size_t At = kPlaceableSize + HeaderWords * 2;
+  bool SetsMode = false, OwnMode = false, HasWindow = false;
   while (At + 8 <= Data.size()) {
     Reader.Seek(At);
     const uint32_t Words = Reader.U32LE();
     const uint16_t Function = Reader.U16LE();
     if (Function == kWmfSetMapMode && Words >= 4) {
       const uint16_t Mode = Reader.U16LE();
-      if (Mode == kMmIsotropic || Mode == kMmAnisotropic) return true;
+      SetsMode = true;
+      OwnMode = OwnMode || Mode == kMmIsotropic || Mode == kMmAnisotropic;
     }
+    if (Function == kWmfSetWindowExt && Words >= 5) HasWindow = true;
     if (Words < 3) break;  // the end-of-file record, or damage
     At += size_t(Words) * 2;
   }
-  return false;
+  if (OwnMode) return TWmfMapping::wmOwnWindow;
+  return !SetsMode && HasWindow ? TWmfMapping::wmWindowOnly
+                                : TWmfMapping::wmFixed;
+}
+
+// The WMF as libwmf is to play it. A placeable metafile is played in the
+// anisotropic mapping mode unless it sets a mode itself, so that a window
+// it sets is mapped onto its frame; libwmf starts in the fixed mode of
+// device pixels, so the mode is set by a record put before the others.
+std::vector<uint8_t> WmfToPlay(std::span<const uint8_t> Data,
+                               TWmfMapping Mapping) {
+  if (Mapping != TWmfMapping::wmWindowOnly)
+    return std::vector<uint8_t>(Data.begin(), Data.end());
+  ByteReader Reader(Data);
+  Reader.Seek(kPlaceableSize + 2);
+  const size_t RecordsAt = kPlaceableSize + size_t(Reader.U16LE()) * 2;
+  Reader.Skip(2);  // version
+  const uint32_t TotalWords = Reader.U32LE();
+  ByteWriter SetMapMode;
+  SetMapMode.U32LE(4);
+  SetMapMode.U16LE(kWmfSetMapMode);
+  SetMapMode.U16LE(kMmAnisotropic);
+  std::vector<uint8_t> Copy(Data.begin(), Data.end());
+  Copy.insert(Copy.begin() + std::ptrdiff_t(RecordsAt),
+              SetMapMode.Data().begin(), SetMapMode.Data().end());
+  // The standard header counts the file's 16-bit words.
+  const uint32_t Words = TotalWords + 4;
+  for (int I = 0; I < 4; ++I)
+    Copy[kPlaceableSize + 6 + I] = uint8_t(Words >> (8 * I));
+  return Copy;
 }
 
 // NOTE: a WMF without the placeable (Aldus) header carries no physical size
@@ -175,26 +217,27 @@ std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
                                           "; its fonts may not be installed)");
   }
   std::unique_ptr<wmfAPI, TWmfApiDeleter> Api(Raw);
+  const TWmfMapping Mapping = MappingOf(Data);
   // libwmf reads from a mutable buffer it never writes to.
-  std::vector<uint8_t> Copy(Data.begin(), Data.end());
+  std::vector<uint8_t> Copy = WmfToPlay(Data, Mapping);
+  // libwmf plays a file only once it has scanned it.
   wmfD_Rect Scanned;
   float Width, Height;
   if (wmf_mem_open(Raw, Copy.data(), long(Copy.size())) != wmf_E_None ||
       wmf_scan(Raw, 0, &Scanned) != wmf_E_None ||
       wmf_size(Raw, &Width, &Height) != wmf_E_None)
     Fail();
-  // The picture is the placeable frame. A metafile in the fixed mapping
-  // mode draws in libwmf's device units, points, 72 to the inch, and its
-  // frame is that many points. One that maps its own window has libwmf
-  // scale the window to device units of its own choosing; then the box
-  // the scan measures is where the drawing lies, and it fills the frame
-  // (as libwmf's own converters place it).
+  // The picture is the placeable frame. A metafile in a fixed mapping mode
+  // draws in libwmf's device units, points, 72 to the inch, and its frame
+  // is that many points. One that maps its own window has the window fill
+  // the frame, as the window fills the viewport it is played into; libwmf
+  // puts the window on a square of device units of its own, whichever way
+  // the window's extents point (a negative one mirrors the drawing).
   const float PointsPerUnit = 72.0f / float(Inch);
   wmfD_Rect Bounds =
-      MapsOwnWindow(Data) && Scanned.BR.x > Scanned.TL.x &&
-              Scanned.BR.y > Scanned.TL.y
-          ? Scanned
-          : wmfD_Rect{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}};
+      Mapping == TWmfMapping::wmFixed
+          ? wmfD_Rect{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}}
+          : wmfD_Rect{{0, 0}, {kWmfWindowUnits, kWmfWindowUnits}};
   wmf_svg_t* Svg = WMF_SVG_GetData(Raw);
   Svg->out = wmf_stream_create(Raw, nullptr);
   if (!Svg->out) Fail();
@@ -229,7 +272,7 @@ std::string EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
   std::string Result(Text ? Text : "", Text ? Length : 0);
   std::free(Text);
   if (!Ok) Fail();
-  return Result;
+  return FitEmfText(Result, Data);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr int kMaxRun = 63;
 
 [[noreturn]] void Fail(TCodecFailure Reason) { throw ECodecFailure(Reason); }
 
-enum class PcxLayout { plNone, plMono, plNibbles, plIndexed, plTrueColour };
+enum class PcxLayout { plMono, plNibbles, plIndexed, plTrueColour };
 
 // Fills one plane line of Line.size() bytes. A run that goes past the end of
 // the line fills the line; the rest of the run is dropped.
@@ -104,8 +104,14 @@ TPcxHeader ReadHeader(ByteReader& In) {
   H.Height = int64_t(YMax) - YMin + 1;
   if (H.Width < 0 || H.Height < 0) Fail(TCodecFailure::cfBadHeader);
   CheckBitmapSize(H.Width, H.Height, PixelFormat::pf24bit);
-  // NOTE: three planes of fewer than 8 bits are not a layout we know.
+  // NOTE: three planes of fewer than 8 bits are not a layout we know. One
+  // plane of 2 bits is CGA's, whose four colours other readers take from
+  // different places (the header palette, or CGA's own palettes chosen by
+  // its first bytes) or refuse; rather than guess, it is refused too.
   if (H.Planes == 3 && H.BitsPerPixel != 8) Fail(TCodecFailure::cfUnsupported);
+  if (H.Planes == 1 && H.BitsPerPixel != 1 && H.BitsPerPixel != 4 &&
+      H.BitsPerPixel != 8)
+    Fail(TCodecFailure::cfUnsupported);
   return H;
 }
 
@@ -116,17 +122,14 @@ PcxLayout LayoutOf(const TPcxHeader& H) {
       return PcxLayout::plIndexed;
     case 4:
       return PcxLayout::plNibbles;
-    case 1:
-      return PcxLayout::plMono;
     default:
-      return PcxLayout::plNone;
+      return PcxLayout::plMono;
   }
 }
 
 // The pixel data must all be there: a line shorter than its pixels, or a
 // file too short to hold every line even at the densest coding, is refused
-// before the bitmap is made. This holds for depths that are not decoded
-// too, so no header makes a large white picture out of nothing.
+// before the bitmap is made.
 void CheckPixelData(const TPcxHeader& H, size_t Available) {
   const int64_t Lines = H.Height * H.Planes;
   const int64_t LineBytesNeeded = (H.Width * H.BitsPerPixel + 7) / 8;
@@ -150,8 +153,6 @@ class RowColours {
       Fail(TCodecFailure::cfTruncated);
     FVgaPalette = Data.subspan(Data.size() - kVgaPaletteSize);
   }
-
-  PcxLayout Layout() const { return FLayout; }
 
   void operator()(std::span<const std::span<uint8_t>> Plane, uint8_t* Row,
                   int32_t Width) const {
@@ -178,8 +179,6 @@ class RowColours {
         case PcxLayout::plIndexed:
           Rgb = FVgaPalette.data() + 3 * Line[X];
           break;
-        case PcxLayout::plNone:
-          continue;
       }
       Pixel[0] = Rgb[2];
       Pixel[1] = Rgb[1];
@@ -206,7 +205,6 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
   CheckPixelData(H, In.Remaining());
   const RowColours Colours(H, Data);
   Result.Picture.SetSize(int32_t(H.Width), int32_t(H.Height));
-  if (Colours.Layout() == PcxLayout::plNone) return Result;
 
   std::vector<uint8_t> Buffer(size_t(H.BytesPerLine) * H.Planes);
   std::array<std::span<uint8_t>, 3> Plane;

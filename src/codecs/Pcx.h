@@ -1,7 +1,9 @@
 #pragma once
 // ZSoft PCX: reads 1-, 4- and 8-bit single-plane and 24-bit three-plane
-// images, raw or run-length encoded; writes 24-bit three-plane images, or
-// 1-bit images when the picture has exactly two colours.
+// images, raw or run-length encoded, and refuses every other layout (EGA's
+// four planes of 1 bit, CGA's one plane of 2 bits); writes 24-bit
+// three-plane images, or 1-bit images when the picture has exactly two
+// colours.
 #include <cstdint>
 #include <span>
 #include <vector>

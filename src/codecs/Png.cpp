@@ -1,6 +1,7 @@
 #include "Png.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,6 +84,21 @@ std::vector<uint8_t> Encode(spng_ihdr Header, const spng_plte* Palette,
   if (!Context) throw std::bad_alloc();
   spng_ctx* Ctx = Context.get();
   int Status = spng_set_option(Ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  // Truecolour rows: the Up filter for every row and zlib's level 4 with
+  // its default strategy. Measured on photos, screenshots and drawings,
+  // this gave files smaller than those of the usual "no filter, level 6"
+  // (a photo 31 % smaller, a screenshot 61 %) in less time; trying every
+  // filter on every row, as the library does by default, saved another 1
+  // to 12 % at five times the time. Palette rows keep the library's
+  // choice.
+  if (Status == 0 && !Palette && Header.bit_depth == 8) {
+    Status = spng_set_option(Ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    if (Status == 0)
+      Status = spng_set_option(Ctx, SPNG_IMG_COMPRESSION_LEVEL, 4);
+    if (Status == 0)
+      Status = spng_set_option(Ctx, SPNG_IMG_COMPRESSION_STRATEGY,
+                               Z_DEFAULT_STRATEGY);
+  }
   if (Status == 0) Status = spng_set_ihdr(Ctx, &Header);
   if (Status == 0 && Palette)
     Status = spng_set_plte(Ctx, const_cast<spng_plte*>(Palette));

@@ -1,8 +1,15 @@
 #include "codecs/WmfSvg.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
 #include <utility>
+
+#include "codecs/SvgTags.h"
+#include "common/MyProc.h"
 
 namespace kerfa {
 namespace {
@@ -14,8 +21,10 @@ constexpr std::array<char16_t, 32> kCp1252High = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// The Symbol font's characters at 0x20..0x7F and 0xA0..0xFF; 0 where the
-// font has none.
+// The Symbol font's characters at 0x20..0x7F and 0xA0..0xFF, after the
+// Unicode mapping of the Symbol encoding; 0 where the font has none.
+// NOTE: the arrows' horizontal extension (0xBE, U+23AF) is drawn as the
+// horizontal bar U+2015, which the face Symbol text is drawn in has.
 constexpr std::array<char16_t, 96> kSymbolLow = {
     0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028,
     0x0029, 0x2217, 0x002B, 0x002C, 0x2212, 0x002E, 0x002F, 0x0030, 0x0031,
@@ -32,7 +41,7 @@ constexpr std::array<char16_t, 96> kSymbolHigh = {
     0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666,
     0x2665, 0x2660, 0x2194, 0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1,
     0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261,
-    0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
+    0x2248, 0x2026, 0x23D0, 0x2015, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118,
     0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282,
     0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F,
     0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2,
@@ -53,19 +62,6 @@ char32_t Symbol(uint8_t Byte) {
   if (Byte >= 0x20 && Byte < 0x80) C = kSymbolLow[Byte - 0x20];
   if (Byte >= 0xA0) C = kSymbolHigh[Byte - 0xA0];
   return C ? C : Cp1252(Byte);
-}
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += char(C);
-  } else if (C < 0x800) {
-    Out += char(0xC0 | (C >> 6));
-    Out += char(0x80 | (C & 0x3F));
-  } else {
-    Out += char(0xE0 | (C >> 12));
-    Out += char(0x80 | ((C >> 6) & 0x3F));
-    Out += char(0x80 | (C & 0x3F));
-  }
 }
 
 void AppendText(std::string& Out, std::string_view Text, bool IsSymbol) {
@@ -89,7 +85,59 @@ void AppendText(std::string& Out, std::string_view Text, bool IsSymbol) {
   }
 }
 
+// A shape libwmf sized with a negative width or height (a window extent
+// that points left or up mirrors the mapping), which SVG does not draw:
+// the same area with its sizes made positive. Tag is the shape's start
+// tag; Origin and Size name its x and width, or y and height, or no origin
+// and a radius.
+void MakeSizePositive(std::string& Tag, std::string_view Origin,
+                      std::string_view Size) {
+  const std::optional<double> Extent = NumberAttribute(Tag, Size);
+  if (!Extent || !(*Extent < 0)) return;
+  if (!Origin.empty()) {
+    const std::optional<double> Start = NumberAttribute(Tag, Origin);
+    if (!Start) return;
+    SetNumberAttribute(Tag, Origin, *Start + *Extent);
+  }
+  SetNumberAttribute(Tag, Size, -*Extent);
+}
+
+// A pen narrower than a pixel as libwmf scales it (a pen of width 0 or 1
+// in a large window): GDI draws every pen at least one pixel wide.
+void WidenHairline(std::string& Tag) {
+  constexpr std::string_view kStrokeWidth = "stroke-width:";
+  const size_t At = Tag.find(kStrokeWidth);
+  if (At == std::string::npos) return;
+  const size_t First = At + kStrokeWidth.size();
+  const size_t Last = Tag.find_first_of(";\"", First);
+  if (Last == std::string::npos) return;
+  double Width;
+  const auto [End, Error] =
+      std::from_chars(Tag.data() + First, Tag.data() + Last, Width);
+  if (Error == std::errc() && End == Tag.data() + Last && Width < 1)
+    Tag.replace(First, Last - First, "1");
+}
+
+// Any start tag but a text's, repaired.
+std::string RepairedShape(std::string_view Tag) {
+  std::string Result(Tag);
+  if (StartsTag(Tag, "<polyline")) {
+    constexpr std::string_view kStyle = "style=\"";
+    const size_t Style = Result.find(kStyle);
+    if (Style != std::string::npos)
+      Result.insert(Style + kStyle.size(), "fill:none; ");
+  }
+  MakeSizePositive(Result, "x", "width");
+  MakeSizePositive(Result, "y", "height");
+  // The radii of an ellipse and of a rectangle's corners.
+  MakeSizePositive(Result, "", "rx");
+  MakeSizePositive(Result, "", "ry");
+  WidenHairline(Result);
+  return Result;
+}
+
 constexpr std::string_view kFamily = "font-family:";
+constexpr std::string_view kSymbolFace = "'Liberation Serif'";
 
 // Where the family name of a text's style lies in Tag: its offset and
 // length, without quotes and spaces; length 0 when there is none.
@@ -115,8 +163,7 @@ bool IsSymbol(std::string_view Name) {
 }  // namespace
 
 std::string RepairWmfSvg(std::string_view Svg) {
-  constexpr std::string_view kPolyline = "<polyline", kText = "<text",
-                             kTextEnd = "</text>", kStyle = "style=\"";
+  constexpr std::string_view kText = "<text", kTextEnd = "</text>";
   std::string Out;
   Out.reserve(Svg.size() + Svg.size() / 8);
   size_t Pos = 0;
@@ -126,40 +173,36 @@ std::string RepairWmfSvg(std::string_view Svg) {
     const std::string_view Rest = Svg.substr(Tag);
     const size_t Close = Svg.find('>', Tag);
     if (Close == std::string_view::npos) break;
-    if (Rest.starts_with(kPolyline)) {
-      const size_t Style = Svg.find(kStyle, Tag);
-      if (Style != std::string_view::npos && Style < Close) {
-        Out.append(Svg.substr(Pos, Style + kStyle.size() - Pos));
-        Out += "fill:none; ";
-        Pos = Style + kStyle.size();
-        continue;
-      }
-    } else if (Rest.starts_with(kText) &&
-               (Rest.size() == kText.size() || Rest[kText.size()] == ' ')) {
-      const size_t End = Svg.find(kTextEnd, Close);
-      if (End != std::string_view::npos) {
-        const auto [NameAt, NameLength] =
-            FamilyName(Svg.substr(Tag, Close - Tag));
-        const bool Symbol = IsSymbol(Svg.substr(Tag + NameAt, NameLength));
-        Out.append(Svg.substr(Pos, Tag - Pos));
-        if (Symbol) {
-          // NOTE: the Symbol face is a font of its own encoding, from
-          // which the SVG renderer draws no Unicode letters; its letters
-          // are those of a serif face.
-          Out.append(Svg.substr(Tag, NameAt));
-          Out += "serif";
-          Out.append(Svg.substr(Tag + NameAt + NameLength,
-                                Close + 1 - (Tag + NameAt + NameLength)));
-        } else {
-          Out.append(Svg.substr(Tag, Close + 1 - Tag));
-        }
-        AppendText(Out, Svg.substr(Close + 1, End - Close - 1), Symbol);
-        Pos = End;
-        continue;
-      }
+    if (!StartsTag(Rest, kText)) {
+      Out.append(Svg.substr(Pos, Tag - Pos));
+      Out += RepairedShape(Svg.substr(Tag, Close + 1 - Tag));
+      Pos = Close + 1;
+      continue;
     }
-    Out.append(Svg.substr(Pos, Close + 1 - Pos));
-    Pos = Close + 1;
+    // A text element: its characters and, for Symbol, its face.
+    const size_t End = Svg.find(kTextEnd, Close);
+    if (End == std::string_view::npos) {
+      Out.append(Svg.substr(Pos, Close + 1 - Pos));
+      Pos = Close + 1;
+      continue;
+    }
+    const auto [NameAt, NameLength] = FamilyName(Svg.substr(Tag, Close - Tag));
+    const bool Symbol = IsSymbol(Svg.substr(Tag + NameAt, NameLength));
+    Out.append(Svg.substr(Pos, Tag - Pos));
+    if (Symbol) {
+      // NOTE: the Symbol face (and URW's twin of it, which fontconfig gives
+      // for it) is a font of its own encoding, from which the SVG renderer
+      // draws no Unicode characters. Liberation Serif, the Times twin the
+      // program installs, has every one the table above gives.
+      Out.append(Svg.substr(Tag, NameAt));
+      Out += kSymbolFace;
+      Out.append(Svg.substr(Tag + NameAt + NameLength,
+                            Close + 1 - (Tag + NameAt + NameLength)));
+    } else {
+      Out.append(Svg.substr(Tag, Close + 1 - Tag));
+    }
+    AppendText(Out, Svg.substr(Close + 1, End - Close - 1), Symbol);
+    Pos = End;
   }
   Out.append(Svg.substr(std::min(Pos, Svg.size())));
   return Out;

@@ -26,5 +26,7 @@ std::string ChooseStr(bool Flag, const std::string& A, const std::string& B);
 std::string Trim(const std::string& S);
 // ASCII letters lowered, everything else unchanged.
 std::string LowerCaseAscii(const std::string& S);
+// Appends the code point C to Out in UTF-8.
+void AppendUtf8(std::string& Out, char32_t C);
 
 }  // namespace kerfa

@@ -12,6 +12,8 @@ class THeadlessServices : public IServices {
  public:
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  // There is no window to show it over: it goes nowhere.
+  void ShowNote(const std::string&) override {}
   // Nobody is there to answer: the question is shown and answered No.
   bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest&) override {

@@ -52,6 +52,9 @@ class IServices {
   virtual void ShowMessage(const std::string& Text) = 0;
   // The default exception handler's error box.
   virtual void ShowException(const std::string& Message) = 0;
+  // A short note over the window that goes by itself, with nothing to
+  // dismiss: what a finished cut wrote. A new note replaces the last.
+  virtual void ShowNote(const std::string& Text) = 0;
   // A question answered with Yes or No; true for Yes.
   virtual bool AskYesNo(const std::string& Question) = 0;
   virtual TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) = 0;

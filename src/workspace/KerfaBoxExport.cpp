@@ -21,12 +21,17 @@ bool ConfirmOverlap(const std::string& Report) {
   return Services().AskYesNo(Question);
 }
 
-// Boxes a grid kept from a larger picture leaves outside this one are told
-// of once, after the cut.
-void TellOutside(std::string Note) {
-  if (Note.empty()) return;
-  Note[0] = char(std::toupper(static_cast<unsigned char>(Note[0])));
-  Services().ShowMessage(Note + ".");
+// After a cut: boxes a grid kept from a larger picture leaves outside this
+// one are told of once, in a message; how many files were written and
+// where, in a note that needs no answer.
+void TellCut(const TCutResult& Result) {
+  std::string Outside = OutsideReport(Result.Outside);
+  if (!Outside.empty()) {
+    Outside[0] = char(std::toupper(static_cast<unsigned char>(Outside[0])));
+    Services().ShowMessage(Outside + ".");
+  }
+  const std::string Written = WrittenReport(Result.Written);
+  if (!Written.empty()) Services().ShowNote(Written);
 }
 
 }  // namespace
@@ -72,12 +77,12 @@ void TKerfaBox::ChooseTargetFile() {
 }
 
 void TKerfaBox::CutUnselectedBoxes() {
-  TellOutside(
+  TellCut(
       kerfa::CutBoxes(FGrid, false, FFileName, SliceWriter(), ConfirmOverlap));
 }
 
 void TKerfaBox::CutSelectedBoxes() {
-  TellOutside(
+  TellCut(
       kerfa::CutBoxes(FGrid, true, FFileName, SliceWriter(), ConfirmOverlap));
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
 #include "common/Rounding.h"
 #include "platform/Services.h"
@@ -53,12 +54,17 @@ void TKerfaBox::LoadImage(const std::string& FileName) {
 void TKerfaBox::SetSourceFileName(const std::string& Name) {
   if (Name == FSourceFileName) return;
   if (!FileExists(Name)) {
-    Services().ShowMessage("File does not exist!");
+    Services().ShowMessage("File does not exist!\n" + Name);
     FSourceFileName.clear();
     return;
   }
   FSourceFileName = Name;
   InstallImage(LoadPicture(Name, ImageHolder));
+  // The picture is shown as far as the file holds it, and the user is told.
+  if (ImageHolder)
+    if (const std::optional<int32_t> Missing = ImageHolder->MissingFromRow())
+      Services().ShowMessage(
+          EarlyEndText(Name, FSourceBitmap.Height(), *Missing));
 }
 
 void TKerfaBox::RescaleView() {

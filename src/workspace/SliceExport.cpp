@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -169,8 +171,29 @@ std::string OutsideReport(int64_t Count) {
                           " boxes lie outside the picture and were not written";
 }
 
-std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-                     const TSliceWriter& Writer, const TConfirmCut& Confirm) {
+std::string WrittenReport(const std::vector<std::string>& Files) {
+  if (Files.empty()) return "";
+  const auto FolderOf = [](const std::string& File) {
+    return std::filesystem::absolute(std::filesystem::path(File))
+        .lexically_normal()
+        .parent_path();
+  };
+  const std::filesystem::path First = FolderOf(Files.front());
+  std::set<std::filesystem::path> Others;
+  for (const std::string& File : Files)
+    if (FolderOf(File) != First) Others.insert(FolderOf(File));
+  std::string Report =
+      Files.size() == 1 ? "1 file written to "
+                        : std::to_string(Files.size()) + " files written to ";
+  Report += First.string();
+  if (Others.size() == 1) Report += " and 1 other folder";
+  if (Others.size() > 1)
+    Report += " and " + std::to_string(Others.size()) + " other folders";
+  return Report;
+}
+
+TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+                    const TSliceWriter& Writer, const TConfirmCut& Confirm) {
   const bool Locked = Grid.LockGrid();
   if (!Locked) Grid.BuildBoxes();
   const int32_t Width = Writer.Source.Width();
@@ -190,7 +213,9 @@ std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
   }
   const std::string Report =
       OverlapReport(Pixels, int64_t(Chosen.size()), Width, Height);
-  if (!Report.empty() && !Confirm(Report)) return "";
+  if (!Report.empty() && !Confirm(Report)) return {};
+  TCutResult Result;
+  Result.Outside = Outside;
   Bitmap Slice;  // one buffer for every box
   for (size_t N = 0; N < Chosen.size(); ++N) {
     const TSliceBox& B = Grid.Box(Chosen[N]);
@@ -204,8 +229,9 @@ std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
           std::string(E.what()) + "\n" +
           CutStopReport(int64_t(N), int64_t(Chosen.size()), Target) + ".");
     }
+    Result.Written.push_back(Target);
   }
-  return OutsideReport(Outside);
+  return Result;
 }
 
 Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
@@ -85,16 +86,29 @@ using TConfirmCut = std::function<bool(const std::string& Report)>;
 // picture and were not written"; empty for none.
 std::string OutsideReport(int64_t Count);
 
+// What a cut says once it is done, of the files it wrote: "4 files written
+// to /home/ana/out", their folder absolute; of files in several folders,
+// "5 files written to /home/ana/out and 2 other folders", the first file's
+// folder named. Empty for none.
+std::string WrittenReport(const std::vector<std::string>& Files);
+
+// What a cut did: the files written, in order, and how many boxes lay
+// outside the picture.
+struct TCutResult {
+  std::vector<std::string> Written;
+  int64_t Outside = 0;
+};
+
 // Writes every box that qualifies, each under its own name when the user
 // gave it one, else NumberedFileName(FileName, index). An unlocked grid
 // rebuilds its boxes first and every box qualifies; a locked grid writes
 // the boxes whose selection is Selected. A box with no pixel inside the
-// picture is not written; the result is OutsideReport's note on them. A
-// cut beyond kOverlapLimit is made only when Confirm says so. A file that
+// picture is not written, only counted. A cut beyond kOverlapLimit is made
+// only when Confirm says so; one that is not writes nothing. A file that
 // cannot be written stops the cut, its error telling how far it got
 // (CutStopReport).
-std::string CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
-                     const TSliceWriter& Writer, const TConfirmCut& Confirm);
+TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
+                    const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
 // Reads a picture through the holder, which picks the codec by the name
 // (TImageIO::ReadImageFile: a two-colour picture at 1 bit with its table);

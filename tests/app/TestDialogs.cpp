@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <filesystem>
@@ -199,6 +203,118 @@ TEST_F(Dialogs, OptionsDialogLayout) {
   EXPECT_EQ(D.tbQuality->maximum(), 100);
   EXPECT_EQ(D.tbQuality->pageStep(), 5);
   EXPECT_EQ(D.tbQuality->tickInterval(), 5);
+}
+
+// Every caption is whole at the dialog's font, in the places and sizes the
+// layout gives: a check box's or radio button's indicator and text within
+// its width, a label clear of the controls beside it, a group's title
+// clear of its controls, five digits in X and Y, and the widest text of
+// the quality read-out, the buttons and the skin list.
+TEST_F(Dialogs, EveryCaptionIsWholeAtTheDialogsFont) {
+  TfrmOptions D(Form);
+  // The face asked for is the one drawn: a missing font would measure
+  // another.
+  EXPECT_EQ(QFontInfo(D.font()).family(), D.font().family());
+  const auto Name = [](const QWidget* W) {
+    return W->objectName().isEmpty() ? std::string(W->metaObject()->className())
+                                     : W->objectName().toStdString();
+  };
+  // How far from its left a check box's or radio button's caption ends:
+  // its indicator, the space after it, and its text.
+  const auto CaptionEnd = [](const QAbstractButton* B) {
+    QStyleOptionButton Option;
+    Option.initFrom(B);
+    Option.text = B->text();
+    const bool Radio = qobject_cast<const QRadioButton*>(B) != nullptr;
+    const QRect Contents = B->style()->subElementRect(
+        Radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents,
+        &Option, B);
+    QString Shown = B->text();
+    Shown.remove(QLatin1Char('&'));
+    return Contents.left() + QFontMetrics(B->font()).horizontalAdvance(Shown);
+  };
+  // What a control draws on: a check box or radio button as far as its
+  // caption ends, without the row of pixels the layout lets it share with
+  // the button above and below; any other control, all of it. A caption
+  // keeps two pixels from what follows it, or it reads as running into it.
+  constexpr int kGap = 2;
+  const auto Drawn = [&CaptionEnd](const QWidget* W) {
+    if (qobject_cast<const QCheckBox*>(W) ||
+        qobject_cast<const QRadioButton*>(W))
+      return QRect(W->x(), W->y() + 1,
+                   CaptionEnd(qobject_cast<const QAbstractButton*>(W)) + kGap,
+                   W->height() - 2);
+    if (qobject_cast<const QLabel*>(W))
+      return W->geometry().adjusted(0, 0, kGap, 0);
+    return W->geometry();
+  };
+  const auto Text = [](const QWidget* W) -> QString {
+    if (auto* B = qobject_cast<const QAbstractButton*>(W)) return B->text();
+    if (auto* L = qobject_cast<const QLabel*>(W)) return L->text();
+    return {};
+  };
+  for (QWidget* W : D.findChildren<QWidget*>()) {
+    if (W->parentWidget() == nullptr || !W->isVisibleTo(&D)) continue;
+    SCOPED_TRACE(Name(W) + " \"" + Text(W).toStdString() + "\"");
+    const QFontMetrics Metrics(W->font());
+    if (qobject_cast<QCheckBox*>(W) || qobject_cast<QRadioButton*>(W)) {
+      EXPECT_LE(CaptionEnd(qobject_cast<QAbstractButton*>(W)), W->width());
+      EXPECT_LE(Metrics.height(), W->height());
+    }
+    if (auto* B = qobject_cast<QPushButton*>(W)) {
+      const int Margin = B->style()->pixelMetric(QStyle::PM_ButtonMargin);
+      EXPECT_LE(Metrics.horizontalAdvance(B->text()) + 2 * Margin, B->width());
+    }
+    if (qobject_cast<QLabel*>(W) || qobject_cast<QAbstractButton*>(W)) {
+      // Inside the parent, clear of a group's frame at the sides.
+      const QRect Inside = W->parentWidget()->rect().adjusted(2, 0, -2, 0);
+      EXPECT_TRUE(Inside.contains(Drawn(W))) << W->geometry().x();
+      for (QWidget* Other : W->parentWidget()->findChildren<QWidget*>(
+               Qt::FindDirectChildrenOnly))
+        if (Other != W && Other->isVisibleTo(&D))
+          EXPECT_FALSE(Drawn(W).intersects(Drawn(Other)))
+              << "runs into " << Name(Other);
+    }
+    if (auto* G = qobject_cast<QGroupBox*>(W)) {
+      QStyleOptionGroupBox Option;
+      Option.initFrom(G);
+      Option.text = G->title();
+      Option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+      const QRect Title = G->style()->subControlRect(
+          QStyle::CC_GroupBox, &Option, QStyle::SC_GroupBoxLabel, G);
+      EXPECT_LE(Metrics.horizontalAdvance(G->title()), Title.width());
+      for (QWidget* Child :
+           G->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        EXPECT_FALSE(Title.intersects(Child->geometry()))
+            << "the title runs into " << Name(Child);
+    }
+    if (auto* S = qobject_cast<QSpinBox*>(W)) {
+      QStyleOptionSpinBox Option;
+      Option.initFrom(S);
+      Option.frame = S->hasFrame();
+      Option.subControls = QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                           QStyle::SC_SpinBoxDown;
+      const QRect Field = S->style()->subControlRect(
+          QStyle::CC_SpinBox, &Option, QStyle::SC_SpinBoxEditField, S);
+      for (const char* Number : {"99999", "-9999"})
+        EXPECT_LE(Metrics.horizontalAdvance(Number), Field.width() - 4)
+            << Number;
+    }
+    if (auto* C = qobject_cast<QComboBox*>(W)) {
+      QStyleOptionComboBox Option;
+      Option.initFrom(C);
+      Option.editable = C->isEditable();
+      const QRect Field = C->style()->subControlRect(
+          QStyle::CC_ComboBox, &Option, QStyle::SC_ComboBoxEditField, C);
+      for (int I = 0; I < C->count(); ++I)
+        EXPECT_LE(Metrics.horizontalAdvance(C->itemText(I)), Field.width())
+            << C->itemText(I).toStdString();
+    }
+  }
+  // The quality read-out at its widest stays inside its group.
+  D.tbQuality->setValue(100);
+  EXPECT_EQ(D.Label5->text(), "100%");
+  EXPECT_LE(D.Label5->geometry().right(), D.GroupBox2->width() - 3);
 }
 
 TEST_F(Dialogs, HelpTextLines) {

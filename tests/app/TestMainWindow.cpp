@@ -105,7 +105,9 @@ TEST_F(MainWindow, DroppedFilesOpenTheFirstWithItsWholePath) {
 TEST_F(MainWindow, MissingAndDamagedFilesAreReported) {
   Form.FormCreate({"kerfa", Dir.File("nothing.bmp")});
   ASSERT_EQ(Host.Messages.size(), 1u);
-  EXPECT_EQ(Host.Messages[0], "File does not exist!");
+  // The message names the file, on a line of its own.
+  EXPECT_EQ(Host.Messages[0],
+            "File does not exist!\n" + Dir.File("nothing.bmp"));
 
   const std::string Bad = Dir.File("bad.bmp");
   WriteFileBytes(Bad, std::vector<uint8_t>(100, 0x42));

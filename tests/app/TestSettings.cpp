@@ -339,6 +339,67 @@ TEST_F(MainWindowSettings, AFailureWhileLoadingStopsNothing) {
   }
 }
 
+// Stored bounds come back on the screen (1920 x 1080 here), no larger than
+// it; a size no window can take reads as the default. Either way every
+// other value is applied, and at exit the user's values are written back,
+// not the built-in ones.
+TEST_F(MainWindowSettings, BoundsComeBackOnTheScreenAndCostNoOtherValue) {
+  const struct {
+    const char* Stored;
+    int32_t Left, Top, Width, Height;
+  } Cases[] = {
+      {"Left=31\nTop=47\nWidth=800\nHeight=600\n", 31, 47, 800, 600},
+      {"Left=10\nTop=10\nWidth=70000\nHeight=600\n", 10, 10, 694, 480},
+      {"Left=10\nTop=10\nWidth=5000\nHeight=600\n", 0, 10, 1920, 600},
+      {"Left=10\nTop=10\nWidth=800\nHeight=3000\n", 10, 0, 800, 1080},
+      {"Left=3000\nTop=2000\nWidth=800\nHeight=600\n", 1120, 480, 800, 600},
+      {"Left=-500\nTop=-20\nWidth=800\nHeight=600\n", 0, 0, 800, 600},
+  };
+  const std::string UserOptions =
+      "[Options]\nJPGQuality=66\nFilterColor=1\nGIFInterlaced=1\n"
+      "GIFTransX=-7\nDropExt=.gif\nZoom=7\n";
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Stored);
+    WriteText(Home.SettingsFile(), std::string("[MainForm]\nInfoPanel=0\n") +
+                                       C.Stored + UserOptions);
+    {
+      TForm1 Form;
+      Form.FormCreate({"kerfa"});
+      EXPECT_TRUE(Host.Errors.empty());
+      EXPECT_EQ(Form.Left(), C.Left);
+      EXPECT_EQ(Form.Top(), C.Top);
+      EXPECT_EQ(Form.Width(), C.Width);
+      EXPECT_EQ(Form.Height(), C.Height);
+      const Options O = OptionsOf(Form);
+      EXPECT_EQ(O.Quality, 66);
+      EXPECT_EQ(O.Filter, 1);
+      EXPECT_TRUE(O.Interlaced);
+      EXPECT_EQ(O.TransX, -7);
+      EXPECT_EQ(Form.KerfaBox1()->DropExt, ".gif");
+      EXPECT_EQ(Form.KerfaLookUp1.Zoom(), 7);
+      EXPECT_FALSE(Form.KerfaInfoPanel1.IsPanelUp());
+      Form.FormDestroy();
+    }
+    const std::string Text = ReadText(Home.SettingsFile());
+    for (const char* Line :
+         {"JPGQuality=66\n", "FilterColor=1\n", "GIFInterlaced=1\n",
+          "GIFTransX=-7\n", "DropExt=.gif\n", "Zoom=7\n", "InfoPanel=0\n"})
+      EXPECT_NE(Text.find(Line), std::string::npos) << Line;
+  }
+}
+
+// A size the window cannot take while it runs leaves the size it had.
+TEST_F(MainWindowSettings, ASizeTheWindowCannotTakeLeavesTheOldOne) {
+  TForm1 Form;
+  Form.FormCreate({"kerfa"});
+  Form.SetBounds(31, 47, 800, 600);
+  Form.Guard([&] { Form.SetBounds(31, 47, 60000, 60000); });
+  EXPECT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Form.Width(), 800);
+  EXPECT_EQ(Form.Height(), 600);
+  EXPECT_EQ(Form.Framebuffer().Width(), 800 - TForm::kFrameWidth);
+}
+
 // Closing writes the file once, however many values change: a rename of a
 // new file into place is one write.
 TEST_F(MainWindowSettings, ClosingWritesTheFileOnce) {

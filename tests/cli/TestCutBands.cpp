@@ -103,7 +103,8 @@ const TCase kCases[] = {
       "t.pcx"},
      0},
     {"pic.jpg", {"--split", "3x3", "--boxes", "99", "t.jpg"}, 1},
-    {"pic.jpg", {"--split", "2x2", "missing/t.jpg"}, 1},
+    // A folder that cannot be made: its parent is a file.
+    {"pic.jpg", {"--split", "2x2", "../in/pic.jpg/t.jpg"}, 1},
     {"prog.jpg", {"--split", "4x3", "t.jpg"}, 0},
     {"short.jpg", {"--split", "4x3", "t.jpg"}, 0},
     {"junk.jpg", {"--split", "4x3", "t.jpg"}, 1},

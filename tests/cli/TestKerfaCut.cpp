@@ -241,10 +241,9 @@ TEST_F(KerfaCutTest, ErrorsSayWhatWentWrongAndWriteNothing) {
       {{Dir.File("junk.bmp"), Pic}, 1, "unrecognized BMP"},
       {{"--grid", Dir.File("bad.grd"), Image, Pic}, 1, "damaged"},
       {{"--grid", Dir.File("none.grd"), Image, Pic}, 1, "file does not exist"},
-      {{Image, Out.File("no/such/folder/pic.bmp")},
+      {{Image, Image + "/folder/pic.bmp"},
        1,
-       "cannot write " + Out.File("no/such/folder/pic0000.bmp") +
-           ": No such file or directory"},
+       "cannot create the folder " + Image + "/folder: Not a directory"},
       {{Dir.File("junk.png"), Pic}, 1, "unrecognized PNG"},
       {{Dir.File("junk.webp"), Pic}, 1, "unrecognized WebP"},
       {{Image, Out.File("pic.jfif")}, 1, "no format"},
@@ -278,7 +277,10 @@ TEST_F(KerfaCutTest, ExtremeGridFilesAreListedWithinACpuLimit) {
     const char* Name;
     std::vector<std::array<int32_t, 4>> Lines;
     const char* Listing;
+    const char* Err = "";
   };
+  const char* kOneOutside =
+      "kerfa-cut: 1 box lies outside the picture and was not written\n";
   const Case Cases[] = {
       // Both ends loose: they come to the picture's edges.
       {"FarLine",
@@ -287,16 +289,18 @@ TEST_F(KerfaCutTest, ExtremeGridFilesAreListedWithinACpuLimit) {
       // A column far right of the picture crosses nothing.
       {"FarColumn", {{kV, Max, Min, Max}}, "0 0 0 40 30 Box0000\n"},
       // The row far above and the column at 20 hold each other's ends: the
-      // column's box reaches from the far row down to row 0.
+      // column's box reaches from the far row down to row 0, all of it
+      // above the picture, so it is left out as the cut leaves it out.
       {"FarAbove",
        {{kH, Min, Min, Max}, {kV, 20, Min, Max}},
-       "0 0 0 20 30 Box0000\n1 20 0 20 30 Box0001\n"
-       "2 20 -2147483648 20 2147483648 Box0002\n"},
-      // Likewise a column far left and row 5: a box 2^31 pixels wide.
+       "0 0 0 20 30 Box0000\n1 20 0 20 30 Box0001\n",
+       kOneOutside},
+      // Likewise a column far left and row 5: a box 2^31 pixels wide,
+      // left of the picture.
       {"FarLeft",
        {{kH, 5, Min, Max}, {kV, Min, Min, Max}},
-       "0 0 0 40 5 Box0000\n1 0 5 40 25 Box0001\n"
-       "2 -2147483648 5 2147483648 25 Box0002\n"},
+       "0 0 0 40 5 Box0000\n1 0 5 40 25 Box0001\n",
+       kOneOutside},
   };
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -305,6 +309,7 @@ TEST_F(KerfaCutTest, ExtremeGridFilesAreListedWithinACpuLimit) {
     const TRun R = Cut({"--list", "--grid", File, Image}, "ulimit -t 2; exec ");
     EXPECT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.Out, C.Listing);
+    EXPECT_EQ(R.Err, C.Err);
   }
 }
 
@@ -403,6 +408,70 @@ TEST_F(CutOutput, BoxesOutsideThePictureAreSkippedWithOneNote) {
               "written\n");
     EXPECT_EQ(FilesIn(Out.Path()).size(), 2u);
   }
+}
+
+// The list of that grid names the boxes the cut writes, each cut at the
+// picture's edges as its file is, and leaves out the one the cut leaves
+// out, with the same note.
+TEST_F(CutOutput, ListShowsTheBoxesAsTheCutWritesThem) {
+  const std::string Image = Dir.File("noise.bmp");
+  const std::string Grid = Dir.File("taller.grd");
+  WriteFileBytes(Image, EncodeBmp(Noise(40, 30)));
+  WriteFileBytes(Grid, GridFile({{kH, 50, 0, 40}, {kV, 20, 0, 50}}));
+  const TRun List = RunCut({"--list", "--grid", Grid, Image});
+  ASSERT_EQ(List.Status, 0) << List.Err;
+  EXPECT_EQ(List.Err,
+            "kerfa-cut: 1 box lies outside the picture and was not written\n");
+  ASSERT_EQ(RunCut({"--grid", Grid, Image, Out.File("s.bmp")}).Status, 0);
+  std::istringstream Lines(List.Out);
+  int Index, Left, Top, Width, Height;
+  std::string Name;
+  std::vector<std::string> Listed;
+  while (Lines >> Index >> Left >> Top >> Width >> Height >> Name) {
+    SCOPED_TRACE(Name);
+    EXPECT_GE(Left, 0);
+    EXPECT_GE(Top, 0);
+    EXPECT_LE(Left + Width, 40);
+    EXPECT_LE(Top + Height, 30);
+    const std::string File = NumberedFileName(Out.File("s.bmp"), Index);
+    Listed.push_back(std::filesystem::path(File).filename().string());
+    const Bitmap Slice = DecodeBmp(ReadFileBytes(File));
+    EXPECT_EQ(Slice.Width(), Width);
+    EXPECT_EQ(Slice.Height(), Height);
+  }
+  EXPECT_EQ(Listed, FilesIn(Out.Path()));
+}
+
+// A target in folders that do not exist yet: they are made, as mkdir -p
+// makes them.
+TEST_F(CutOutput, TheTargetsFolderIsMade) {
+  const std::string Image = Dir.File("noise.bmp");
+  WriteFileBytes(Image, EncodeBmp(Noise(40, 30)));
+  const TRun R =
+      RunCut({"--split", "2x1", Image, Out.File("new/deeper/s.png")});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(FilesIn(Out.File("new/deeper")),
+            (std::vector<std::string>{"s0000.png", "s0001.png"}));
+}
+
+// At a terminal the cut says how many files it wrote and where (the folder
+// in full, though the target was named from inside it), on the standard
+// error; into a pipe it says nothing (the other tests read an empty
+// stderr). util-linux's script(1) gives the run a terminal.
+TEST_F(CutOutput, AtATerminalTheCutSaysWhatItWrote) {
+  if (RunCommand("command -v script >/dev/null") != 0)
+    GTEST_SKIP() << "script(1) is not installed";
+  const std::string Image = Dir.File("noise.bmp");
+  WriteFileBytes(Image, EncodeBmp(Noise(40, 30)));
+  const std::string Command = "cd " + ShellQuote(Out.Path()) + " && " +
+                              ShellQuote(KERFA_CUT) + " --split 3x1 " +
+                              ShellQuote(Image) + " s.bmp >/dev/null";
+  const TRun R =
+      RunCapturing("script -qec " + ShellQuote(Command) + " /dev/null");
+  ASSERT_EQ(R.Status, 0) << R.Out << R.Err;
+  EXPECT_EQ(R.Out, "kerfa-cut: 3 files written to " +
+                       std::filesystem::canonical(Out.Path()).string() +
+                       "\r\n");
 }
 
 TEST_F(CutOutput, BoxesLyingOnOneAnotherAreCutOnlyWhenForced) {

@@ -131,6 +131,40 @@ TEST_F(KerfaCutLossless, BoxesOffTheGridAreCodedAgainOrWidened) {
   EXPECT_NE(Manifest.find("\"left\": 16"), std::string::npos) << Manifest;
 }
 
+// A JPEG cut short: every box is written, a warning names the rows the
+// data did not reach, and the status tells a script so; the same in bands,
+// from the whole picture and through the coded blocks.
+TEST_F(KerfaCutLossless, AFileThatEndsEarlyIsCutWithAWarningAndItsOwnStatus) {
+  const std::vector<uint8_t> Full = ReadFileBytes(Source("2x2"));
+  const std::string Cut = Dir.File("cut.jpg");
+  WriteFileBytes(Cut, std::span(Full).first(Full.size() * 2 / 3));
+  const Bitmap Whole = Read(Cut);
+  std::string RowsWarning;
+  for (const char* Bands : {"on", "off"}) {
+    SCOPED_TRACE(Bands);
+    const TRun Run = RunCut({"--split", "1x2", Cut, Dir.File("b.png")},
+                            std::string("KERFA_CUT_BANDS=") + Bands + " ");
+    EXPECT_EQ(Run.Status, 3);
+    EXPECT_EQ(Run.Err.rfind("kerfa-cut: warning: " + Cut + " ends early: rows ",
+                            0),
+              0u)
+        << Run.Err;
+    EXPECT_NE(Run.Err.find(" to 69 of 70 are missing\n"), std::string::npos);
+    if (RowsWarning.empty()) RowsWarning = Run.Err;
+    EXPECT_EQ(Run.Err, RowsWarning);
+    EXPECT_TRUE(std::filesystem::exists(Dir.File("b0001.png")));
+  }
+  const TRun Copied = RunCut({"--lossless", Cut, Dir.File("l.jpg")});
+  EXPECT_EQ(Copied.Status, 3);
+  EXPECT_EQ(Copied.Err, "kerfa-cut: warning: " + Cut +
+                            " ends early: the picture is incomplete\n");
+  EXPECT_EQ(Read(Dir.File("l0000.jpg")).Height(), Whole.Height());
+  // A whole file: no warning, status 0.
+  const TRun Good = RunCut({"--split", "1x2", Source("1x1"), Dir.File("g.png")});
+  EXPECT_EQ(Good.Status, 0);
+  EXPECT_EQ(Good.Err, "");
+}
+
 TEST_F(KerfaCutLossless, OtherPicturesAndTargetsAreRefused) {
   const std::string Png = Dir.File("p.png");
   ASSERT_EQ(RunCommand(std::string(kConvert) + " -size 32x32 xc:red " +

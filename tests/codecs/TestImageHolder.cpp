@@ -209,8 +209,11 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
       {"header.jpg", Cut(Jpeg, 12), "unrecognized JPEG"},
       {"header.emf", Patched(test::MakeEmf(), 40, {'X'}),
        "unrecognized WMF or EMF"},
-      // Variants no codec here reads: four planes, JPEG inside a BMP.
+      // Variants no codec here reads: four planes, two planes, one plane
+      // of 2 bits, JPEG inside a BMP.
       {"planes.pcx", Patched(Pcx, 65, {4}), "unrecognized PCX"},
+      {"twoplanes.pcx", Patched(Pcx, 65, {2}), "unrecognized PCX"},
+      {"cga.pcx", Patched(Patched(Pcx, 65, {1}), 3, {2}), "unrecognized PCX"},
       {"jpeg.bmp", Patched(Bmp, 30, {4}), "unrecognized BMP"},
       // Beyond what a bitmap can be, or the format allows, before any
       // budget: the message names the limit all the same.

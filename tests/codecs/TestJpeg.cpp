@@ -154,6 +154,20 @@ TEST(Jpeg, TruncatedFileDecodesAsFarAsItsDataGoes) {
                            Whole.Picture.ScanLine(Y) + 64 * 3,
                            Cut.Picture.ScanLine(Y)))
         << "row " << Y;
+  // The whole file says nothing; the cut one where its data ran out: the
+  // rows above are the whole file's, the last row is not.
+  EXPECT_EQ(Whole.MissingFromRow, std::nullopt);
+  ASSERT_TRUE(Cut.MissingFromRow.has_value());
+  EXPECT_GE(*Cut.MissingFromRow, 8);
+  EXPECT_LT(*Cut.MissingFromRow, 64);
+  for (int32_t Y = 0; Y < *Cut.MissingFromRow; ++Y)
+    EXPECT_TRUE(std::equal(Whole.Picture.ScanLine(Y),
+                           Whole.Picture.ScanLine(Y) + 64 * 3,
+                           Cut.Picture.ScanLine(Y)))
+        << "row " << Y;
+  EXPECT_FALSE(std::equal(Whole.Picture.ScanLine(63),
+                          Whole.Picture.ScanLine(63) + 64 * 3,
+                          Cut.Picture.ScanLine(63)));
 }
 
 TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {

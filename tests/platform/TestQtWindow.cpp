@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QTimer>
 #include <QToolTip>
 #include <filesystem>
@@ -90,6 +91,32 @@ TEST_F(QtWindow, ShowsTheHintOfThePartUnderThePointer) {
 
 // The file dialog as it opens: its folder and its chosen filter; it is
 // cancelled at once.
+// A note lies at the bottom left of the window, over its controls, and
+// takes no click from them; a long one gives up its middle to fit, and a
+// new note takes the old one's place.
+TEST_F(QtWindow, ANoteShowsAtTheBottomAndLetsThePointerThrough) {
+  Window.resize(300, 200);
+  TQtServices Services;
+  Services.SetMainWidget(&Window);
+  Services.ShowNote("3 files written to /tmp/out");
+  const QList<QLabel*> Notes = Window.findChildren<QLabel*>();
+  ASSERT_EQ(Notes.size(), 1);
+  const QLabel* Note = Notes[0];
+  EXPECT_TRUE(Note->isVisibleTo(&Window));
+  EXPECT_EQ(Note->text().toStdString(), "3 files written to /tmp/out");
+  EXPECT_TRUE(Window.rect().contains(Note->geometry()));
+  EXPECT_GT(Note->geometry().top(), Window.height() / 2);
+  EXPECT_TRUE(Note->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  const std::string Long = "12 files written to /" + std::string(200, 'x');
+  Services.ShowNote(Long);
+  EXPECT_EQ(Window.findChildren<QLabel*>().size(), 1);
+  EXPECT_TRUE(Window.rect().contains(Note->geometry()));
+  EXPECT_TRUE(Note->text().startsWith("12 files"));
+  EXPECT_TRUE(Note->text().endsWith("xxxx"));
+  EXPECT_TRUE(Note->text().contains(QChar(0x2026)));
+}
+
 struct TOpened {
   std::string Folder;
   std::string Filter;

@@ -31,6 +31,7 @@ class TTestServices : public IServices {
   // What the program asked for.
   std::vector<std::string> Messages;
   std::vector<std::string> Errors;
+  std::vector<std::string> Notes;
   std::vector<std::string> Questions;
   std::vector<TFileDialogRequest> OpenRequests;
   std::vector<TFileDialogRequest> SaveRequests;
@@ -67,6 +68,7 @@ class TTestServices : public IServices {
 
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  void ShowNote(const std::string& Text) override { Notes.push_back(Text); }
   bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
   TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;

@@ -109,6 +109,34 @@ TEST_F(ExportTest, UnlockedCutWritesEveryBoxUnderNumberedNames) {
                                                  "pic0002.bmp"}));
   for (int32_t I = 0; I < 3; ++I)
     ExpectBoxPixels(DecodeBmp(ReadFileBytes(Box.NumberedFileName(I))), I);
+  // What was written and where is told in a note that asks for nothing.
+  EXPECT_EQ(Host.Notes,
+            (std::vector<std::string>{"3 files written to " + Dir.Path()}));
+  EXPECT_TRUE(Host.Messages.empty());
+}
+
+// The note counts the files a cut wrote and names their folder, or the
+// first file's folder and how many others there are; a cut that writes
+// nothing says nothing.
+TEST(ExportNotes, WrittenReportCountsFilesAndNamesTheirFolder) {
+  const std::string Here = std::filesystem::current_path().string();
+  const struct {
+    std::vector<std::string> Files;
+    std::string Report;
+  } Cases[] = {
+      {{}, ""},
+      {{"/out/a.bmp"}, "1 file written to /out"},
+      {{"/out/a.bmp", "/out/b.bmp"}, "2 files written to /out"},
+      {{"/out/x/../a.bmp", "/out/./b.bmp"}, "2 files written to /out"},
+      {{"/out/a.bmp", "/else/b.bmp", "/out/c.bmp"},
+       "3 files written to /out and 1 other folder"},
+      {{"/out/a.bmp", "/else/b.bmp", "/third/c.bmp", "/else/d.bmp"},
+       "4 files written to /out and 2 other folders"},
+      {{"a.bmp", "sub/b.bmp"},
+       "2 files written to " + Here + " and 1 other folder"},
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(WrittenReport(C.Files), C.Report) << C.Report;
 }
 
 // A grid kept from a larger picture may leave boxes with no pixel in the
@@ -128,6 +156,8 @@ TEST_F(ExportTest, BoxesOutsideThePictureAreSkippedWithOneNote) {
   EXPECT_EQ(Host.Messages,
             (std::vector<std::string>{
                 "1 box lies outside the picture and was not written."}));
+  EXPECT_EQ(Host.Notes,
+            (std::vector<std::string>{"2 files written to " + Dir.Path()}));
 }
 
 TEST_F(ExportTest, LockedCutsFollowTheSelection) {

@@ -1,6 +1,7 @@
 #include "WorkspaceFixture.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
+#include "codecs/Jpeg.h"
 
 namespace kerfa::test {
 namespace {
@@ -169,7 +170,8 @@ TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
 
   Box.LoadImage(Dir.File("missing.bmp"));
   ASSERT_EQ(Host.Messages.size(), 1u);
-  EXPECT_EQ(Host.Messages[0], "File does not exist!");
+  EXPECT_EQ(Host.Messages[0],
+            "File does not exist!\n" + Dir.File("missing.bmp"));
   EXPECT_EQ(Box.SourceFileName(), "");
   EXPECT_EQ(Box.SourceBitmap(), Picture);
 
@@ -181,6 +183,33 @@ TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
   EXPECT_EQ(Box.SourceFileName(), Bad);
   EXPECT_NO_THROW(Box.LoadImage(Bad));
   EXPECT_EQ(Box.SourceBitmap(), Picture);
+}
+
+TEST_F(Viewport, AFileThatEndsEarlyIsShownAndTheUserToldOnce) {
+  Setup(553, 296);
+  TempDir Dir;
+  TImageHolder Holder;
+  Box.ImageHolder = &Holder;
+  const std::vector<uint8_t> Full = EncodeJpeg(Gradient(64, 48), 72, 72, 90);
+  // Cut half way through the coded data after the start of the scan.
+  const uint8_t Sos[] = {0xFF, 0xDA};
+  const size_t ScanAt = size_t(
+      std::search(Full.begin(), Full.end(), Sos, Sos + 2) - Full.begin());
+  const std::string Cut = Dir.File("cut.jpg");
+  WriteFileBytes(Cut, std::span(Full).first((ScanAt + Full.size()) / 2));
+  Box.LoadImage(Cut);
+  EXPECT_EQ(Box.SourceFileName(), Cut);
+  EXPECT_EQ(Box.SourceBitmap().Height(), 48);
+  ASSERT_EQ(Host.Messages.size(), 1u);
+  EXPECT_EQ(Host.Messages[0].rfind(Cut + " ends early: rows ", 0), 0u)
+      << Host.Messages[0];
+  EXPECT_NE(Host.Messages[0].find(" to 47 of 48 are missing"),
+            std::string::npos);
+  // A whole file says nothing.
+  const std::string Whole = Dir.File("whole.jpg");
+  WriteFileBytes(Whole, Full);
+  Box.LoadImage(Whole);
+  EXPECT_EQ(Host.Messages.size(), 1u);
 }
 
 }  // namespace

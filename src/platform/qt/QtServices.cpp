@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -114,6 +115,34 @@ void TQtServices::ShowException(const std::string& Message) {
                   QString::fromStdString(Message), QMessageBox::Ok,
                   FMainWidget);
   Box.exec();
+}
+
+void TQtServices::ShowNote(const std::string& Text) {
+  if (!FMainWidget) return;
+  if (!FNote) {
+    FNote = new QLabel(FMainWidget);
+    FNote->setObjectName(QStringLiteral("Note"));
+    FNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FNote->setStyleSheet(QStringLiteral(
+        "QLabel { background: rgba(32, 32, 32, 220); color: white; "
+        "padding: 4px 8px; border-radius: 3px; }"));
+    FNoteTimer = new QTimer(FNote);
+    FNoteTimer->setSingleShot(true);
+    connect(FNoteTimer, &QTimer::timeout, FNote.data(), &QWidget::hide);
+  }
+  constexpr int kMargin = 6;
+  constexpr int kShownMs = 6000;
+  constexpr int kPadding = 2 * 8;
+  // A long folder name gives up its middle rather than its end.
+  const QString Shown = FNote->fontMetrics().elidedText(
+      QString::fromStdString(Text), Qt::ElideMiddle,
+      FMainWidget->width() - 2 * kMargin - kPadding);
+  FNote->setText(Shown);
+  FNote->adjustSize();
+  FNote->move(kMargin, FMainWidget->height() - FNote->height() - kMargin);
+  FNote->raise();
+  FNote->show();
+  FNoteTimer->start(kShownMs);
 }
 
 bool TQtServices::AskYesNo(const std::string& Question) {

@@ -11,6 +11,7 @@
 #include "platform/qt/QtSvgRenderer.h"
 #include "platform/qt/QtTextRenderer.h"
 
+class QLabel;
 class QTimer;
 
 namespace kerfa {
@@ -27,6 +28,9 @@ class TQtServices : public QObject, public IServices {
 
   void ShowMessage(const std::string& Text) override;
   void ShowException(const std::string& Message) override;
+  // A label at the bottom of the main window for a few seconds; the pointer
+  // goes through it.
+  void ShowNote(const std::string& Text) override;
   bool AskYesNo(const std::string& Question) override;
   TFileDialogAnswer OpenDialog(const TFileDialogRequest& Request) override;
   TFileDialogAnswer SaveDialog(const TFileDialogRequest& Request) override;
@@ -50,6 +54,8 @@ class TQtServices : public QObject, public IServices {
 
  private:
   QPointer<QWidget> FMainWidget;
+  QPointer<QLabel> FNote;
+  QTimer* FNoteTimer = nullptr;
   TQtTextRenderer FTextRenderer;
   TQtSvgRenderer FSvgRenderer;
   THost FPrevious;  // the host before this one
