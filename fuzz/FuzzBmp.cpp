@@ -1,11 +1,14 @@
 // Decodes arbitrary bytes as a BMP; whatever decodes is written back and
-// must decode again.
+// must decode again. An alpha plane must agree with the picture.
+#include "AlphaPlane.h"
 #include "codecs/Bmp.h"
 #include "common/CodecFailure.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    const kerfa::Bitmap Image = kerfa::DecodeBmp({Data, Size});
+    kerfa::Bitmap Alpha;
+    const kerfa::Bitmap Image = kerfa::DecodeBmp({Data, Size}, &Alpha);
+    kerfa::fuzz::CheckAlphaPlane(Image, Alpha);
     if (!(kerfa::DecodeBmp(kerfa::EncodeBmp(Image)) == Image)) __builtin_trap();
   } catch (const kerfa::ECodecFailure&) {
   }

@@ -2,8 +2,11 @@
 // again and must decode to the same pixels. The same bytes as a file go
 // through the header read and the row reader, which must agree with the
 // whole-picture decoder: the same size, and row for row the same pixels.
+// An alpha plane must agree with the picture and come back exactly from a
+// file written with it.
 #include <memory>
 
+#include "AlphaPlane.h"
 #include "MemoryFile.h"
 #include "codecs/Png.h"
 #include "common/ByteStream.h"
@@ -32,12 +35,18 @@ void ReadRows(const std::string& File, const kerfa::Bitmap* Whole) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   std::unique_ptr<kerfa::Bitmap> Whole;
   try {
-    const kerfa::Bitmap Image =
-        kerfa::DecodePng({Data, Size}, kerfa::clWhite).Picture;
+    const kerfa::TPngImage Png = kerfa::DecodePng({Data, Size}, kerfa::clWhite);
+    const kerfa::Bitmap& Image = Png.Picture;
+    kerfa::fuzz::CheckAlphaPlane(Image, Png.Alpha);
     if (int64_t(Image.Width()) * Image.Height() <= (1 << 20)) {
       Whole = std::make_unique<kerfa::Bitmap>(Image);
       const std::vector<uint8_t> Again = kerfa::EncodePng(Image, 72, 72);
       if (!(kerfa::DecodePng(Again, kerfa::clBlack).Picture == Image))
+        __builtin_trap();
+      if (!Png.Alpha.Empty() &&
+          !(kerfa::DecodePng(kerfa::EncodePngWithAlpha(Png.Alpha, 72, 72),
+                             kerfa::clBlack)
+                .Alpha == Png.Alpha))
         __builtin_trap();
     }
   } catch (const kerfa::ECodecFailure&) {

@@ -2,9 +2,10 @@
 // (each on its own, so that libtiff also meets what ours decodes): each
 // must end in a picture or in a codec failure, nothing else; libtiff's
 // header read of the same bytes as a file must give the size libtiff's
-// decoder gave.
+// decoder gave. An alpha plane must agree with libtiff's picture.
 #include <cstdint>
 
+#include "AlphaPlane.h"
 #include "MemoryFile.h"
 #include "codecs/TiffLib.h"
 #include "common/ByteStream.h"
@@ -17,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   }
   int32_t Width = 0, Height = 0;
   try {
-    const kerfa::Bitmap Picture =
-        kerfa::DecodeTiffWithLibtiff({Data, Size}, kerfa::clWhite).Picture;
+    const kerfa::TTiffPage Page =
+        kerfa::DecodeTiffWithLibtiff({Data, Size}, kerfa::clWhite);
+    const kerfa::Bitmap& Picture = Page.Picture;
+    kerfa::fuzz::CheckAlphaPlane(Picture, Page.Alpha);
     Width = Picture.Width();
     Height = Picture.Height();
   } catch (const kerfa::ECodecFailure&) {

@@ -24,7 +24,8 @@ using TRowReader = std::function<void(uint8_t* const* Rows, int32_t Count)>;
 using TSliceSink = std::function<void(size_t I, const Bitmap& Slice)>;
 
 // A picture file read row by row while it is cut, through its format's
-// row reader (JPEG, BMP, PNG).
+// row reader (JPEG, BMP, PNG). Rows are opaque: the readers leave a file
+// that may carry transparency to the whole-picture road, which keeps it.
 struct TBandSource {
   std::unique_ptr<TRowSource> Rows;
   int32_t Width = 0;

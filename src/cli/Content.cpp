@@ -5,11 +5,12 @@
 
 namespace kerfa {
 
-TContentTest::TContentTest(const Bitmap& Picture, TColor Background,
-                           int32_t Tolerance)
-    : FPicture(Picture) {
-  const uint8_t Bgr[3] = {GetBValue(Background), GetGValue(Background),
-                          GetRValue(Background)};
+TContentTest::TContentTest(const Bitmap& Picture, const Bitmap* Alpha,
+                           std::optional<TColor> Background, int32_t Tolerance)
+    : FPicture(Picture), FAlpha(Alpha), FByColour(Background.has_value()) {
+  if (!Background) return;
+  const uint8_t Bgr[3] = {GetBValue(*Background), GetGValue(*Background),
+                          GetRValue(*Background)};
   for (int C = 0; C < 3; ++C) {
     FLow[C] = uint8_t(std::max(0, Bgr[C] - Tolerance));
     FHigh[C] = uint8_t(std::min(255, Bgr[C] + Tolerance));
@@ -17,6 +18,8 @@ TContentTest::TContentTest(const Bitmap& Picture, TColor Background,
 }
 
 bool TContentTest::Empty(int32_t X, int32_t Y) const {
+  if (FAlpha && FAlpha->ScanLine(Y)[size_t(X) * 4 + 3] == 0) return true;
+  if (!FByColour) return false;
   const uint8_t* P = FPicture.ScanLine(Y) + size_t(X) * 3;
   for (int C = 0; C < 3; ++C)
     if (P[C] < FLow[C] || P[C] > FHigh[C]) return false;

@@ -1,9 +1,11 @@
 #pragma once
-// Which pixels of a picture hold something: the ones that differ from the
-// background colour by more than a tolerance. Trimming a slice to its
-// content, leaving out empty slices and finding the sprites of a sheet all
-// ask this one question.
+// Which pixels of a picture hold something: the ones that are not fully
+// transparent and, where a background colour is given, differ from it by
+// more than a tolerance. Trimming a slice to its content, leaving out
+// empty slices and finding the sprites of a sheet all ask this one
+// question.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "common/Bitmap.h"
@@ -14,9 +16,12 @@ namespace kerfa {
 
 class TContentTest {
  public:
-  // Picture must be 24 bits. A pixel is empty when each of its red, green
-  // and blue values lies within Tolerance of Background's.
-  TContentTest(const Bitmap& Picture, TColor Background, int32_t Tolerance);
+  // Picture must be 24 bits; Alpha, when given, is its alpha plane (32
+  // bits, alpha the fourth byte). A pixel is empty when its alpha is 0, or
+  // when each of its red, green and blue values lies within Tolerance of
+  // Background's.
+  TContentTest(const Bitmap& Picture, const Bitmap* Alpha,
+               std::optional<TColor> Background, int32_t Tolerance);
 
   bool Empty(int32_t X, int32_t Y) const;
   // The smallest rectangle inside Area that holds every pixel of Area that
@@ -30,8 +35,10 @@ class TContentTest {
   bool ColumnEmpty(int32_t X, int32_t Top, int32_t Bottom) const;
 
   const Bitmap& FPicture;
-  uint8_t FLow[3];   // blue, green, red
-  uint8_t FHigh[3];
+  const Bitmap* FAlpha;
+  bool FByColour;
+  uint8_t FLow[3] = {};  // blue, green, red
+  uint8_t FHigh[3] = {};
 };
 
 // The bounding rectangles of the picture's regions of pixels that are not

@@ -110,9 +110,12 @@ What the boxes hold:
   --skip-empty        do not write a box that holds only empty pixels
   --pad               with --tile: write the tiles cut short by the
                       picture's right and bottom edges at the full tile
-                      size, filled with the background colour
+                      size, transparent beyond the picture when it has
+                      transparency, else filled with the background colour
   --background COLOR  the colour of empty pixels, as #RRGGBB (default: the
-                      picture's top-left pixel)
+                      picture's top-left pixel); fully transparent pixels
+                      are empty, and in a picture with transparency only
+                      they are unless this is given
   --tolerance T       a pixel is empty when its red, green and blue values
                       each differ from the background's by at most T
                       (default 0)
@@ -778,6 +781,7 @@ struct TCutSource {
   std::optional<TImageHeader> Header;
   std::unique_ptr<TBandSource> Bands;
   Bitmap Picture;
+  Bitmap Alpha;  // the picture's alpha plane; empty for an opaque one
   int32_t Width = 0;
   int32_t Height = 0;
 };
@@ -790,8 +794,11 @@ void ReadPixels(const TCutOptions& O, TCutSource& S) {
     S.Height = S.Bands->Height;
     return;
   }
-  Attempt("cannot read " + O.Image,
-          [&] { S.Picture = LoadPicture(O.Image, &S.Holder); });
+  Attempt("cannot read " + O.Image, [&] {
+    TLoadedPicture Loaded = LoadPicture(O.Image, &S.Holder);
+    S.Picture = std::move(Loaded.Picture);
+    S.Alpha = std::move(Loaded.Alpha);
+  });
   // A bilevel picture stays at 1 bit, which the writers take; the search
   // for gutters and sprites, trimming and padding read 24-bit pixels.
   if (ReadsContent(O)) S.Picture.SetPixelFormat(PixelFormat::pf24bit);
@@ -827,10 +834,17 @@ void ReadSource(const TCutOptions& O, TCutSource& S) {
   ReadPixels(O, S);
 }
 
-// The test for empty pixels: the --background colour, else the picture's
-// top-left pixel, within --tolerance.
-TContentTest ContentTest(const TCutOptions& O, const Bitmap& Picture) {
-  return TContentTest(Picture, O.Background.value_or(Picture.Pixel(0, 0)),
+// The test for empty pixels: transparent ones, and those of the
+// --background colour, else of the picture's top-left pixel, within
+// --tolerance.
+TContentTest ContentTest(const TCutOptions& O, const TCutSource& S) {
+  // A picture with transparency has its empty pixels marked already,
+  // unless a background colour is given too.
+  const bool ByColour = S.Alpha.Empty() || O.Background;
+  return TContentTest(S.Picture, S.Alpha.Empty() ? nullptr : &S.Alpha,
+                      ByColour ? std::optional<TColor>(O.Background.value_or(
+                                     S.Picture.Pixel(0, 0)))
+                               : std::nullopt,
                       O.ContentTolerance);
 }
 
@@ -853,7 +867,7 @@ TSliceBox AsBox(const TRect& R) {
 TBoxTable MakeBoxes(const TCutOptions& O, const TCutSource& S, TGrid& Grid) {
   TBoxTable T;
   if (O.Source == TGridSource::gsSprites) {
-    for (const TRect& R : FindSprites(ContentTest(O, S.Picture), O.Merge)) {
+    for (const TRect& R : FindSprites(ContentTest(O, S), O.Merge)) {
       TSliceBox B = AsBox(R);
       B.Name = "Box" + BoxNumberText(int32_t(T.Boxes.size()));
       T.Boxes.push_back(B);
@@ -929,7 +943,7 @@ std::vector<TCutBox> ShapeBoxes(const TCutOptions& O, const TCutSource& S,
                                 const std::vector<int32_t>& Chosen,
                                 TLeftOut& LeftOut) {
   std::optional<TContentTest> Content;
-  if (O.Trim || O.SkipEmpty) Content.emplace(ContentTest(O, S.Picture));
+  if (O.Trim || O.SkipEmpty) Content.emplace(ContentTest(O, S));
   std::vector<TCutBox> Result;
   for (int32_t I : Chosen) {
     const TSliceBox& B = T.Boxes[I];
@@ -1028,24 +1042,53 @@ void MakeFolders(const std::vector<TPlannedFile>& Files) {
   }
 }
 
+// Every pixel of Result set to the Size bytes at Pixel.
+void FillPixels(Bitmap& Result, const uint8_t* Pixel, size_t Size) {
+  for (int32_t Y = 0; Y < Result.Height(); ++Y) {
+    uint8_t* Row = Result.ScanLine(Y);
+    for (int32_t X = 0; X < Result.Width(); ++X)
+      std::copy_n(Pixel, Size, Row + size_t(X) * Size);
+  }
+}
+
 // Pixels, the frame's, on a canvas of Fill: an edge tile padded to the
 // tile's size.
 const Bitmap& PlaceOnCanvas(const Bitmap& Pixels, const TRect& Frame,
                             const TRect& Canvas, TColor Fill, Bitmap& Result) {
   Result.SetSizeForOverwrite(Canvas.Width(), Canvas.Height());
   const TBGR F = ColorToBGR(Fill);
-  for (int32_t Y = 0; Y < Result.Height(); ++Y) {
-    uint8_t* Row = Result.ScanLine(Y);
-    for (int32_t X = 0; X < Result.Width(); ++X) {
-      Row[3 * X] = F.B;
-      Row[3 * X + 1] = F.G;
-      Row[3 * X + 2] = F.R;
-    }
-  }
+  const uint8_t Pixel[3] = {F.B, F.G, F.R};
+  FillPixels(Result, Pixel, 3);
   const int32_t Left = Frame.Left - Canvas.Left;
   for (int32_t Y = 0; Y < Pixels.Height(); ++Y)
     std::copy_n(Pixels.ScanLine(Y), size_t(Pixels.Width()) * 3,
                 Result.ScanLine(Frame.Top - Canvas.Top + Y) + size_t(Left) * 3);
+  return Result;
+}
+
+// The alpha plane of a padded slice: the frame's (opaque where Plane is
+// null) on a transparent canvas of Fill.
+const Bitmap& PlaneOnCanvas(const Bitmap& Pixels, const Bitmap* Plane,
+                            const TRect& Frame, const TRect& Canvas,
+                            TColor Fill, Bitmap& Result) {
+  Result = Bitmap::ForOverwrite(Canvas.Width(), Canvas.Height(),
+                                PixelFormat::pf32bit);
+  const TBGR F = ColorToBGR(Fill);
+  const uint8_t Pixel[4] = {F.B, F.G, F.R, 0};
+  FillPixels(Result, Pixel, 4);
+  const int32_t Left = Frame.Left - Canvas.Left;
+  for (int32_t Y = 0; Y < Pixels.Height(); ++Y) {
+    uint8_t* To = Result.ScanLine(Frame.Top - Canvas.Top + Y) + size_t(Left) * 4;
+    if (Plane) {
+      std::copy_n(Plane->ScanLine(Y), size_t(Pixels.Width()) * 4, To);
+      continue;
+    }
+    const uint8_t* From = Pixels.ScanLine(Y);
+    for (int32_t X = 0; X < Pixels.Width(); ++X) {
+      std::copy_n(From + 3 * X, 3, To + 4 * X);
+      To[4 * X + 3] = 255;
+    }
+  }
   return Result;
 }
 
@@ -1057,12 +1100,13 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
                  size_t Total = 0) {
   const TExportOptions Options{O.JpegQuality, O.GifInterlaced, O.GifTransparent,
                                O.GifLeft,     O.GifTop,        O.WebPLossy};
-  const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target),
-                            Options};
+  const TSliceWriter Writer{S.Picture, &S.Holder, DropTypeOf(O.Target), Options,
+                            &S.Alpha};
   size_t Written = 0;
-  auto Save = [&](const TPlannedFile& P, const Bitmap& Slice) {
+  auto Save = [&](const TPlannedFile& P, const Bitmap& Slice,
+                  const Bitmap* Alpha) {
     Attempt("cannot write " + P.FileName,
-            [&] { SaveSlice(Writer, Slice, P.FileName); });
+            [&] { SaveSlice(Writer, Slice, Alpha, P.FileName); });
     ++Written;
   };
   try {
@@ -1075,17 +1119,27 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
       };
       CutInBands(
           S.Width, Read, Boxes,
-          [&](size_t I, const Bitmap& Slice) { Save(Files[I], Slice); },
+          [&](size_t I, const Bitmap& Slice) {
+            Save(Files[I], Slice, nullptr);
+          },
           BandThreads(O, *S.Bands));
     } else {
-      Bitmap Slice, Padded;  // one buffer for every box
+      Bitmap Slice, Alpha, Padded, PaddedAlpha;  // one buffer each for every box
       const TColor Fill = O.Background.value_or(S.Picture.Pixel(0, 0));
       for (const TPlannedFile& P : Files) {
-        const Bitmap& Pixels = BoxPixels(S.Picture, AsBox(P.Frame), Slice);
-        // A trimmed slice is its frame alone; a padded one its canvas.
-        Save(P, O.Pad && P.Canvas != P.Frame
-                    ? PlaceOnCanvas(Pixels, P.Frame, P.Canvas, Fill, Padded)
-                    : Pixels);
+        const TSliceBox Frame = AsBox(P.Frame);
+        const Bitmap& Pixels = BoxPixels(S.Picture, Frame, Slice);
+        const Bitmap* Plane = BoxAlpha(Writer, Frame, Alpha);
+        // A trimmed slice is its frame alone; a padded one its canvas,
+        // transparent around the frame when the picture has transparency.
+        if (!O.Pad || P.Canvas == P.Frame) {
+          Save(P, Pixels, Plane);
+          continue;
+        }
+        Save(P, PlaceOnCanvas(Pixels, P.Frame, P.Canvas, Fill, Padded),
+             S.Alpha.Empty() ? nullptr
+                             : &PlaneOnCanvas(Pixels, Plane, P.Frame, P.Canvas,
+                                              Fill, PaddedAlpha));
       }
     }
   } catch (const TCutError& E) {
@@ -1239,7 +1293,7 @@ TCutDone Cut(const TCutOptions& O) {
     WriteSlices(O, S, Files, Boxes);
   }
   if (!Missing) Missing = MissingFromRow(S);
-  const TSourcePicture Picture{O.Image, S.Width, S.Height};
+  const TSourcePicture Picture{O.Image, S.Width, S.Height, !S.Alpha.Empty()};
   if (!O.Manifest.empty())
     Attempt("cannot write the manifest " + O.Manifest,
             [&] { WriteManifest(O.Manifest, Picture, Files); });

@@ -166,7 +166,7 @@ void WriteAtlas(const std::string& FileName, TAtlasFormat Format,
       {"meta",
        {{"app", "kerfa-cut"},
         {"image", RelativeTo(FileName, Source.FileName)},
-        {"format", "RGB888"},
+        {"format", Source.Transparent ? "RGBA8888" : "RGB888"},
         {"size", {{"w", Source.Width}, {"h", Source.Height}}},
         {"scale", "1"}}}};
   WriteJson(FileName, Atlas);

@@ -15,6 +15,7 @@ struct TSourcePicture {
   std::string FileName;
   int32_t Width = 0;
   int32_t Height = 0;
+  bool Transparent = false;  // whether it has an alpha plane
 };
 
 // {"source": {"file", "width", "height"}, "files": [{"file", "box", "name",

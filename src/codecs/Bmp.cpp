@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "AlphaCompose.h"
 #include "Ccitt.h"
 #include "Jpeg.h"
 #include "Png.h"
@@ -47,6 +48,7 @@ struct BmpHeader {
   uint32_t Compression = biRGB;
   uint32_t ColorsUsed = 0;
   std::array<uint32_t, 3> Masks{};  // red, green, blue
+  uint32_t AlphaMask = 0;           // with bit fields, from a header with one
   uint32_t OffBits = 0;             // where the pixel data begins
   uint32_t PaletteStart = 0;        // where the colour table begins
   uint32_t EntrySize = 4;
@@ -134,6 +136,8 @@ BmpHeader ReadHeader(ByteReader& R) {
     H.ColorsUsed = F.U32LE();
     F.Skip(4);  // important colours
     for (uint32_t& Mask : H.Masks) Mask = F.U32LE();
+    // Headers of 56 bytes and more give an alpha mask after the colours'.
+    const uint32_t AlphaMask = F.U32LE();
     // OS/2 2.x numbers Huffman 1D as 3 and RLE24 as 4. A 40-byte header
     // may be either kind; there the depth tells, since Windows' bit fields
     // need 16 or 32 bits and its embedded JPEG none.
@@ -150,11 +154,14 @@ BmpHeader ReadHeader(ByteReader& R) {
     if (Height == INT32_MIN) Fail(TCodecFailure::cfBadHeader);
     H.TopDown = Height < 0;
     H.Height = H.TopDown ? -Height : Height;
-    if (HeaderSize == kInfoHeaderSize &&
-        (H.Compression == biBitfields || H.Compression == biAlphaBitfields)) {
+    const bool BitFields =
+        H.Compression == biBitfields || H.Compression == biAlphaBitfields;
+    if (HeaderSize == kInfoHeaderSize && BitFields) {
       // The masks follow a 40-byte header (a fourth one for alpha).
       for (uint32_t& Mask : H.Masks) Mask = R.U32LE();
-      if (H.Compression == biAlphaBitfields) R.Skip(4);
+      if (H.Compression == biAlphaBitfields) H.AlphaMask = R.U32LE();
+    } else if (Windows && BitFields && HeaderSize >= 56) {
+      H.AlphaMask = AlphaMask;
     }
   }
   H.PaletteStart = uint32_t(R.Position());
@@ -244,6 +251,12 @@ int64_t StrideOf(const BmpHeader& H) {
   return (int64_t(H.Width) * H.BitCount + 31) / 32 * 4;
 }
 
+// Whether the pixels carry alpha: bit fields with an alpha mask.
+bool CarriesAlpha(const BmpHeader& H) {
+  return H.AlphaMask != 0 && (H.BitCount == 16 || H.BitCount == 32) &&
+         (H.Compression == biBitfields || H.Compression == biAlphaBitfields);
+}
+
 // Turns one stored row of an uncompressed file into 24-bit pixels (1-bit
 // rows are kept as bits).
 class RowDecoder {
@@ -257,7 +270,26 @@ class RowDecoder {
                    : std::array<uint32_t, 3>{0xFF0000, 0xFF00, 0xFF}),
         FRed(FMasks[0]),
         FGreen(FMasks[1]),
-        FBlue(FMasks[2]) {}
+        FBlue(FMasks[2]),
+        FAlpha(CarriesAlpha(H) ? H.AlphaMask : 0) {}
+
+  // The alpha of one stored row's pixels into the fourth bytes of Plane's
+  // row (its colours are set from Dst, the row as operator() made it);
+  // true when some alpha is not zero.
+  bool PutAlpha(std::span<const uint8_t> In, const uint8_t* Dst,
+                uint8_t* Plane) const {
+    const int Bytes = FHeader.BitCount / 8;
+    bool NonZero = false;
+    for (int32_t X = 0; X < FHeader.Width; ++X, Dst += 3, Plane += 4) {
+      const uint8_t* P = &In[size_t(X) * Bytes];
+      uint32_t V = P[0] | (uint32_t(P[1]) << 8);
+      if (Bytes == 4) V |= (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
+      std::copy_n(Dst, 3, Plane);
+      Plane[3] = FAlpha(V);
+      NonZero |= Plane[3] != 0;
+    }
+    return NonZero;
+  }
 
   void operator()(std::span<const uint8_t> In, uint8_t* Dst) const {
     const BmpHeader& H = FHeader;
@@ -311,18 +343,33 @@ class RowDecoder {
   BmpHeader FHeader;
   std::array<TColor, 256> FPalette;
   std::array<uint32_t, 3> FMasks;
-  Channel FRed, FGreen, FBlue;
+  Channel FRed, FGreen, FBlue, FAlpha;
 };
 
+// Alpha, when given and the pixels carry alpha, receives the alpha plane.
+// NOTE: a file whose alpha is zero everywhere is read as opaque, as the
+// common readers do: such files come from writers that leave the fourth
+// byte unset, not from pictures meant to be invisible.
 void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
-                        const std::array<TColor, 256>& Palette, Bitmap& Out) {
+                        const std::array<TColor, 256>& Palette, Bitmap& Out,
+                        Bitmap* Alpha) {
   const int64_t Stride = StrideOf(H);
   // NOTE: a pixel array cut short is an error, not a partial picture.
   if (Stride * H.Height > int64_t(R.Remaining()))
     Fail(TCodecFailure::cfTruncated);
   const RowDecoder Decode(H, Palette);
-  for (int32_t S = 0; S < H.Height; ++S)
-    Decode(R.Take(size_t(Stride)), Out.ScanLine(DestRow(H, S)));
+  Bitmap Plane;
+  if (Alpha && CarriesAlpha(H))
+    Plane = Bitmap::ForOverwrite(H.Width, H.Height, PixelFormat::pf32bit);
+  bool AnyAlpha = false;
+  for (int32_t S = 0; S < H.Height; ++S) {
+    const std::span<const uint8_t> Stored = R.Take(size_t(Stride));
+    const int32_t Y = DestRow(H, S);
+    Decode(Stored, Out.ScanLine(Y));
+    if (!Plane.Empty())
+      AnyAlpha |= Decode.PutAlpha(Stored, Out.ScanLine(Y), Plane.ScanLine(Y));
+  }
+  if (AnyAlpha) *Alpha = KeepIfTransparent(std::move(Plane));
 }
 
 // RLE8 and RLE4 as the Windows 3.x bitmap format defines them, and OS/2's
@@ -409,21 +456,25 @@ void DecodeHuffman(std::span<const uint8_t> Data, const BmpHeader& H,
 
 // A JPEG or PNG file in place of the pixels, read as such a file is; a
 // PNG's transparency is composed over white, as the program's PNG road does
-// before anything sets a background.
-Bitmap DecodeEmbedded(std::span<const uint8_t> Data, const BmpHeader& H) {
+// before anything sets a background, and its alpha plane kept.
+Bitmap DecodeEmbedded(std::span<const uint8_t> Data, const BmpHeader& H,
+                      Bitmap* Alpha) {
   if (H.OffBits > Data.size()) Fail(TCodecFailure::cfTruncated);
   const std::span<const uint8_t> File = Data.subspan(H.OffBits);
   if (H.Compression == biJPEG) return std::move(DecodeJpeg(File).Picture);
-  return std::move(DecodePng(File, clWhite).Picture);
+  TPngImage Png = DecodePng(File, clWhite);
+  if (Alpha) *Alpha = std::move(Png.Alpha);
+  return std::move(Png.Picture);
 }
 
 }  // namespace
 
-Bitmap DecodeBmp(std::span<const uint8_t> Data) {
+Bitmap DecodeBmp(std::span<const uint8_t> Data, Bitmap* Alpha) {
+  if (Alpha) *Alpha = Bitmap();
   ByteReader R(Data);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
-  if (Embedded(H)) return DecodeEmbedded(Data, H);
+  if (Embedded(H)) return DecodeEmbedded(Data, H, Alpha);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
 
   Bitmap Out = Bitmap::ForOverwrite(
@@ -441,7 +492,7 @@ Bitmap DecodeBmp(std::span<const uint8_t> Data) {
       DecodeHuffman(R.Take(R.Remaining()), H, Out);
       break;
     default:
-      DecodeUncompressed(R, H, Palette, Out);
+      DecodeUncompressed(R, H, Palette, Out, Alpha);
   }
   return Out;
 }
@@ -464,7 +515,7 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(FileReader& File) {
   ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
-  if (H.BitCount == 1 || Embedded(H) ||
+  if (H.BitCount == 1 || Embedded(H) || CarriesAlpha(H) ||
       (H.Compression != biRGB && H.Compression != biBitfields &&
        H.Compression != biAlphaBitfields))
     return nullptr;

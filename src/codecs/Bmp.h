@@ -19,11 +19,15 @@ namespace kerfa {
 // Huffman 1D, and a JPEG or PNG file in place of the pixels; bottom-up and
 // top-down. A 1-bit file becomes a pf1bit bitmap carrying the file's two
 // colours as its table (missing entries black); every other depth a pf24bit
-// bitmap, alpha dropped. Pixels a run-length stream never sets show
-// colour-table entry 0 (black without a table).
+// bitmap of the colours as stored, whatever their alpha. Alpha, when given,
+// receives the alpha plane (AlphaCompose.h) of a file with bit fields and an
+// alpha mask (a 40-byte header's ALPHABITFIELDS, a header of 56 bytes or
+// more), or of an embedded PNG, where some pixel is not opaque; a file whose
+// alpha is zero everywhere is opaque. Pixels a run-length stream never sets
+// show colour-table entry 0 (black without a table).
 // Fails with ECodecFailure: truncated pixel data, a broken header, an
 // unsupported variant or a picture too large.
-Bitmap DecodeBmp(std::span<const uint8_t> Data);
+Bitmap DecodeBmp(std::span<const uint8_t> Data, Bitmap* Alpha = nullptr);
 
 // A BMP file read a few rows at a time from the top, from the file itself,
 // for a caller that keeps only some rows: the rows are DecodeBmp's, byte for
@@ -32,7 +36,8 @@ class TBmpRowReader {
  public:
   // Reads and checks what precedes the pixels, and that the pixels are all
   // there. Null for a file this reader does not serve: run-length coded, 1
-  // bit per pixel (which DecodeBmp keeps at 1 bit), or not a regular file. A
+  // bit per pixel (which DecodeBmp keeps at 1 bit), with an alpha mask, or
+  // not a regular file. A
   // file DecodeBmp refuses fails with the same ECodecFailure. File is the
   // caller's, open, and must outlive the reader.
   static std::unique_ptr<TBmpRowReader> Open(FileReader& File);

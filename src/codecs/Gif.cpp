@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "codecs/BitWriter.h"
 #include "codecs/Lzw.h"
@@ -69,8 +71,12 @@ std::vector<int32_t> RowOrder(int32_t Height, bool Interlaced) {
   return Rows;
 }
 
+// The image's pixels; with a transparent colour, the alpha plane of its
+// pixels in Alpha (those of the transparent index alpha 0), empty when no
+// pixel has that index.
 Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
-                   const TColorTable& Table) {
+                   const TColorTable& Table, uint8_t TransparentIndex,
+                   Bitmap& Alpha) {
   const int MinCodeSize = In.U8();
   const std::vector<uint8_t> Codes = ReadSubBlocks(In);
   const int32_t Width = Control.Width;
@@ -95,6 +101,7 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
   Bitmap Image(Width, Height);
   const std::vector<int32_t> Rows = RowOrder(Height, Control.Interlaced);
   size_t Next = 0;
+  bool AnyTransparent = false;
   for (const int32_t Y : Rows) {
     uint8_t* Pixel = Image.ScanLine(Y);
     for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3) {
@@ -106,6 +113,20 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
       Pixel[0] = Color.B;
       Pixel[1] = Color.G;
       Pixel[2] = Color.R;
+      AnyTransparent |= Control.Transparent && Index == TransparentIndex;
+    }
+  }
+  if (!AnyTransparent) return Image;
+  // The colours are the picture's; the alpha follows the indexes again.
+  Alpha = Bitmap::ForOverwrite(Width, Height, PixelFormat::pf32bit);
+  Next = 0;
+  for (const int32_t Y : Rows) {
+    const uint8_t* Pixel = Image.ScanLine(Y);
+    uint8_t* To = Alpha.ScanLine(Y);
+    for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3, To += 4) {
+      const uint8_t Index = Next < Indexes.size() ? Indexes[Next] : 0;
+      std::copy_n(Pixel, 3, To);
+      To[3] = Index == TransparentIndex ? 0 : 255;
     }
   }
   return Image;
@@ -462,7 +483,9 @@ bool ReadBlock(ByteReader& In, int32_t ImageIndex,
       Control.Interlaced = (Packed & 0x40) != 0;
       const TColorTable& Table = (Packed & 0x80) ? LocalTable : GlobalTable;
       Control.TransparentColor = TableEntry(Table, TransparentIndex);
-      Result.Image = DecodeImage(In, Control, Table);
+      Result.Alpha = Bitmap();
+      Result.Image =
+          DecodeImage(In, Control, Table, TransparentIndex, Result.Alpha);
     } else {
       In.U8();  // minimum code size
       SkipSubBlocks(In);
@@ -509,6 +532,37 @@ TGifReadResult DecodeGif(std::span<const uint8_t> Data, int32_t ImageIndex) {
   return Result;
 }
 
+namespace {
+
+// Source with each pixel that Alpha makes transparent replaced by the
+// colour of the last pixel shown before it (of the first one shown for
+// those before that), so that it adds no colour to a palette.
+Bitmap WithoutHidden(const Bitmap& Source, const Bitmap& Alpha) {
+  Bitmap Shown = Source;
+  std::optional<TBGR> Stand;
+  std::vector<std::pair<int32_t, int32_t>> Before;
+  for (int32_t Y = 0; Y < Shown.Height(); ++Y) {
+    uint8_t* Pixel = Shown.ScanLine(Y);
+    const uint8_t* A = Alpha.ScanLine(Y) + 3;
+    for (int32_t X = 0; X < Shown.Width(); ++X, Pixel += 3, A += 4) {
+      if (*A != 0) {
+        Stand = TBGR{Pixel[0], Pixel[1], Pixel[2]};
+      } else if (Stand) {
+        Pixel[0] = Stand->B;
+        Pixel[1] = Stand->G;
+        Pixel[2] = Stand->R;
+      } else {
+        Before.emplace_back(X, Y);
+      }
+    }
+  }
+  if (Stand)
+    for (const auto& [X, Y] : Before) Shown.SetPixel(X, Y, BGRToColor(*Stand));
+  return Shown;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
                                const TGifWriteOptions& Options) {
   Bitmap Converted;
@@ -536,11 +590,20 @@ std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
   Out.U8(0);     // background index
   Out.U8(0);     // pixel aspect ratio
 
-  // Palette index k is written as k + 1: entry 0 holds the background.
+  // Palette index k is written as k + 1: entry 0 holds the background,
+  // and the pixels an alpha plane makes transparent.
+  const Bitmap* Alpha = Options.Alpha;
+  const auto Hidden = [&](int32_t X, int32_t Y) {
+    return Alpha && Alpha->ScanLine(Y)[size_t(X) * 4 + 3] == 0;
+  };
   std::array<uint8_t, 768> Table{};
   std::vector<uint8_t> Indexes(size_t(Width) * size_t(Height));
   {
-    TOctreeQuantizer Quantizer(Source, 255);
+    // Transparent pixels take no colour of the palette: the tree is built
+    // without them (each stands in as the colour of a pixel shown).
+    Bitmap Shown;
+    if (Alpha) Shown = WithoutHidden(Source, *Alpha);
+    TOctreeQuantizer Quantizer(Alpha ? Shown : Source, 255);
     // NOTE: a tree that cannot be allocated would leave every pixel
     // without a colour; that is reported rather than written.
     if (!Quantizer.BuildTree()) throw std::bad_alloc();
@@ -551,10 +614,15 @@ std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
     for (int32_t Y = 0; Y < Height; ++Y) {
       const uint8_t* Pixel = Source.ScanLine(Y);
       for (int32_t X = 0; X < Width; ++X, Pixel += 3)
-        *Index++ =
-            uint8_t(Quantizer.IndexOf(TBGR{Pixel[0], Pixel[1], Pixel[2]}) + 1);
+        *Index++ = Hidden(X, Y) ? 0
+                                : uint8_t(Quantizer.IndexOf(TBGR{
+                                              Pixel[0], Pixel[1], Pixel[2]}) +
+                                          1);
     }
   }
+  const bool Transparent =
+      Options.Transparent ||
+      std::find(Indexes.begin(), Indexes.end(), 0) != Indexes.end();
   Table[0] = Options.Background.R;
   Table[1] = Options.Background.G;
   Table[2] = Options.Background.B;
@@ -563,7 +631,7 @@ std::vector<uint8_t> EncodeGif(const Bitmap& Picture,
   Out.U8(0x21);
   Out.U8(0xF9);
   Out.U8(4);
-  Out.U8(Options.Transparent ? 9 : 8);  // disposal 2: restore to background
+  Out.U8(Transparent ? 9 : 8);  // disposal 2: restore to background
   Out.U16LE(Options.Delay);
   Out.U8(0);  // transparent index
   Out.U8(0);

@@ -38,8 +38,11 @@ struct TGifGraphicControl {
 
 struct TGifReadResult {
   // The requested image at its own size, 24 bits; empty when the file holds
-  // fewer images.
+  // fewer images. Pixels of the transparent colour show that colour.
   std::optional<Bitmap> Image;
+  // The image's alpha plane (AlphaCompose.h) when it has a transparent
+  // colour and some pixel of it: alpha 0 there, 255 elsewhere; else empty.
+  Bitmap Alpha;
   // Image descriptors met in the whole file.
   int32_t ImageCount = 0;
   TGifScreen Screen;
@@ -63,10 +66,15 @@ struct TGifWriteOptions {
   // False: a run-length scheme that only emits codes any GIF LZW decoder
   // accepts; true: a conventional LZW compressor.
   bool UseLZW = false;
+  // The picture's alpha plane (AlphaCompose.h), or null: its pixels of alpha
+  // 0 are written as entry 0, made transparent whatever Transparent says;
+  // every other pixel as Source has it.
+  const Bitmap* Alpha = nullptr;
 };
 
 // A GIF89a file of Source (24 bits) with at most 255 quantized colours at
-// table entries 1..255.
+// table entries 1..255; entry 0 is transparent when Transparent is set or
+// the alpha plane hides a pixel.
 std::vector<uint8_t> EncodeGif(const Bitmap& Source,
                                const TGifWriteOptions& Options);
 

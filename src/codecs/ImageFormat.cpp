@@ -86,9 +86,10 @@ TDecodedImage WithResolution(Bitmap&& Picture, int32_t Horizontal,
   return Image;
 }
 
-TDecodedImage Plain(Bitmap&& Picture) {
+TDecodedImage Plain(Bitmap&& Picture, Bitmap&& Alpha = Bitmap()) {
   TDecodedImage Image;
   Image.Picture = std::move(Picture);
+  Image.Alpha = std::move(Alpha);
   return Image;
 }
 
@@ -97,7 +98,11 @@ TDecodedImage Plain(Bitmap&& Picture) {
 TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
   FileReader File(FileName);
   const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(File);
-  if (!Reader) return Plain(DecodeBmp(ReadFileBytes(FileName)));
+  if (!Reader) {
+    Bitmap Alpha;
+    Bitmap Picture = DecodeBmp(ReadFileBytes(FileName), &Alpha);
+    return Plain(std::move(Picture), std::move(Alpha));
+  }
   Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
   constexpr int32_t kRowsPerRead = 64;
   uint8_t* Rows[kRowsPerRead];
@@ -123,6 +128,7 @@ TDecodedImage DecodeTiffFile(const std::string& FileName, TColor Background) {
   TDecodedImage Image = WithResolution(std::move(Page.Picture),
                                        Page.XResolution, Page.YResolution);
   Image.PageCount = std::max(Page.PageCount, 1);
+  Image.Alpha = std::move(Page.Alpha);
   return Image;
 }
 
@@ -140,11 +146,14 @@ TDecodedImage DecodeGifFile(const std::string& FileName, TColor) {
                                     : Gif.Screen.Background);
   Image.PageCount = std::max(Gif.ImageCount, 1);
   if (Gif.Image) Image.Picture = std::move(*Gif.Image);
+  Image.Alpha = std::move(Gif.Alpha);
   return Image;
 }
 
 TDecodedImage DecodeTgaFile(const std::string& FileName, TColor) {
-  return Plain(DecodeTga(ReadFileBytes(FileName)));
+  Bitmap Alpha;
+  Bitmap Picture = DecodeTga(ReadFileBytes(FileName), &Alpha);
+  return Plain(std::move(Picture), std::move(Alpha));
 }
 
 TDecodedImage DecodeMetafileFile(const std::string& FileName, TColor) {
@@ -153,12 +162,16 @@ TDecodedImage DecodeMetafileFile(const std::string& FileName, TColor) {
 
 TDecodedImage DecodePngFile(const std::string& FileName, TColor Background) {
   TPngImage Png = DecodePng(ReadFileBytes(FileName), Background);
-  return WithResolution(std::move(Png.Picture), Png.HorizontalResolution,
-                        Png.VerticalResolution);
+  TDecodedImage Image = WithResolution(
+      std::move(Png.Picture), Png.HorizontalResolution, Png.VerticalResolution);
+  Image.Alpha = std::move(Png.Alpha);
+  return Image;
 }
 
 TDecodedImage DecodeWebPFile(const std::string& FileName, TColor Background) {
-  return Plain(DecodeWebP(ReadFileBytes(FileName), Background));
+  Bitmap Alpha;
+  Bitmap Picture = DecodeWebP(ReadFileBytes(FileName), Background, &Alpha);
+  return Plain(std::move(Picture), std::move(Alpha));
 }
 
 // ------------------------------------------------------------ headers
@@ -231,45 +244,46 @@ std::unique_ptr<TRowSource> OpenJpegRows(const std::string& FileName, TColor) {
 
 // ------------------------------------------------------------ writing
 
-void SaveBmpSlice(TImageIO& IO, const Bitmap& Picture,
+void SaveBmpSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap*,
                   const std::string& FileName, const TExportOptions&) {
   IO.SaveBmp(Picture, FileName);
 }
 
-void SaveJpegSlice(TImageIO& IO, const Bitmap& Picture,
+void SaveJpegSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap*,
                    const std::string& FileName, const TExportOptions& O) {
   IO.SaveJpeg(Picture, FileName, O.JpegQuality);
 }
 
-void SaveGifSlice(TImageIO& IO, const Bitmap& Picture,
+void SaveGifSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap* Alpha,
                   const std::string& FileName, const TExportOptions& O) {
   IO.SaveGif(Picture, FileName, O.GifInterlaced, 0, O.GifTransparent,
-             O.GifTransX, O.GifTransY);
+             O.GifTransX, O.GifTransY, Alpha);
 }
 
-void SavePcxSlice(TImageIO& IO, const Bitmap& Picture,
+void SavePcxSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap*,
                   const std::string& FileName, const TExportOptions&) {
   IO.SavePcx(Picture, FileName);
 }
 
-void SavePngSlice(TImageIO& IO, const Bitmap& Picture,
+void SavePngSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap* Alpha,
                   const std::string& FileName, const TExportOptions&) {
-  IO.SavePng(Picture, FileName);
+  IO.SavePng(Picture, FileName, Alpha);
 }
 
-void SaveWebPSlice(TImageIO& IO, const Bitmap& Picture,
+void SaveWebPSlice(TImageIO& IO, const Bitmap& Picture, const Bitmap* Alpha,
                    const std::string& FileName, const TExportOptions& O) {
   IO.SaveWebP(
       Picture, FileName,
       O.WebPLossy ? TWebPCompression::Lossy : TWebPCompression::Lossless,
-      O.JpegQuality);
+      O.JpegQuality, Alpha);
 }
 
-// Run-length encoded true colour; needs no holder.
-void SaveTgaSlice(TImageIO&, const Bitmap& Picture, const std::string& FileName,
-                  const TExportOptions&) {
+// Run-length encoded true colour, 32 bits with alpha for a slice with an
+// alpha plane; needs no holder.
+void SaveTgaSlice(TImageIO&, const Bitmap& Picture, const Bitmap* Alpha,
+                  const std::string& FileName, const TExportOptions&) {
   SaveEncoded(TImageFormat::ifTga, FileName,
-              [&] { return EncodeTga(Picture); });
+              [&] { return EncodeTga(Picture, Alpha); });
 }
 
 // ------------------------------------------------------------ the table
@@ -287,7 +301,7 @@ const std::vector<TFormatRow>& Rows() {
        false, true, false, "image/jpeg", "unrecognized JPEG", false, SniffJpeg,
        DecodeJpegFile, ReadJpegHeader, OpenJpegRows, SaveJpegSlice},
       {TImageFormat::ifGif, "GIF", "GIF", "*.gif", {".gif"}, dtGif, false, true,
-       false, "image/gif", "unrecognized GIF", true, SniffGif, DecodeGifFile,
+       true, "image/gif", "unrecognized GIF", true, SniffGif, DecodeGifFile,
        nullptr, nullptr, SaveGifSlice},
       // Slices named .tif receive BMP data: there is no TIFF writer.
       {TImageFormat::ifTiff, "TIFF", "TIFF", "*.tif", {".tif", ".tiff"}, dtTif,
@@ -295,13 +309,13 @@ const std::vector<TFormatRow>& Rows() {
        DecodeTiffFile, ReadTiffHeader, nullptr, nullptr},
       // TGA goes by the name's last four characters, and has no signature.
       {TImageFormat::ifTga, "TGA", "TGA", "*.tga", {".tga"}, dtTga, false,
-       false, false, "image/x-tga", "unrecognized TGA", false, nullptr,
+       false, true, "image/x-tga", "unrecognized TGA", false, nullptr,
        DecodeTgaFile, nullptr, nullptr, SaveTgaSlice},
       {TImageFormat::ifPng, "PNG", "PNG", "*.png", {".png"}, dtPng, false, true,
-       false, nullptr, "unrecognized PNG", false, SniffPng, DecodePngFile,
+       true, nullptr, "unrecognized PNG", false, SniffPng, DecodePngFile,
        ReadPngHeader, OpenPngRows, SavePngSlice},
       {TImageFormat::ifWebP, "WebP", "WebP", "*.webp", {".webp"}, dtWebP,
-       false, true, false, nullptr, "unrecognized WebP", false, SniffWebP,
+       false, true, true, nullptr, "unrecognized WebP", false, SniffWebP,
        DecodeWebPFile, ReadWebPFileHeader, nullptr, SaveWebPSlice},
       // Read only; its messages name an EMF as such (CodecFailureMessage).
       {TImageFormat::ifMetafile, "WMF", "Windows metafile", "*.wmf;*.emf",

@@ -75,9 +75,9 @@ struct TDecodedImage {
   // every row has some of its data but the file still ends early (the
   // later scans of a progressive JPEG). Nothing for a whole file.
   std::optional<int32_t> MissingFromRow;
-  // One byte a pixel, row after row, when the picture carries transparency;
-  // empty for an opaque one, which is every picture read today.
-  std::vector<uint8_t> Alpha;
+  // The alpha plane (codecs/AlphaCompose.h) of a picture with a pixel that
+  // is not opaque; empty for an opaque one.
+  Bitmap Alpha;
 };
 
 // A picture's size as its header gives it, read without its pixels.
@@ -88,7 +88,8 @@ struct TImageHeader {
 
 // A picture given row by row from the top, each row once: 3 bytes a pixel
 // (blue, green, red), no padding; the pixels those of the whole-picture
-// reader.
+// reader. Row readers serve opaque pictures only: a file that may carry
+// transparency is left to the whole-picture reader.
 class TRowSource {
  public:
   virtual ~TRowSource() = default;
@@ -125,7 +126,8 @@ struct TFormatRow {
   // Whether the holder's own writing, by the target's extension, writes
   // this format (else such a name receives BMP data).
   bool WrittenByName;
-  // Whether its pictures can keep transparency once written.
+  // Whether its files keep transparency: Save then writes a slice that
+  // has an alpha plane from it.
   bool KeepsAlpha;
   // Offered in the desktop's file manager when the user asks, and with
   // which type; empty when not.
@@ -136,7 +138,8 @@ struct TFormatRow {
   bool AnyLoadError;
   // True when Head, the file's first bytes, begins as this format does.
   bool (*Sniff)(std::span<const uint8_t> Head);
-  // The picture, transparent pixels composed over Background.
+  // The picture, transparent pixels composed over Background, with its
+  // alpha plane where it has one.
   TDecodedImage (*Decode)(const std::string& FileName, TColor Background);
   // The size its header gives, read the way its decoder reads it (through
   // the same library), so that a file whose header this accepts is one its
@@ -147,7 +150,9 @@ struct TFormatRow {
   std::unique_ptr<TRowSource> (*OpenRows)(const std::string& FileName,
                                           TColor Background);
   // Writes a slice in this format with the options; null when not written.
-  void (*Save)(TImageIO& IO, const Bitmap& Picture,
+  // Alpha is the slice's alpha plane, null for an opaque slice; a format
+  // that keeps no transparency writes Picture alone.
+  void (*Save)(TImageIO& IO, const Bitmap& Picture, const Bitmap* Alpha,
                const std::string& FileName, const TExportOptions& Options);
 };
 

@@ -111,11 +111,11 @@ void TImageIO::SetBackground(TColor Value) {
 void TImageIO::LoadImageFile(const std::string& FileName) {
   Bitmap* Target = AttachedBitmap();
   if (!Target) return;
-  InstallPicture(ReadImageFile(FileName), *Target);
+  InstallPicture(std::move(ReadImageFile(FileName).Picture), *Target);
 }
 
-Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
-  if (!FAttachedHolder) return Bitmap();
+TLoadedPicture TImageIO::ReadImageFile(const std::string& FileName) {
+  if (!FAttachedHolder) return {};
   TImageHolder& Holder = *FAttachedHolder;
   const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
   Holder.SetMissingFromRow(std::nullopt);
@@ -128,7 +128,8 @@ Bitmap TImageIO::ReadImageFile(const std::string& FileName) {
       Holder.SetVerticalResolution(Image.VerticalResolution);
     }
     if (Image.Background) SetBackground(*Image.Background);
-    return KeepBits(std::move(Image.Picture));
+    return TLoadedPicture{KeepBits(std::move(Image.Picture)),
+                          std::move(Image.Alpha)};
   });
 }
 
@@ -162,14 +163,15 @@ void TImageIO::SaveWebPFile(const std::string& FileName,
     SaveWebP(*Source, FileName, Compression, Quality);
 }
 
-void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName) {
+void TImageIO::SaveImage(const Bitmap& Picture, const std::string& FileName,
+                         const Bitmap* Alpha) {
   if (!FAttachedHolder) return;
   // Formats without a writer on this road (TIFF, TGA, metafiles), like any
   // name the table does not know, receive BMP data; the others are written
   // with the default options (JPEG quality 50, lossless WebP).
   const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
   if (Row.WrittenByName && Row.Save)
-    Row.Save(*this, Picture, FileName, TExportOptions{});
+    Row.Save(*this, Picture, Alpha, FileName, TExportOptions{});
   else
     SaveBmp(Picture, FileName);
 }
@@ -205,7 +207,7 @@ void TImageIO::SaveJpeg(const Bitmap& Picture, const std::string& FileName,
 
 void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
                        bool Interlaced, uint16_t Delay, bool Transparent,
-                       int32_t Left, int32_t Top) {
+                       int32_t Left, int32_t Top, const Bitmap* Alpha) {
   if (!FAttachedHolder) return;
   TGifWriteOptions Options;
   Options.Interlaced = Interlaced;
@@ -215,13 +217,18 @@ void TImageIO::SaveGif(const Bitmap& Picture, const std::string& FileName,
   Options.Left = Left;
   Options.Top = Top;
   Options.UseLZW = FUseLZW;
+  Options.Alpha = Alpha;
   SaveEncoded(TImageFormat::ifGif, FileName,
               [&] { return EncodeGif(Picture, Options); });
 }
 
-void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
+void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName,
+                       const Bitmap* Alpha) {
   if (!FAttachedHolder) return;
   SaveEncoded(TImageFormat::ifPng, FileName, [&] {
+    if (Alpha)
+      return EncodePngWithAlpha(*Alpha, FAttachedHolder->HorizontalResolution(),
+                                FAttachedHolder->VerticalResolution());
     Bitmap Wide;
     return EncodePng(At24Bits(Picture, Wide),
                      FAttachedHolder->HorizontalResolution(),
@@ -230,11 +237,12 @@ void TImageIO::SavePng(const Bitmap& Picture, const std::string& FileName) {
 }
 
 void TImageIO::SaveWebP(const Bitmap& Picture, const std::string& FileName,
-                        TWebPCompression Compression, int32_t Quality) {
+                        TWebPCompression Compression, int32_t Quality,
+                        const Bitmap* Alpha) {
   if (!FAttachedHolder) return;
   SaveEncoded(TImageFormat::ifWebP, FileName, [&] {
     Bitmap Wide;
-    return EncodeWebP(At24Bits(Picture, Wide), Compression, Quality);
+    return EncodeWebP(At24Bits(Picture, Wide), Compression, Quality, Alpha);
   });
 }
 

@@ -80,6 +80,16 @@ std::string EarlyEndText(const std::string& FileName, int32_t Height,
 // bilevel TIFF page's is black, white: set bits white).
 void ExpandOneBit(const Bitmap& Source, Bitmap& Target);
 
+// A picture as read for a caller that keeps it (the window, kerfa-cut).
+struct TLoadedPicture {
+  // 24 bits, or 1 bit with its table; transparent pixels composed over the
+  // background, as the holder's own bitmap would hold them.
+  Bitmap Picture;
+  // Its alpha plane (AlphaCompose.h) when some pixel is not opaque; empty
+  // for an opaque picture.
+  Bitmap Alpha;
+};
+
 // The image I/O dispatcher. It works on the bitmap of its attached holder;
 // with no holder attached every operation returns at once.
 class TImageIO {
@@ -100,9 +110,10 @@ class TImageIO {
   // Reads the file as LoadImageFile does (resolution and background
   // included) but gives the picture to the caller, the bitmap left as it
   // is: 24 bits, or 1 bit with the table (black, white) for a bilevel TIFF
-  // page or a 1-bit BMP, the colours LoadImageFile expands it into. Empty
+  // page or a 1-bit BMP, the colours LoadImageFile expands it into; with
+  // its alpha plane, which the holder's own bitmap does not keep. Empty
   // with no holder attached.
-  Bitmap ReadImageFile(const std::string& FileName);
+  TLoadedPicture ReadImageFile(const std::string& FileName);
   // Writes the bitmap, codec chosen by extension through the format table
   // (BMP for a name of a format written by no codec on this road, or of
   // none; JPEG at quality 50; WebP lossless).
@@ -125,17 +136,23 @@ class TImageIO {
   // resolution apply as above. The picture is 24 bits, or 1 bit standing
   // for the 24-bit picture of its table's colours: the files are those that
   // picture gives, BMP and PCX files of two colours written from its bits.
-  void SaveImage(const Bitmap& Picture, const std::string& FileName);
+  // Alpha, where given, is the picture's alpha plane: GIF, PNG and WebP
+  // files keep its transparency (SaveImage by the name's format), the
+  // others are written from Picture alone.
+  void SaveImage(const Bitmap& Picture, const std::string& FileName,
+                 const Bitmap* Alpha = nullptr);
   void SaveBmp(const Bitmap& Picture, const std::string& FileName);
   void SavePcx(const Bitmap& Picture, const std::string& FileName);
   void SaveJpeg(const Bitmap& Picture, const std::string& FileName,
                 int32_t Quality);
   void SaveGif(const Bitmap& Picture, const std::string& FileName,
                bool Interlaced, uint16_t Delay, bool Transparent, int32_t Left,
-               int32_t Top);
-  void SavePng(const Bitmap& Picture, const std::string& FileName);
+               int32_t Top, const Bitmap* Alpha = nullptr);
+  void SavePng(const Bitmap& Picture, const std::string& FileName,
+               const Bitmap* Alpha = nullptr);
   void SaveWebP(const Bitmap& Picture, const std::string& FileName,
-                TWebPCompression Compression, int32_t Quality);
+                TWebPCompression Compression, int32_t Quality,
+                const Bitmap* Alpha = nullptr);
 
  private:
   // The attached holder's bitmap at 24 bits; null when nothing is attached.

@@ -122,24 +122,29 @@ std::vector<uint8_t> Encode(spng_ihdr Header, const spng_plte* Palette,
   return File;
 }
 
+// 8-bit truecolour of a 24-bit picture, with alpha of an alpha plane.
 std::vector<uint8_t> EncodeTruecolour(const Bitmap& Picture, int32_t HRes,
                                       int32_t VRes) {
+  const bool Alpha = Picture.Format() == PixelFormat::pf32bit;
+  const size_t Channels = Alpha ? 4 : 3;
   const size_t Width = size_t(Picture.Width());
-  std::vector<uint8_t> Rows(Width * 3 * size_t(Picture.Height()));
+  std::vector<uint8_t> Rows(Width * Channels * size_t(Picture.Height()));
   uint8_t* Dst = Rows.data();
   for (int32_t Y = 0; Y < Picture.Height(); ++Y) {
     const uint8_t* Src = Picture.ScanLine(Y);
-    for (size_t X = 0; X < Width; ++X, Src += 3, Dst += 3) {
+    for (size_t X = 0; X < Width; ++X, Src += Channels, Dst += Channels) {
       Dst[0] = Src[2];
       Dst[1] = Src[1];
       Dst[2] = Src[0];
+      if (Alpha) Dst[3] = Src[3];
     }
   }
   spng_ihdr Header{};
   Header.width = uint32_t(Picture.Width());
   Header.height = uint32_t(Picture.Height());
   Header.bit_depth = 8;
-  Header.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+  Header.color_type =
+      Alpha ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
   return Encode(Header, nullptr, HRes, VRes, Rows);
 }
 
@@ -195,9 +200,11 @@ TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
                           SPNG_DECODE_TRNS));
 
   TPngImage Result;
+  const int32_t Width = int32_t(Header.width);
+  const int32_t Height = int32_t(Header.height);
   Result.Picture =
-      ComposeOver(Rgba, int32_t(Header.width), int32_t(Header.height),
-                  size_t(Header.width) * 4, Background);
+      ComposeOver(Rgba, Width, Height, size_t(Width) * 4, Background);
+  Result.Alpha = AlphaPlaneOf(Rgba, Width, Height, size_t(Width) * 4);
   spng_phys Phys{};
   if (spng_get_phys(Ctx, &Phys) == 0 && Phys.unit_specifier == 1) {
     Result.HorizontalResolution = DotsPerInch(Phys.ppu_x);
@@ -242,6 +249,14 @@ class TPngRows : public TRowSource {
     if (FHeader.interlace_method != SPNG_INTERLACE_NONE) return;
     CheckBitmapSize(FHeader.width, FHeader.height, PixelFormat::pf24bit);
     CheckPixelBudget(FHeader.width, FHeader.height);
+    // A file that can hold transparency is left to the whole-picture reader
+    // too: only it can tell whether a pixel is not opaque and keep an alpha
+    // plane, which rows of three bytes cannot carry.
+    spng_trns Trns{};
+    if (FHeader.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+        FHeader.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+        spng_get_trns(Ctx, &Trns) == 0)
+      return;
     spng_phys Phys{};
     if (spng_get_phys(Ctx, &Phys) == 0 && Phys.unit_specifier == 1) {
       FHorizontal = DotsPerInch(Phys.ppu_x);
@@ -330,6 +345,12 @@ std::vector<uint8_t> EncodePng(const Bitmap& Picture,
       EncodeTruecolour(Picture, HorizontalResolution, VerticalResolution);
   if (Indexed && Indexed->size() < Truecolour.size()) return *Indexed;
   return Truecolour;
+}
+
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& Alpha,
+                                        int32_t HorizontalResolution,
+                                        int32_t VerticalResolution) {
+  return EncodeTruecolour(Alpha, HorizontalResolution, VerticalResolution);
 }
 
 }  // namespace kerfa

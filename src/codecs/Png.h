@@ -17,14 +17,16 @@ namespace kerfa {
 
 struct TPngImage {
   Bitmap Picture;                    // 24 bits per pixel
+  Bitmap Alpha;                      // alpha plane (AlphaCompose.h), if any
   int32_t HorizontalResolution = 0;  // dots per inch; 0 without a pHYs in
   int32_t VerticalResolution = 0;    // metres
 };
 
 // Decodes a whole PNG file. Sixteen-bit samples keep their high byte; alpha
 // channels, tRNS colour keys and palette transparency are composed over
-// Background. Failures are ECodecFailure carrying libspng's status as
-// their code.
+// Background, and a picture with a pixel not opaque also gets its alpha
+// plane. Failures are ECodecFailure carrying libspng's status as their
+// code.
 TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background);
 
 enum class TPngLayout {
@@ -42,6 +44,12 @@ std::vector<uint8_t> EncodePng(const Bitmap& Picture,
                                int32_t VerticalResolution,
                                TPngLayout Layout = TPngLayout::Smallest);
 
+// A PNG file of an alpha plane (AlphaCompose.h): 8-bit truecolour with
+// alpha, every pixel as the plane holds it; resolutions as EncodePng's.
+std::vector<uint8_t> EncodePngWithAlpha(const Bitmap& Alpha,
+                                        int32_t HorizontalResolution,
+                                        int32_t VerticalResolution);
+
 // libspng's text for one of its status codes.
 std::string PngLibraryText(int32_t Code);
 
@@ -49,9 +57,10 @@ std::string PngLibraryText(int32_t Code);
 // nothing when the file does not begin as a PNG.
 std::optional<TImageHeader> ReadPngHeader(FileReader& File);
 
-// The PNG file row by row, its pixels those DecodePng gives (transparent
-// ones composed over Background), the file read as the rows are asked for;
-// nothing for an interlaced file. Failures as DecodePng's.
+// The PNG file row by row, its pixels those DecodePng gives, the file read
+// as the rows are asked for; nothing for an interlaced file, or one that
+// can carry transparency (an alpha channel or a tRNS chunk). Failures as
+// DecodePng's.
 std::unique_ptr<TRowSource> OpenPngRows(const std::string& FileName,
                                         TColor Background);
 

@@ -1,7 +1,9 @@
 #include "Targa.h"
 
 #include <algorithm>
+#include <array>
 
+#include "AlphaCompose.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 
@@ -32,8 +34,7 @@ PixelKind KindOf(uint8_t ImageType, uint8_t Depth) {
                                                        : PixelKind::pkNone;
     case 3:
     case 11:
-      // NOTE: 16-bit grey is a grey byte followed by an alpha byte; the
-      // alpha is dropped as it is for 32-bit true colour.
+      // 16-bit grey is a grey byte followed by an alpha byte.
       return Depth == 8 || Depth == 16 ? PixelKind::pkGrey : PixelKind::pkNone;
     default:
       return PixelKind::pkNone;
@@ -99,18 +100,31 @@ void ReadHeaderAndMap(ByteReader& In, TTargaImage& Image) {
   }
 }
 
+// Whether the pixels carry alpha: the descriptor's attribute bits say so
+// for 32-bit true colour (8 bits), 16-bit true colour (the top bit) and
+// 16-bit grey (the second byte).
+bool CarriesAlpha(const TTargaImage& Image) {
+  const PixelKind Kind = KindOf(Image.ImageType, Image.PixelDepth);
+  return Image.AttributeBits > 0 &&
+         ((Kind == PixelKind::pkTrue && Image.PixelDepth != 24) ||
+          (Kind == PixelKind::pkGrey && Image.PixelDepth == 16));
+}
+
 // Decodes the pixel data at In into Target (32 or 24 bits per pixel, sized
 // to the picture and white). The end of the data ends the decoding: rows
-// the file does not hold stay white.
+// the file does not hold stay white. The fourth byte of a 32-bit Target
+// takes the pixel's alpha where CarriesAlpha says the file has one.
 void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
   const PixelKind Kind = KindOf(Image.ImageType, Image.PixelDepth);
   if (Kind == PixelKind::pkNone) return;
   const size_t PixelBytes = Image.PixelDepth / 8;
   const size_t TargetBytes = size_t(BitsPerPixel(Target.Format()) / 8);
   const bool RunLength = Image.ImageType >= 9;
+  const bool Alpha = TargetBytes == 4 && CarriesAlpha(Image);
+  const size_t ValueBytes = Alpha ? 4 : 3;
 
-  // Reads one pixel value into Dest (blue, green, red); false at the end
-  // of the data.
+  // Reads one pixel value into Dest (blue, green, red, and alpha when the
+  // file has one); false at the end of the data.
   auto ReadPixel = [&](uint8_t* Dest) {
     if (In.Remaining() < PixelBytes) return false;
     const std::span<const uint8_t> S = In.Take(PixelBytes);
@@ -128,12 +142,14 @@ void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
           Dest[0] = P.B;
           Dest[1] = P.G;
           Dest[2] = P.R;
+          if (Alpha) Dest[3] = (S[1] & 0x80) ? 255 : 0;
         } else {
-          std::copy_n(S.begin(), 3, Dest);
+          std::copy_n(S.begin(), ValueBytes, Dest);
         }
         break;
       case PixelKind::pkGrey:
         Dest[0] = Dest[1] = Dest[2] = S[0];
+        if (Alpha) Dest[3] = S[1];
         break;
       case PixelKind::pkNone:
         break;
@@ -162,11 +178,11 @@ void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
     if (In.AtEnd()) return;
     const uint8_t Head = In.U8();
     const int64_t Count = (Head & 127) + 1;
-    uint8_t Value[3];
+    uint8_t Value[4];
     if (Head & 128) {
       if (!ReadPixel(Value)) return;
       for (int64_t K = 0; K < Count && Index < Total; ++K, ++Index)
-        std::copy_n(Value, 3, Place(Index));
+        std::copy_n(Value, ValueBytes, Place(Index));
     } else {
       for (int64_t K = 0; K < Count; ++K, ++Index)
         if (!ReadPixel(Index < Total ? Place(Index) : Value)) return;
@@ -189,16 +205,18 @@ void TTargaImage::LoadTgaData(std::span<const uint8_t> Data) {
 
 namespace {
 
-void PutPixel(const TBGR& P, ByteWriter& Out) {
-  Out.U8(P.B);
-  Out.U8(P.G);
-  Out.U8(P.R);
+// A pixel as the file stores it: blue, green, red, and alpha in 32 bits.
+using TPixelValue = std::array<uint8_t, 4>;
+
+void PutPixel(const TPixelValue& P, size_t Bytes, ByteWriter& Out) {
+  Out.Bytes(std::span<const uint8_t>(P.data(), Bytes));
 }
 
-// Appends one row of 3-byte pixels as run-length packets of at most 128
-// pixels. Two or more equal pixels make a run packet; other pixels gather
-// in a raw packet, which ends where a pair of equal pixels begins.
-void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
+// Appends one row of pixels of Bytes bytes as run-length packets of at most
+// 128 pixels. Two or more equal pixels make a run packet; other pixels
+// gather in a raw packet, which ends where a pair of equal pixels begins.
+void EncodeRow(const std::vector<TPixelValue>& Row, size_t Bytes,
+               ByteWriter& Out) {
   const size_t N = Row.size();
   size_t I = 0;
   while (I < N) {
@@ -206,7 +224,7 @@ void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
     while (I + Run < N && Run < 128 && Row[I + Run] == Row[I]) ++Run;
     if (Run >= 2) {
       Out.U8(uint8_t(128 + Run - 1));
-      PutPixel(Row[I], Out);
+      PutPixel(Row[I], Bytes, Out);
       I += Run;
       continue;
     }
@@ -215,7 +233,7 @@ void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
            !(End + 1 < N && Row[End] == Row[End + 1]))
       ++End;
     Out.U8(uint8_t(End - I - 1));
-    for (; I < End; ++I) PutPixel(Row[I], Out);
+    for (; I < End; ++I) PutPixel(Row[I], Bytes, Out);
   }
 }
 
@@ -223,23 +241,33 @@ void EncodeRow(const std::vector<TBGR>& Row, ByteWriter& Out) {
 
 std::vector<uint8_t> TTargaImage::SaveTgaData() const {
   if (ImageType != 2 && ImageType != 10) return {};
+  const bool Alpha = PixelDepth == 32;
+  const size_t Bytes = Alpha ? 4 : 3;
   ByteWriter Out;
   Out.Fill(0, 2);  // no image ID, no colour map
   Out.U8(ImageType);
   Out.Fill(0, 9);  // colour-map fields, X and Y origin
   Out.U16LE(uint16_t(Bitmap.Width()));
   Out.U16LE(uint16_t(Bitmap.Height()));
-  Out.U8(24);
-  Out.U8(0);  // bottom-left origin, no attribute bits
+  Out.U8(uint8_t(Bytes * 8));
+  Out.U8(Alpha ? 8 : 0);  // bottom-left origin, the alpha bits
 
-  std::vector<TBGR> Row(size_t(Bitmap.Width()));
+  // A 24-bit file's pixels leave their fourth byte 0, so that equal
+  // colours make one run.
+  const bool HasFourth = Bitmap.Format() == PixelFormat::pf32bit;
+  std::vector<TPixelValue> Row(size_t(Bitmap.Width()));
   for (int32_t Y = Bitmap.Height() - 1; Y >= 0; --Y) {
-    for (int32_t X = 0; X < Bitmap.Width(); ++X)
-      Row[X] = ColorToBGR(Bitmap.Pixel(X, Y));
+    for (int32_t X = 0; X < Bitmap.Width(); ++X) {
+      const TBGR P = ColorToBGR(Bitmap.Pixel(X, Y));
+      const uint8_t A = !Alpha      ? 0
+                        : HasFourth ? Bitmap.ScanLine(Y)[size_t(X) * 4 + 3]
+                                    : 255;
+      Row[X] = {P.B, P.G, P.R, A};
+    }
     if (ImageType == 10) {
-      EncodeRow(Row, Out);
+      EncodeRow(Row, Bytes, Out);
     } else {
-      for (const TBGR& P : Row) PutPixel(P, Out);
+      for (const TPixelValue& P : Row) PutPixel(P, Bytes, Out);
     }
   }
   return std::move(Out.Data());
@@ -265,20 +293,35 @@ kerfa::Bitmap TTargaImage::ToBitmap() const {
   return Result;
 }
 
-Bitmap DecodeTga(std::span<const uint8_t> Data) {
-  // Straight into a 24-bit picture, without the object's 32-bit bitmap.
+Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha) {
   TTargaImage Image;
   ByteReader In(Data);
   ReadHeaderAndMap(In, Image);
+  if (Alpha) Alpha->SetSize(0, 0);
+  if (Alpha && CarriesAlpha(Image)) {
+    // Into the alpha plane first; the picture is its colours.
+    Bitmap Plane(Image.Width, Image.Height, PixelFormat::pf32bit);
+    DecodePixels(In, Image, Plane);
+    Image.Bitmap = std::move(Plane);
+    Bitmap Picture = Image.ToBitmap();
+    *Alpha = KeepIfTransparent(std::move(Image.Bitmap));
+    return Picture;
+  }
+  // Straight into a 24-bit picture, without the object's 32-bit bitmap.
   Bitmap Picture(Image.Width, Image.Height, PixelFormat::pf24bit);
   DecodePixels(In, Image, Picture);
   return Picture;
 }
 
-std::vector<uint8_t> EncodeTga(const Bitmap& Picture) {
+std::vector<uint8_t> EncodeTga(const Bitmap& Picture, const Bitmap* Alpha) {
   TTargaImage Image;
   Image.ImageType = 10;
-  Image.AssignFromBitmap(Picture);
+  if (Alpha) {
+    Image.PixelDepth = 32;
+    Image.Bitmap = *Alpha;
+  } else {
+    Image.AssignFromBitmap(Picture);
+  }
   return Image.SaveTgaData();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Truevision TGA: reads colour-mapped, true-colour and grey images, raw or
-// run-length encoded (image types 1, 2, 3, 9, 10, 11); writes 24-bit true
-// colour, raw (type 2) or run-length encoded (type 10).
+// run-length encoded (image types 1, 2, 3, 9, 10, 11), with the alpha of
+// 32-bit and 16-bit pixels whose descriptor gives attribute bits; writes
+// 24-bit true colour, or 32-bit with alpha, raw (type 2) or run-length
+// encoded (type 10).
 #include <array>
 #include <cstdint>
 #include <span>
@@ -27,7 +29,8 @@ class TTargaImage {
   void LoadTgaData(std::span<const uint8_t> Data);
 
   // The file of Bitmap as ImageType says: 10 run-length, 2 raw; any other
-  // type gives no bytes.
+  // type gives no bytes. PixelDepth 32 writes the fourth bytes as alpha,
+  // any other 24-bit pixels.
   std::vector<uint8_t> SaveTgaData() const;
 
   // Bitmap sized to Source and filled with its pixels (Source is 24-bit).
@@ -55,13 +58,21 @@ class TTargaImage {
 
   std::array<TColorMapEntry, kColorMapCapacity> ColorMap{};
 
-  // 32 bits per pixel: blue, green, red and a fourth byte nobody uses.
+  // 32 bits per pixel: blue, green, red and the pixel's alpha where the
+  // file has one (the descriptor's attribute bits), else 255. A 32-bit
+  // file (PixelDepth 32) is written with that alpha, 8 attribute bits.
   kerfa::Bitmap Bitmap;
 };
 
-// The picture of a TGA file, 24 bits (TTargaImage::LoadTgaData).
-Bitmap DecodeTga(std::span<const uint8_t> Data);
-// A run-length encoded true-colour file (image type 10) of Picture.
-std::vector<uint8_t> EncodeTga(const Bitmap& Picture);
+// The picture of a TGA file, 24 bits (TTargaImage::LoadTgaData). Alpha,
+// when given, receives its alpha plane (AlphaCompose.h) where the file's
+// pixels carry alpha and some pixel is not opaque; else it is emptied. The
+// picture's colours are the file's, whatever their alpha.
+Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha = nullptr);
+// A run-length encoded true-colour file (image type 10) of Picture: 24
+// bits, or 32 bits with 8 bits of alpha from the alpha plane Alpha when one
+// is given.
+std::vector<uint8_t> EncodeTga(const Bitmap& Picture,
+                               const Bitmap* Alpha = nullptr);
 
 }  // namespace kerfa

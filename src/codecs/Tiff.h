@@ -13,6 +13,9 @@ struct TTiffPage {
   // pf1bit for bilevel pages (set bits white, whatever the file's
   // PhotometricInterpretation), else pf24bit.
   Bitmap Picture;
+  // The alpha plane (codecs/AlphaCompose.h) of a page with an alpha sample
+  // and a pixel not opaque, its colours straight; else empty.
+  Bitmap Alpha;
   int32_t PageCount = 0;
   // Dots per inch, truncated.
   int32_t XResolution = 0;

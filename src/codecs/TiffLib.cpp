@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/ByteStream.h"
 #include "common/CodecFailure.h"
@@ -106,6 +107,60 @@ tmsize_t AllocationLimit() {
 uint8_t OverBack(uint32_t Premultiplied, uint32_t Alpha, uint8_t Back) {
   return uint8_t(std::min<uint32_t>(
       255, Premultiplied + ((255 - Alpha) * Back + 127) / 255));
+}
+
+// A straight colour premultiplied as libtiff's RGBA reads do it.
+uint8_t Premultiply(uint32_t Straight, uint32_t Alpha) {
+  return uint8_t((Straight * Alpha + 127) / 255);
+}
+
+// A premultiplied colour made straight again: c * 255 / a, no more than
+// 255, as the common readers do it; nothing is left of a colour under
+// alpha 0.
+uint8_t Unpremultiply(uint32_t Premultiplied, uint32_t Alpha) {
+  if (Alpha == 0) return 0;
+  return uint8_t(std::min<uint32_t>(255, Premultiplied * 255 / Alpha));
+}
+
+// What the raster libtiff reads holds.
+enum class TRasterAlpha {
+  Premultiplied,  // associated alpha, or none (alpha 255 everywhere)
+  Straight,       // unassociated alpha, the colours as the file stores them
+};
+
+// Reads page 0 into Raster (Width x Height, top row first) as
+// TIFFReadRGBAImageOriented does, and tells what its colours are. libtiff
+// premultiplies unassociated alpha only for RGB pixels; those are read
+// with their alpha marked associated, which hands over the straight
+// colours the file stores (multiplying them again gives libtiff's own
+// raster exactly). Grey pixels with unassociated alpha come straight
+// anyway. False when libtiff refuses the page.
+bool ReadRaster(TIFF* Tiff, uint32_t Width, uint32_t Height, uint32_t* Raster,
+                TRasterAlpha& Alpha, bool& Remultiply, char (&Why)[1024]) {
+  TIFFRGBAImage Image;
+  if (!TIFFRGBAImageBegin(&Image, Tiff, 0, Why)) return false;
+  Alpha = Image.alpha == EXTRASAMPLE_UNASSALPHA ? TRasterAlpha::Straight
+                                                : TRasterAlpha::Premultiplied;
+  Remultiply =
+      Alpha == TRasterAlpha::Straight && Image.photometric == PHOTOMETRIC_RGB;
+  if (Remultiply) {
+    TIFFRGBAImageEnd(&Image);
+    uint16_t Count = 0;
+    uint16_t* Kinds = nullptr;
+    TIFFGetField(Tiff, TIFFTAG_EXTRASAMPLES, &Count, &Kinds);
+    std::vector<uint16_t> Marked(Kinds, Kinds + Count);
+    for (uint16_t& Kind : Marked)
+      if (Kind == EXTRASAMPLE_UNASSALPHA) Kind = EXTRASAMPLE_ASSOCALPHA;
+    if (!TIFFSetField(Tiff, TIFFTAG_EXTRASAMPLES, Count, Marked.data()) ||
+        !TIFFRGBAImageBegin(&Image, Tiff, 0, Why))
+      return false;
+  }
+  Image.req_orientation = ORIENTATION_TOPLEFT;
+  const int Ok =
+      TIFFRGBAImageGet(&Image, Raster + size_t(Height - Image.height) * Width,
+                       Width, Image.height);
+  TIFFRGBAImageEnd(&Image);
+  return Ok != 0;
 }
 
 // A file read through FileReader where only its header and first
@@ -214,24 +269,44 @@ TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,
   // fails to decode leaves its place so rather than failing the page.
   const size_t Pixels = size_t(Width) * Height;
   const std::unique_ptr<uint32_t[]> Raster(new uint32_t[Pixels]());
-  if (Pixels != 0 &&
-      !TIFFReadRGBAImageOriented(Tiff.get(), Width, Height, Raster.get(),
-                                 ORIENTATION_TOPLEFT, 0))
+  TRasterAlpha Kind = TRasterAlpha::Premultiplied;
+  bool Remultiply = false;
+  if (Pixels != 0 && !ReadRaster(Tiff.get(), Width, Height, Raster.get(), Kind,
+                                 Remultiply, Why)) {
+    if (Source.Error.empty()) Source.Error = Why;
     Refuse(TCodecFailure::cfBadHeader, Source.Error, "image data not valid");
+  }
 
-  const uint8_t BackR = GetRValue(Background);
-  const uint8_t BackG = GetGValue(Background);
-  const uint8_t BackB = GetBValue(Background);
+  const uint8_t Back[3] = {GetBValue(Background), GetGValue(Background),
+                           GetRValue(Background)};
   Page.Picture = Bitmap::ForOverwrite(int32_t(Width), int32_t(Height));
+  const bool Transparent =
+      std::any_of(Raster.get(), Raster.get() + Pixels,
+                  [](uint32_t P) { return TIFFGetA(P) != 255; });
+  if (Transparent)
+    Page.Alpha = Bitmap::ForOverwrite(int32_t(Width), int32_t(Height),
+                                      PixelFormat::pf32bit);
   for (uint32_t Y = 0; Y < Height; ++Y) {
     const uint32_t* Src = Raster.get() + size_t(Y) * Width;
     uint8_t* Dst = Page.Picture.ScanLine(int32_t(Y));
+    uint8_t* Plane = Transparent ? Page.Alpha.ScanLine(int32_t(Y)) : nullptr;
     for (uint32_t X = 0; X < Width; ++X, Dst += 3) {
       const uint32_t P = Src[X];
       const uint32_t A = TIFFGetA(P);
-      Dst[0] = OverBack(TIFFGetB(P), A, BackB);
-      Dst[1] = OverBack(TIFFGetG(P), A, BackG);
-      Dst[2] = OverBack(TIFFGetR(P), A, BackR);
+      const uint32_t Colours[3] = {TIFFGetB(P), TIFFGetG(P), TIFFGetR(P)};
+      for (int C = 0; C < 3; ++C) {
+        const uint32_t Stored =
+            Remultiply ? Premultiply(Colours[C], A) : Colours[C];
+        Dst[C] = OverBack(Stored, A, Back[C]);
+        if (Plane)
+          Plane[C] = Kind == TRasterAlpha::Straight
+                         ? uint8_t(Colours[C])
+                         : Unpremultiply(Colours[C], A);
+      }
+      if (Plane) {
+        Plane[3] = uint8_t(A);
+        Plane += 4;
+      }
     }
   }
   Page.PageCount =

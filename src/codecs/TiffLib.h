@@ -15,7 +15,8 @@ namespace kerfa {
 
 // Page 0 of the TIFF file held in Data, read by libtiff at 8 bits a
 // channel with its orientation applied, and composed over Background
-// where it is not opaque. Fails with ECodecFailure: too large before
+// where it is not opaque; such a page also gets its alpha plane, colours
+// of associated alpha made straight. Fails with ECodecFailure: too large before
 // anything is allocated, otherwise with libtiff's own words for why it
 // refused the file as the failure's detail.
 TTiffPage DecodeTiffWithLibtiff(std::span<const uint8_t> Data,

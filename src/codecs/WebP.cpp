@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "AlphaCompose.h"
@@ -22,8 +23,17 @@ struct TAnimDecoderFree {
   }
 };
 
+// The picture of RGBA rows, composed over Background, its alpha plane in
+// Alpha when the caller wants it.
+Bitmap FromRgba(std::span<const uint8_t> Rgba, int32_t Width, int32_t Height,
+                TColor Background, Bitmap* Alpha) {
+  const size_t Stride = size_t(Width) * 4;
+  if (Alpha) *Alpha = AlphaPlaneOf(Rgba, Width, Height, Stride);
+  return ComposeOver(Rgba, Width, Height, Stride, Background);
+}
+
 Bitmap FirstFrame(std::span<const uint8_t> Data, int32_t Width, int32_t Height,
-                  TColor Background) {
+                  TColor Background, Bitmap* Alpha) {
   WebPAnimDecoderOptions Options;
   if (!WebPAnimDecoderOptionsInit(&Options)) Invalid();
   Options.color_mode = MODE_RGBA;
@@ -39,9 +49,8 @@ Bitmap FirstFrame(std::span<const uint8_t> Data, int32_t Width, int32_t Height,
   uint8_t* Canvas = nullptr;
   int Timestamp = 0;
   if (!WebPAnimDecoderGetNext(Decoder.get(), &Canvas, &Timestamp)) Invalid();
-  const size_t Stride = size_t(Width) * 4;
-  return ComposeOver({Canvas, Stride * size_t(Height)}, Width, Height, Stride,
-                     Background);
+  return FromRgba({Canvas, size_t(Width) * 4 * size_t(Height)}, Width, Height,
+                  Background, Alpha);
 }
 
 }  // namespace
@@ -54,7 +63,8 @@ std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head) {
   return TImageHeader{Features.width, Features.height};
 }
 
-Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background) {
+Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background,
+                  Bitmap* Alpha) {
   WebPBitstreamFeatures Features;
   switch (WebPGetFeatures(Data.data(), Data.size(), &Features)) {
     case VP8_STATUS_OK:
@@ -72,23 +82,82 @@ Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background) {
   CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
   CheckPixelBudget(Width, Height);
   if (Features.has_animation)
-    return FirstFrame(Data, Width, Height, Background);
+    return FirstFrame(Data, Width, Height, Background, Alpha);
 
   const size_t Stride = size_t(Width) * 4;
   std::vector<uint8_t> Rgba(Stride * size_t(Height));
   if (!WebPDecodeRGBAInto(Data.data(), Data.size(), Rgba.data(), Rgba.size(),
                           int(Stride)))
     Invalid();
-  return ComposeOver(Rgba, Width, Height, Stride, Background);
+  return FromRgba(Rgba, Width, Height, Background, Alpha);
 }
 
+namespace {
+
+// libwebp's picture, its buffers freed with it.
+struct TOwnedPicture {
+  WebPPicture Picture{};
+  TOwnedPicture() {
+    if (!WebPPictureInit(&Picture)) throw std::bad_alloc();
+  }
+  ~TOwnedPicture() { WebPPictureFree(&Picture); }
+  TOwnedPicture(const TOwnedPicture&) = delete;
+  TOwnedPicture& operator=(const TOwnedPicture&) = delete;
+};
+
+int WriteToMemory(const uint8_t* Data, size_t Size, const WebPPicture* P) {
+  auto& Out = *static_cast<std::vector<uint8_t>*>(P->custom_ptr);
+  Out.insert(Out.end(), Data, Data + Size);
+  return 1;
+}
+
+// A file of the alpha plane Alpha: lossless keeping every pixel exactly,
+// the colours under transparent pixels too (libwebp's "exact"); lossy with
+// the alpha channel coded without loss and the colours at Quality.
+std::vector<uint8_t> EncodeWithAlpha(const Bitmap& Alpha,
+                                     TWebPCompression Compression,
+                                     int32_t Quality) {
+  WebPConfig Config;
+  const float Factor = Compression == TWebPCompression::Lossless
+                           ? 75.0f
+                           : float(std::clamp(Quality, 0, 100));
+  if (!WebPConfigPreset(&Config, WEBP_PRESET_DEFAULT, Factor))
+    throw std::bad_alloc();
+  if (Compression == TWebPCompression::Lossless) {
+    Config.lossless = 1;
+    Config.exact = 1;
+  } else {
+    Config.alpha_compression = 1;
+    Config.alpha_quality = 100;
+  }
+  TOwnedPicture Owned;
+  WebPPicture& Picture = Owned.Picture;
+  Picture.use_argb = Config.lossless;
+  Picture.width = Alpha.Width();
+  Picture.height = Alpha.Height();
+  std::vector<uint8_t> File;
+  Picture.writer = WriteToMemory;
+  Picture.custom_ptr = &File;
+  const uint8_t* Rows = Alpha.Height() > 0 ? Alpha.ScanLine(0) : nullptr;
+  // The encoder refuses what the format cannot hold, such as a picture
+  // without pixels.
+  if (!WebPPictureImportBGRA(&Picture, Rows, Alpha.RowBytes()) ||
+      !WebPEncode(&Config, &Picture))
+    throw ECodecFailure(TCodecFailure::cfUnsupported);
+  return File;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodeWebP(const Bitmap& Picture,
-                                TWebPCompression Compression, int32_t Quality) {
+                                TWebPCompression Compression, int32_t Quality,
+                                const Bitmap* Alpha) {
   const int32_t Width = Picture.Width();
   const int32_t Height = Picture.Height();
   if (Width > WEBP_MAX_DIMENSION || Height > WEBP_MAX_DIMENSION)
     throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slFormat,
                                   WEBP_MAX_DIMENSION);
+  if (Alpha) return EncodeWithAlpha(*Alpha, Compression, Quality);
   const uint8_t* Rows = Height > 0 ? Picture.ScanLine(0) : nullptr;
   uint8_t* Output = nullptr;
   const size_t Size =

@@ -17,16 +17,23 @@ namespace kerfa {
 std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head);
 
 // Decodes a WebP file; of an animation, its first frame as shown on the
-// canvas. Alpha is composed over Background. Failures are ECodecFailure.
-Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background);
+// canvas. Transparent pixels are composed over Background; Alpha, when
+// given, receives the picture's alpha plane (AlphaCompose.h), empty for an
+// opaque picture. Failures are ECodecFailure.
+Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background,
+                  Bitmap* Alpha = nullptr);
 
 enum class TWebPCompression { Lossless, Lossy };
 
-// A WebP file of the 24-bit Picture; Quality (0 to 100) serves lossy
-// coding only. Pictures wider or taller than 16383 pixels, the format's
-// limit, fail as too large (TSizeLimit::slFormat); a picture the encoder
-// refuses otherwise as cfUnsupported.
+// A WebP file of the 24-bit Picture, or of its alpha plane Alpha when one
+// is given: lossless then keeps every pixel of the plane exactly, the
+// colours under transparent pixels too; lossy keeps the alpha channel
+// exactly. Quality (0 to 100) serves lossy coding only. Pictures wider or
+// taller than 16383 pixels, the format's limit, fail as too large
+// (TSizeLimit::slFormat); a picture the encoder refuses otherwise as
+// cfUnsupported.
 std::vector<uint8_t> EncodeWebP(const Bitmap& Picture,
-                                TWebPCompression Compression, int32_t Quality);
+                                TWebPCompression Compression, int32_t Quality,
+                                const Bitmap* Alpha = nullptr);
 
 }  // namespace kerfa

@@ -139,10 +139,17 @@ void Bitmap::SetPixelFormat(PixelFormat Format) {
   *this = std::move(Converted);
 }
 
-void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
-                 int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
-                 int32_t DestX, int32_t DestY, int32_t DestWidth,
-                 int32_t DestHeight, const TRect& Clip) {
+namespace {
+
+// Nearest-pixel scaling as StretchCopy describes it: calls
+// Put(To, X, Y, From, Sx, Sy) for every destination pixel (X, Y; To its
+// row) inside Clip whose source pixel (Sx, Sy; From its row) lies inside
+// Source.
+template <class TPut>
+void ForEachStretched(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
+                      int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                      int32_t DestX, int32_t DestY, int32_t DestWidth,
+                      int32_t DestHeight, const TRect& Clip, TPut&& Put) {
   if (DestWidth <= 0 || DestHeight <= 0 || SrcWidth <= 0 || SrcHeight <= 0)
     return;
   const TRect T = Intersect(
@@ -157,11 +164,6 @@ void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
     Columns[size_t(X - T.Left)] =
         Sx >= 0 && Sx < Source.Width() ? int32_t(Sx) : -1;
   }
-  const bool To24 = Target.Format() == PixelFormat::pf24bit;
-  const bool Bytes24 = Source.Format() == PixelFormat::pf24bit && To24;
-  const bool Bits = Source.Format() == PixelFormat::pf1bit && To24;
-  const TBGR Colours[2] = {ColorToBGR(Source.Palette()[0]),
-                           ColorToBGR(Source.Palette()[1])};
   for (int32_t Y = T.Top; Y < T.Bottom; ++Y) {
     const int64_t Sy = SrcY + int64_t(Y - DestY) * SrcHeight / DestHeight;
     if (Sy < 0 || Sy >= Source.Height()) continue;
@@ -169,19 +171,61 @@ void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
     uint8_t* To = Target.ScanLine(Y);
     for (int32_t X = T.Left; X < T.Right; ++X) {
       const int32_t Sx = Columns[size_t(X - T.Left)];
-      if (Sx < 0) continue;
-      if (Bytes24) {
-        std::memcpy(To + size_t(X) * 3, From + size_t(Sx) * 3, 3);
-      } else if (Bits) {
-        const TBGR& C = Colours[(From[Sx >> 3] >> (7 - (Sx & 7))) & 1];
-        To[size_t(X) * 3] = C.B;
-        To[size_t(X) * 3 + 1] = C.G;
-        To[size_t(X) * 3 + 2] = C.R;
-      } else {
-        Target.SetPixel(X, Y, Source.Pixel(Sx, int32_t(Sy)));
-      }
+      if (Sx >= 0) Put(To, X, Y, From, Sx, int32_t(Sy));
     }
   }
+}
+
+}  // namespace
+
+void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
+                 int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                 int32_t DestX, int32_t DestY, int32_t DestWidth,
+                 int32_t DestHeight, const TRect& Clip) {
+  const bool To24 = Target.Format() == PixelFormat::pf24bit;
+  const bool Bytes24 = Source.Format() == PixelFormat::pf24bit && To24;
+  const bool Bits = Source.Format() == PixelFormat::pf1bit && To24;
+  const TBGR Colours[2] = {ColorToBGR(Source.Palette()[0]),
+                           ColorToBGR(Source.Palette()[1])};
+  ForEachStretched(
+      Source, SrcX, SrcY, SrcWidth, SrcHeight, Target, DestX, DestY, DestWidth,
+      DestHeight, Clip,
+      [&](uint8_t* To, int32_t X, int32_t Y, const uint8_t* From, int32_t Sx,
+          int32_t Sy) {
+        if (Bytes24) {
+          std::memcpy(To + size_t(X) * 3, From + size_t(Sx) * 3, 3);
+        } else if (Bits) {
+          const TBGR& C = Colours[(From[Sx >> 3] >> (7 - (Sx & 7))) & 1];
+          To[size_t(X) * 3] = C.B;
+          To[size_t(X) * 3 + 1] = C.G;
+          To[size_t(X) * 3 + 2] = C.R;
+        } else {
+          Target.SetPixel(X, Y, Source.Pixel(Sx, Sy));
+        }
+      });
+}
+
+uint8_t CheckShade(int32_t X, int32_t Y) {
+  return ((X / kCheckSize + Y / kCheckSize) & 1) ? kCheckDark : kCheckLight;
+}
+
+void StretchOverChecks(const Bitmap& Plane, int32_t SrcX, int32_t SrcY,
+                       int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                       int32_t DestX, int32_t DestY, int32_t DestWidth,
+                       int32_t DestHeight, const TRect& Clip) {
+  if (Plane.Format() != PixelFormat::pf32bit ||
+      Target.Format() != PixelFormat::pf24bit)
+    return;
+  ForEachStretched(Plane, SrcX, SrcY, SrcWidth, SrcHeight, Target, DestX, DestY,
+                   DestWidth, DestHeight, Clip,
+                   [&](uint8_t* To, int32_t X, int32_t Y, const uint8_t* From,
+                       int32_t Sx, int32_t) {
+                     const uint8_t Back = CheckShade(X, Y);
+                     const uint8_t* P = From + size_t(Sx) * 4;
+                     uint8_t* Q = To + size_t(X) * 3;
+                     for (int C = 0; C < 3; ++C)
+                       Q[C] = BlendOver(P[C], P[3], Back);
+                   });
 }
 
 }  // namespace kerfa

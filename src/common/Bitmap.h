@@ -135,4 +135,22 @@ void StretchCopy(const Bitmap& Source, int32_t SrcX, int32_t SrcY,
                  int32_t DestX, int32_t DestY, int32_t DestWidth,
                  int32_t DestHeight, const TRect& Clip);
 
+// Transparent pixels are shown over a light checkerboard: squares of
+// kCheckSize pixels, kCheckLight where the square's column and row add up
+// to an even number, kCheckDark elsewhere, the first square's corner at
+// (0, 0) of what they are drawn on.
+inline constexpr int32_t kCheckSize = 8;
+inline constexpr uint8_t kCheckLight = 0xF0;
+inline constexpr uint8_t kCheckDark = 0xCC;
+// The grey of the checkerboard at (X, Y).
+uint8_t CheckShade(int32_t X, int32_t Y);
+
+// StretchCopy of an alpha plane (a 32-bit bitmap of straight colours with
+// each pixel's alpha as its fourth byte) onto the 24-bit Target, each pixel
+// composed (BlendOver) over the checkerboard laid on Target.
+void StretchOverChecks(const Bitmap& Plane, int32_t SrcX, int32_t SrcY,
+                       int32_t SrcWidth, int32_t SrcHeight, Bitmap& Target,
+                       int32_t DestX, int32_t DestY, int32_t DestWidth,
+                       int32_t DestHeight, const TRect& Clip);
+
 }  // namespace kerfa

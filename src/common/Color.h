@@ -27,4 +27,11 @@ constexpr TBGR ColorToBGR(TColor C) {
 }
 constexpr TColor BGRToColor(TBGR P) { return RGB(P.R, P.G, P.B); }
 
+// Colour over Back at Alpha (0 transparent, 255 opaque):
+// (a * c + (255 - a) * b) / 255, rounded to the nearest integer, so that an
+// opaque colour stays exactly as it is.
+constexpr uint8_t BlendOver(uint8_t Colour, uint8_t Alpha, uint8_t Back) {
+  return uint8_t((Colour * Alpha + Back * (255 - Alpha) + 127) / 255);
+}
+
 }  // namespace kerfa

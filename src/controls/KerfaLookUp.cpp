@@ -72,9 +72,24 @@ void TKerfaLookUp::ShowPoint(int32_t X, int32_t Y) {
     C.Brush.Color = kOutsideColor;
     C.FillRect(TRect{FViewLeft, FViewTop, FViewLeft + FViewWidth,
                      FViewTop + FViewHeight});
-    C.StretchBlt(FViewLeft, FViewTop, FViewWidth, FViewHeight,
-                 FKerfaBox->SourceBitmap(), X - SourceWidth / 2,
-                 Y - SourceHeight / 2, SourceWidth, SourceHeight);
+    const kerfa::Bitmap& Alpha = FKerfaBox->SourceAlpha();
+    if (Alpha.Empty()) {
+      C.StretchBlt(FViewLeft, FViewTop, FViewWidth, FViewHeight,
+                   FKerfaBox->SourceBitmap(), X - SourceWidth / 2,
+                   Y - SourceHeight / 2, SourceWidth, SourceHeight);
+    } else if (FViewWidth > 0 && FViewHeight > 0) {
+      // Transparent pixels over the checkerboard, its squares laid from
+      // the view's corner; the rest keeps the neutral colour.
+      kerfa::Bitmap View(FViewWidth, FViewHeight);
+      TCanvas Fill(&View);
+      Fill.Brush.Style = TBrushStyle::bsSolid;
+      Fill.Brush.Color = kOutsideColor;
+      Fill.FillRect(TRect{0, 0, FViewWidth, FViewHeight});
+      StretchOverChecks(Alpha, X - SourceWidth / 2, Y - SourceHeight / 2,
+                        SourceWidth, SourceHeight, View, 0, 0, FViewWidth,
+                        FViewHeight, TRect{0, 0, FViewWidth, FViewHeight});
+      C.BitBlt(FViewLeft, FViewTop, FViewWidth, FViewHeight, &View, 0, 0);
+    }
   }
   C.Pen.Mode = TPenMode::pmNot;
   C.Pen.Style = TPenStyle::psSolid;

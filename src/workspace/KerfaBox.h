@@ -87,6 +87,9 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   void AssignImage(Bitmap& Source);
   // The picture at its own size: 24 bits, or 1 bit for a bilevel one.
   const Bitmap& SourceBitmap() const { return FSourceBitmap; }
+  // Its alpha plane (codecs/AlphaCompose.h), empty for an opaque picture:
+  // the view and the magnifier show such a picture over a checkerboard.
+  const Bitmap& SourceAlpha() const { return FSourceAlpha; }
   const Bitmap& ViewBitmap() const { return FViewBitmap; }
   bool IsEmpty() const { return FEmpty; }
 
@@ -250,8 +253,9 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // Bar ranges from the current size; positions set to 0 when Reset.
   void UpdateBarRanges(bool ResetPositions);
   void RescaleView();
-  // AssignImage's work on a picture that becomes the workspace's own.
-  void InstallImage(Bitmap&& Picture);
+  // AssignImage's work on a picture that becomes the workspace's own, with
+  // its alpha plane (empty for an opaque one).
+  void InstallImage(Bitmap&& Picture, Bitmap&& Alpha = Bitmap());
   void FireResize();
   // Screen position of image coordinate V on axis A, from the control's
   // edge; 64 bits, as lines from a grid file may lie anywhere.
@@ -296,6 +300,7 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   int32_t FEditLine = 0;
 
   Bitmap FSourceBitmap;
+  Bitmap FSourceAlpha;
   Bitmap FViewBitmap;
   double FZoomFactor = 1.0;
   int32_t FZoom = 100;

@@ -47,7 +47,7 @@ std::string TKerfaBox::NumberedFileName(int32_t Index) const {
 }
 
 TSliceWriter TKerfaBox::SliceWriter() const {
-  return {FSourceBitmap, ImageHolder, FDropType, FExportOptions};
+  return {FSourceBitmap, ImageHolder, FDropType, FExportOptions, &FSourceAlpha};
 }
 
 void TKerfaBox::ChooseTargetFile() {

@@ -59,7 +59,8 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
     return;
   }
   FSourceFileName = Name;
-  InstallImage(LoadPicture(Name, ImageHolder));
+  TLoadedPicture Picture = LoadPicture(Name, ImageHolder);
+  InstallImage(std::move(Picture.Picture), std::move(Picture.Alpha));
   // The picture is shown as far as the file holds it, and the user is told.
   if (ImageHolder)
     if (const std::optional<int32_t> Missing = ImageHolder->MissingFromRow())
@@ -71,9 +72,16 @@ void TKerfaBox::RescaleView() {
   const int32_t W = ToScreen(FSourceBitmap.Width());
   const int32_t H = ToScreen(FSourceBitmap.Height());
   FViewBitmap = Bitmap(W, H);
-  StretchCopy(FSourceBitmap, 0, 0, FSourceBitmap.Width(),
-              FSourceBitmap.Height(), FViewBitmap, 0, 0, W, H,
-              TRect{0, 0, W, H});
+  // A picture with transparency shows its straight colours over the
+  // checkerboard rather than over the background it was composed on.
+  if (!FSourceAlpha.Empty())
+    StretchOverChecks(FSourceAlpha, 0, 0, FSourceAlpha.Width(),
+                      FSourceAlpha.Height(), FViewBitmap, 0, 0, W, H,
+                      TRect{0, 0, W, H});
+  else
+    StretchCopy(FSourceBitmap, 0, 0, FSourceBitmap.Width(),
+                FSourceBitmap.Height(), FViewBitmap, 0, 0, W, H,
+                TRect{0, 0, W, H});
 }
 
 void TKerfaBox::FireResize() {
@@ -124,8 +132,9 @@ void TKerfaBox::AssignImage(Bitmap& Source) {
   InstallImage(Bitmap(Source));
 }
 
-void TKerfaBox::InstallImage(Bitmap&& Picture) {
+void TKerfaBox::InstallImage(Bitmap&& Picture, Bitmap&& Alpha) {
   FSourceBitmap = std::move(Picture);
+  FSourceAlpha = std::move(Alpha);
   // A bilevel picture stays at 1 bit (the view and the cut take it as it
   // is); any other depth is made 24 bits.
   if (FSourceBitmap.Format() != PixelFormat::pf1bit)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "codecs/AlphaCompose.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/ImageHolder.h"
@@ -79,9 +80,11 @@ void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice) {
                Slice.ScanLine(Y - R.Top));
     return;
   }
+  const size_t Bytes = size_t(BitsPerPixel(Source.Format()) / 8);
   for (int32_t Y = R.Top; Y < R.Bottom; ++Y)
     std::memcpy(Slice.ScanLine(Y - R.Top),
-                Source.ScanLine(Y) + size_t(R.Left) * 3, size_t(R.Width()) * 3);
+                Source.ScanLine(Y) + size_t(R.Left) * Bytes,
+                size_t(R.Width()) * Bytes);
 }
 
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box) {
@@ -100,19 +103,27 @@ const Bitmap& BoxPixels(const Bitmap& Source, const TSliceBox& Box,
   return Slice;
 }
 
+const Bitmap* BoxAlpha(const TSliceWriter& Writer, const TSliceBox& Box,
+                       Bitmap& Storage) {
+  if (!Writer.Alpha || Writer.Alpha->Empty()) return nullptr;
+  const Bitmap& Part = BoxPixels(*Writer.Alpha, Box, Storage);
+  return HasTransparency(Part) ? &Part : nullptr;
+}
+
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target) {
-  Bitmap Slice;
-  SaveSlice(Writer, BoxPixels(Writer.Source, Box, Slice), Target);
+  Bitmap Slice, Alpha;
+  SaveSlice(Writer, BoxPixels(Writer.Source, Box, Slice),
+            BoxAlpha(Writer, Box, Alpha), Target);
 }
 
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
-               const std::string& Target) {
+               const Bitmap* Alpha, const std::string& Target) {
   const TExportOptions& O = Writer.Options;
   const TFormatRow& Tga = FormatRow(TImageFormat::ifTga);
   if (ImageFormatOf(Target) == TImageFormat::ifTga) {
     TImageIO Detached;  // the TGA writer needs no holder
-    Tga.Save(Writer.Holder ? Writer.Holder->ImageIO() : Detached, Slice,
+    Tga.Save(Writer.Holder ? Writer.Holder->ImageIO() : Detached, Slice, Alpha,
              Target, O);
     return;
   }
@@ -137,9 +148,9 @@ void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
   // bitmap is not used as scratch.
   TImageIO& IO = Writer.Holder->ImageIO();
   if (Row->DropWritesByName)
-    IO.SaveImage(Slice, Target);
+    IO.SaveImage(Slice, Target, Alpha);
   else
-    Row->Save(IO, Slice, Target, O);
+    Row->Save(IO, Slice, Alpha, Target, O);
 }
 
 std::string OverlapReport(int64_t SlicePixels, int64_t Count, int32_t Width,
@@ -216,13 +227,14 @@ TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
   if (!Report.empty() && !Confirm(Report)) return {};
   TCutResult Result;
   Result.Outside = Outside;
-  Bitmap Slice;  // one buffer for every box
+  Bitmap Slice, Alpha;  // one buffer each for every box
   for (size_t N = 0; N < Chosen.size(); ++N) {
     const TSliceBox& B = Grid.Box(Chosen[N]);
     const std::string Target =
         B.UserNamed ? B.Name : NumberedFileName(FileName, Chosen[N]);
     try {
-      SaveSlice(Writer, BoxPixels(Writer.Source, B, Slice), Target);
+      SaveSlice(Writer, BoxPixels(Writer.Source, B, Slice),
+                BoxAlpha(Writer, B, Alpha), Target);
     } catch (const std::exception& E) {
       if (Chosen.size() == 1) throw;
       throw Exception(
@@ -234,13 +246,13 @@ TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
   return Result;
 }
 
-Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder) {
+TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder) {
   if (Holder) {
     // The picture comes to the caller, not through the holder's bitmap:
     // it is not kept twice, and a bilevel one stays at 1 bit.
     return Holder->ImageIO().ReadImageFile(FileName);
   }
-  return LoadPictureFile(FileName);
+  return {LoadPictureFile(FileName), Bitmap()};
 }
 
 }  // namespace kerfa

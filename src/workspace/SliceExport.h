@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "codecs/ImageFormat.h"
+#include "codecs/ImageHolder.h"
 #include "common/Bitmap.h"
 #include "workspace/Grid.h"
 
 namespace kerfa {
-
-class TImageHolder;
 
 // All of FileName but its last four characters, Index padded to four
 // digits (BoxNumberText), then those four characters: pic.bmp and 3 give
@@ -30,14 +29,17 @@ struct TSliceWriter {
   // The format code (TDropType) that chooses the writer.
   uint8_t DropType;
   const TExportOptions& Options;
+  // The source's alpha plane (codecs/AlphaCompose.h); null or empty for an
+  // opaque source.
+  const Bitmap* Alpha = nullptr;
 };
 
 // The box cut at the edges of a Width x Height picture.
 TRect ClampBox(const TSliceBox& Box, int32_t Width, int32_t Height);
 
 // The pixels of Box out of Source, the box cut at the picture's edges: of
-// a 1-bit Source a 1-bit slice with its table. The second form reuses
-// Slice's storage, as a cut of many boxes does.
+// a 1-bit Source a 1-bit slice with its table, of an alpha plane a plane.
+// The second form reuses Slice's storage, as a cut of many boxes does.
 Bitmap CopyBox(const Bitmap& Source, const TSliceBox& Box);
 void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 
@@ -46,16 +48,24 @@ void CopyBox(const Bitmap& Source, const TSliceBox& Box, Bitmap& Slice);
 const Bitmap& BoxPixels(const Bitmap& Source, const TSliceBox& Box,
                         Bitmap& Slice);
 
+// The box's part of the writer's alpha plane, in Storage or the plane
+// itself; null when the source is opaque or that part is: such a slice is
+// written as an opaque picture is.
+const Bitmap* BoxAlpha(const TSliceWriter& Writer, const TSliceBox& Box,
+                       Bitmap& Storage);
+
 // Writes one box to Target: TGA when Target's name says TGA, else by the
 // writer's format code. A code that names no format (dtNone) is an error
-// that names the formats written; nothing is written.
+// that names the formats written; nothing is written. A box with
+// transparency keeps it in the formats that keep it (PNG, WebP, TGA, GIF);
+// the others are written from the composed picture.
 void SaveBox(const TSliceWriter& Writer, const TSliceBox& Box,
              const std::string& Target);
 // Writes the pixels of a box, already cut out (24 bits, or 1 bit standing
-// for the 24-bit picture of its table's colours), as SaveBox does; the
-// writer's source plays no part.
+// for the 24-bit picture of its table's colours), with its alpha plane or
+// null (BoxAlpha), as SaveBox does; the writer's source plays no part.
 void SaveSlice(const TSliceWriter& Writer, const Bitmap& Slice,
-               const std::string& Target);
+               const Bitmap* Alpha, const std::string& Target);
 
 // How many times the picture's own pixels the slices of one cut may add up
 // to before the cut asks first. Lines lying on one another make the same
@@ -111,8 +121,9 @@ TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
                     const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
 // Reads a picture through the holder, which picks the codec by the name
-// (TImageIO::ReadImageFile: a two-colour picture at 1 bit with its table);
-// without a holder, a TGA name through the TGA reader and any other as BMP.
-Bitmap LoadPicture(const std::string& FileName, TImageHolder* Holder);
+// (TImageIO::ReadImageFile: a two-colour picture at 1 bit with its table,
+// and the alpha plane of a picture with transparency); without a holder, a
+// TGA name through the TGA reader and any other as BMP, opaque.
+TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder);
 
 }  // namespace kerfa

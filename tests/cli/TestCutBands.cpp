@@ -125,13 +125,13 @@ const TCase kCases[] = {
 };
 
 // Images the band road serves, and those it leaves to the whole picture.
-const char* const kBanded[] = {"pic.jpg",   "prog.jpg",    "short.jpg",
-                               "pic.bmp",   "topdown.bmp", "pal.bmp",
-                               "pic.png",   "alpha.png",   "deep.png",
-                               "grey.png"};
-// An interlaced PNG comes in passes; a PNG cut short would fail part way.
-const char* const kWhole[] = {"junk.jpg", "short.bmp", "inter.png",
-                              "short.png"};
+const char* const kBanded[] = {"pic.jpg", "prog.jpg",    "short.jpg",
+                               "pic.bmp", "topdown.bmp", "pal.bmp",
+                               "pic.png", "deep.png",    "grey.png"};
+// An interlaced PNG comes in passes; a PNG cut short would fail part way; a
+// PNG with an alpha channel keeps its transparency on the whole road only.
+const char* const kWhole[] = {"junk.jpg", "short.bmp", "inter.png", "short.png",
+                              "alpha.png"};
 
 struct CutBands : ::testing::Test {
   TempDir Dir;
@@ -169,8 +169,8 @@ struct CutBands : ::testing::Test {
           RunCommand(std::string(kConvert) + " " + ShellQuote(In + "/pic.jpg") +
                      " -interlace JPEG " + ShellQuote(In + "/prog.jpg")),
           0);
-    // Half-transparent pixels (composed over white, row by row as whole),
-    // 16-bit samples, grey, and seven interlaced passes.
+    // Half-transparent pixels, 16-bit samples, grey, and seven interlaced
+    // passes.
     const std::pair<const char*, const char*> Pngs[] = {
         {"alpha.png", "-alpha set -channel A -fx 'i/w' +channel"},
         {"deep.png", "-depth 16"},

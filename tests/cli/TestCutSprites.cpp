@@ -38,7 +38,19 @@ nlohmann::json ReadJson(const std::string& FileName) {
   return nlohmann::json::parse(Bytes.begin(), Bytes.end());
 }
 
-// 24 opaque frames of 48 x 48 (plasma, a different seed each), put by montage in
+// Every alpha the same, and every colour where the alpha is above 0 (a
+// fully transparent pixel has no colour to keep).
+bool SameRgba(const RgbaImage& A, const RgbaImage& B) {
+  if (A.Width != B.Width || A.Height != B.Height) return false;
+  for (size_t P = 0; P < A.Rgba.size(); P += 4)
+    if (A.Rgba[P + 3] != B.Rgba[P + 3] ||
+        (A.Rgba[P + 3] && !std::equal(&A.Rgba[P], &A.Rgba[P + 3], &B.Rgba[P])))
+      return false;
+  return true;
+}
+
+// 24 frames of 48 x 48 (plasma, a different seed each), each with a
+// transparent square in its middle, put by montage in
 // 6 columns and 4 rows, each with a border of 1 pixel, on transparency: 2
 // pixels between frames, 1 at the sheet's edges, 300 x 200 in all.
 struct SpriteSheet : ::testing::Test {
@@ -53,9 +65,13 @@ struct SpriteSheet : ::testing::Test {
     std::string Montage = kMontage;
     for (int I = 0; I < 24; ++I) {
       Frames.push_back(Dir.File("frame" + std::to_string(I) + ".png"));
+      // A transparent square in the middle of each frame.
       ASSERT_EQ(RunCommand(std::string(kConvert) + " -seed " +
                            std::to_string(I + 1) +
-                           " -size 48x48 plasma:fractal -alpha opaque " +
+                           " -size 48x48 plasma:fractal -alpha opaque "
+                           "\\( -size 48x48 xc:white -fill black -draw "
+                           "'rectangle 18,18 29,29' \\) -alpha off -compose "
+                           "CopyOpacity -composite " +
                            ShellQuote("PNG32:" + Frames.back())),
                 0);
       Montage += " " + ShellQuote(Frames.back());
@@ -75,7 +91,7 @@ struct SpriteSheet : ::testing::Test {
       const RgbaImage Frame = LoadRgba(Frames[I]);
       EXPECT_EQ(Written.Width, 48) << I;
       EXPECT_EQ(Written.Height, 48) << I;
-      EXPECT_TRUE(Written.Rgba == Frame.Rgba) << "frame " << I;
+      EXPECT_TRUE(SameRgba(Written, Frame)) << "frame " << I;
     }
   }
 };
@@ -261,6 +277,39 @@ TEST_F(CutContent, PadFillsEdgeTilesToTheTileSize) {
   EXPECT_EQ(Last["trimmed"], true);
 }
 
+TEST_F(CutContent, TransparentPixelsAreTheEmptyOnes) {
+  if (!std::filesystem::exists(kConvert))
+    GTEST_SKIP() << "ImageMagick is not installed";
+  // A red block on transparency, and a half-transparent one whose colour
+  // is that of the top-left pixel's.
+  const std::string Sheet = Dir.File("sheet.png");
+  ASSERT_EQ(RunCommand(std::string(kConvert) +
+                       " -size 40x20 xc:none -fill red -draw 'rectangle 3,4 "
+                       "9,8' -fill 'rgba(0,0,0,0.5)' -draw 'rectangle 30,10 "
+                       "31,11' " +
+                       ShellQuote("PNG32:" + Sheet)),
+            0);
+  const TRun Trimmed = RunCut({"--split", "2x1", "--trim", "--name", "t{n}",
+                               Sheet, Out.File("t.png")});
+  ASSERT_EQ(Trimmed.Status, 0) << Trimmed.Err;
+  EXPECT_EQ(FilesIn(Out.Path()), (std::vector<std::string>{"t0.png", "t1.png"}));
+  EXPECT_EQ(LoadRgba(Out.File("t0.png")).Width, 7);
+  const RgbaImage Half = LoadRgba(Out.File("t1.png"));
+  EXPECT_EQ(Half.Width, 2);
+  EXPECT_EQ(Half.Height, 2);
+
+  TempDir Padded;
+  const TRun Pad = RunCut({"--tile", "16x16", "--pad", "--name", "p{col}",
+                           "--boxes", "2", Sheet, Padded.File("p.png")});
+  ASSERT_EQ(Pad.Status, 0) << Pad.Err;
+  // The last tile is 8 x 16 of the picture and 8 columns of padding, which
+  // stays transparent.
+  const RgbaImage Tile = LoadRgba(Padded.File("p0.png"));
+  ASSERT_EQ(Tile.Width, 16);
+  for (int X : {0, 7, 8, 15})
+    EXPECT_EQ(Tile.Rgba[size_t(X) * 4 + 3], 0) << X;
+}
+
 TEST(FindSprites, RegionsTheirMergingAndOrder) {
   const struct {
     const char* What;
@@ -296,7 +345,7 @@ TEST(FindSprites, RegionsTheirMergingAndOrder) {
   };
   for (const auto& C : Cases) {
     const Bitmap B = Blocks(30, 16, C.Blocks);
-    const TContentTest Content(B, RGB(0, 0, 255), 0);
+    const TContentTest Content(B, nullptr, RGB(0, 0, 255), 0);
     EXPECT_EQ(FindSprites(Content, C.Merge), C.Sprites) << C.What;
   }
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/ControlFixture.h"
 #include "controls/KerfaLookUp.h"
 #include "workspace/KerfaBox.h"
+#include "workspace/WorkspaceFixture.h"
 
 namespace kerfa {
 namespace {
@@ -56,9 +58,14 @@ struct LookUp : test::ControlFixture {
 
   // The view around picture point (X, Y): a block of 83 div Zoom source
   // pixels from (X, Y) less half the block, each drawn as a square of
-  // about Zoom screen pixels; outside the picture the neutral colour; the
-  // middle column and row inverted (their crossing twice, so unchanged).
-  Bitmap Expected(int32_t X, int32_t Y, int32_t W, int32_t H) {
+  // about Zoom screen pixels (Shown gives source pixel Sx, Sy at view pixel
+  // Dx, Dy; by default the picture's colour); outside the picture the
+  // neutral colour; the middle column and row inverted (their crossing
+  // twice, so unchanged).
+  using TShown =
+      std::function<TColor(int32_t Sx, int32_t Sy, int32_t Dx, int32_t Dy)>;
+  Bitmap Expected(int32_t X, int32_t Y, int32_t W, int32_t H,
+                  const TShown& Shown = nullptr) {
     const int32_t Block = kViewSize / Loupe.Zoom();
     Bitmap B(kViewSize, kViewSize);
     for (int32_t Dy = 0; Dy < kViewSize; ++Dy)
@@ -66,7 +73,7 @@ struct LookUp : test::ControlFixture {
         const int32_t Sx = X - Block / 2 + Dx * Block / kViewSize;
         const int32_t Sy = Y - Block / 2 + Dy * Block / kViewSize;
         TColor C = Sx >= 0 && Sy >= 0 && Sx < W && Sy < H
-                       ? RGB(Sx, Sy, 77)
+                       ? (Shown ? Shown(Sx, Sy, Dx, Dy) : RGB(Sx, Sy, 77))
                        : TKerfaLookUp::kOutsideColor;
         if (Dx == kViewSize / 2) C = Inverted(C);
         if (Dy == kViewSize / 2) C = Inverted(C);
@@ -114,6 +121,42 @@ TEST_F(LookUp, ShowsTheEnlargedNeighbourhoodOfThePointWithAnInvertedCrosshair) {
       if (X < kViewLeft || Y < kViewTop || X >= kViewLeft + kViewSize ||
           Y >= kViewTop + kViewSize)
         ASSERT_EQ(Shown.Pixel(X, Y), Skin.Pixel(X, Y)) << X << ", " << Y;
+}
+
+// A picture with transparency: pixel (x, y) is RGB(x, y, 77) at alpha 0,
+// 100 and 255 in turn across; the loupe shows it over the light
+// checkerboard, squares of 8 view pixels from the view's corner.
+TEST_F(LookUp, ShowsTransparentPixelsOverTheCheckerboard) {
+  const int32_t W = 60, H = 40;
+  const uint8_t Alphas[3] = {0, 100, 255};
+  Bitmap Plane(W, H, PixelFormat::pf32bit);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      uint8_t* P = Plane.ScanLine(Y) + X * 4;
+      P[0] = 77;
+      P[1] = uint8_t(Y);
+      P[2] = uint8_t(X);
+      P[3] = Alphas[X % 3];
+    }
+  test::TempDir Dir;
+  TImageHolder Holder;
+  test::LoadTransparent(Box, Holder, Plane, Dir);
+  Form.ProcessPaint();
+  const TShown OverChecks = [&](int32_t Sx, int32_t Sy, int32_t Dx,
+                                int32_t Dy) {
+    const uint8_t Check = ((Dx / 8 + Dy / 8) % 2) ? 0xCC : 0xF0;
+    const uint8_t A = Alphas[Sx % 3];
+    auto Over = [&](int C) {
+      return uint8_t((C * A + Check * (255 - A) + 127) / 255);
+    };
+    return RGB(Over(Sx), Over(Sy), Over(77));
+  };
+  for (const int32_t Zoom : {1, 4}) {
+    Loupe.SetZoom(Zoom);
+    Loupe.ShowPoint(20, 30);
+    EXPECT_TRUE(SamePixels(View(), Expected(20, 30, W, H, OverChecks)))
+        << "zoom " << Zoom;
+  }
 }
 
 TEST_F(LookUp, WithoutAPictureTheViewIsNeutral) {

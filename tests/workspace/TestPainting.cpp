@@ -36,6 +36,50 @@ TEST_F(Painting, ShowsTheVisiblePartOfTheView) {
   EXPECT_EQ(Form.Framebuffer().Pixel(Box.Left() + 30, Box.Top()), Form.Color());
 }
 
+// A picture with transparency shows its colours over a light checkerboard
+// of squares 8 screen pixels wide at any zoom, laid from the view's corner;
+// opaque pixels show as they are.
+TEST_F(Painting, TransparentPixelsShowOverTheCheckerboard) {
+  const int32_t W = 30, H = 20;
+  // Alpha 0 on the left third, 128 in the middle, opaque on the right.
+  auto AlphaAt = [&](int32_t X) -> uint8_t {
+    return X < W / 3 ? 0 : X < 2 * W / 3 ? 128 : 255;
+  };
+  Bitmap Plane(W, H, PixelFormat::pf32bit);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      uint8_t* P = Plane.ScanLine(Y) + X * 4;
+      P[0] = 77;
+      P[1] = uint8_t(Y * 9);
+      P[2] = uint8_t(X * 7);
+      P[3] = AlphaAt(X);
+    }
+  TempDir Dir;
+  TImageHolder Holder;
+  LoadTransparent(Box, Holder, Plane, Dir);
+  for (const int32_t Zoom : {100, 300}) {
+    SCOPED_TRACE("zoom " + std::to_string(Zoom));
+    Box.SetZoom(Zoom);
+    Form.ProcessPaint();
+    const int32_t Scale = Zoom / 100;
+    ASSERT_EQ(Box.Width(), W * Scale);
+    for (int32_t Y = 0; Y < H * Scale; ++Y)
+      for (int32_t X = 0; X < W * Scale; ++X) {
+        const uint8_t Check = ((X / 8 + Y / 8) % 2) ? 0xCC : 0xF0;
+        const uint8_t A = AlphaAt(X / Scale);
+        auto Over = [&](int C) {
+          return uint8_t((C * A + Check * (255 - A) + 127) / 255);
+        };
+        ASSERT_EQ(At(X, Y),
+                  RGB(Over(X / Scale * 7), Over(Y / Scale * 9), Over(77)))
+            << X << ", " << Y;
+      }
+  }
+  // What is cut is the picture as read, composed over white: the
+  // checkerboard is the view's alone.
+  EXPECT_EQ(Box.SourceBitmap().Pixel(0, 0), clWhite);
+}
+
 TEST_F(Painting, DrawingALineTwiceRestoresTheView) {
   Show(Gradient(120, 90));
   Box.AddLine(Horizontal(40, 0, 120));

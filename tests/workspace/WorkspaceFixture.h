@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "GridFixture.h"
+#include "codecs/ImageHolder.h"
+#include "codecs/Png.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "platform/Form.h"
@@ -61,6 +63,18 @@ inline Bitmap Plain(int32_t W, int32_t H, TColor Color) {
   for (int32_t Y = 0; Y < H; ++Y)
     for (int32_t X = 0; X < W; ++X) B.SetPixel(X, Y, Color);
   return B;
+}
+
+// Loads the alpha plane Plane into Box as the program reads a picture with
+// transparency: from a PNG file written into Dir, through Holder.
+inline void LoadTransparent(TKerfaBox& Box, TImageHolder& Holder,
+                            const Bitmap& Plane, const TempDir& Dir) {
+  const std::string File = Dir.File("transparent.png");
+  WriteFileBytes(File, EncodePngWithAlpha(Plane, 0, 0));
+  Box.ImageHolder = &Holder;
+  Box.SetMaxWidth(240);
+  Box.SetMaxHeight(240);
+  Box.LoadImage(File);
 }
 
 struct WorkspaceFixture : ::testing::Test, GridLines {
