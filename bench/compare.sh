@@ -10,9 +10,11 @@
 # --scale DIV divides every side of the pictures by DIV (default 1: an
 # 8000 x 8000 JPEG and BMP, an 8000 x 6000 LZW TIFF, a 10000 x 14000 G4 TIFF,
 # a 2000 x 2000 photo); --scale 4 is a quick run. The sizes may also be set
-# one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000.
-# --only runs some of the works, named in a comma list of jpeg, lossless,
-# bmp, png, lzw, g4, gif, and makes only their inputs. --inputs DIR takes the inputs a --keep
+# one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000;
+# the batch work cuts BATCH=200 PNG pictures of BATCH_SIDE=1024 pixels a side
+# (divided by DIV too). --only runs some of the works, named in a comma list
+# of jpeg, lossless, bmp, png, lzw, g4, gif, batch, and makes only their
+# inputs. --inputs DIR takes the inputs a --keep
 # run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
 set -euo pipefail
@@ -22,7 +24,7 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
-ONLY=jpeg,lossless,bmp,png,lzw,g4,gif
+ONLY=jpeg,lossless,bmp,png,lzw,g4,gif,batch
 INPUTS=""
 while (($#)); do
   case "$1" in
@@ -32,7 +34,7 @@ while (($#)); do
     --keep) KEEP=1; shift ;;
     --only) ONLY="$2"; shift 2 ;;
     --inputs) INPUTS="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -51,6 +53,8 @@ LZW_H=${LZW_H:-$((6000 / SCALE))}
 G4_W=${G4_W:-$((10000 / SCALE))}
 G4_H=${G4_H:-$((14000 / SCALE))}
 PHOTO=${PHOTO:-$((2000 / SCALE))}
+BATCH=${BATCH:-200}
+BATCH_SIDE=${BATCH_SIDE:-$((1024 / SCALE))}
 
 # Pictures larger than the default pixel budget (the G4 page) are allowed.
 export KERFA_MAX_PIXELS=0
@@ -100,6 +104,17 @@ fi
 if wanted gif; then
   $CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
 fi
+if wanted batch; then
+  # Each picture a different part of the plasma, so that no two files are
+  # the same bytes.
+  mkdir -p "$IN/batch"
+  $CONVERT "$IN/plasma.png" -resize "$((BATCH_SIDE * 2))x$((BATCH_SIDE * 2))!" "${GRAIN[@]}" "$IN/batch-source.png"
+  for ((p = 0; p < BATCH; p++)); do
+    $CONVERT "$IN/batch-source.png" -crop "${BATCH_SIDE}x${BATCH_SIDE}+$((p * 7 % BATCH_SIDE))+$((p * 13 % BATCH_SIDE))" +repage \
+      -type TrueColor "PNG24:$IN/batch/p$(printf %03d $p).png"
+  done
+  rm -f "$IN/batch-source.png"
+fi
 fi
 
 TILE=$(((BIG + 9) / 10))
@@ -148,6 +163,16 @@ work g4 "${G4_W} x ${G4_H} G4 TIFF -> one BMP" \
 work gif "${PHOTO} x ${PHOTO} photo -> GIF" \
   kerfa-cut "'$CUT' '$IN/photo.jpg' '$OUT/t.gif'" \
   "ImageMagick" "$CONVERT '$IN/photo.jpg' '$OUT/m.gif'"
+
+BATCH_TILE=$(((BATCH_SIDE + 3) / 4))
+# Every picture in 4 x 4 PNG tiles: kerfa-cut over the folder two at a time,
+# and each tool started once per picture by a shell loop.
+each_picture() { echo "for f in '$IN'/batch/*.png; do b=\$(basename \$f .png); $1 || exit 1; done"; }
+work batch "${BATCH} pictures of ${BATCH_SIDE} x ${BATCH_SIDE} PNG -> 4 x 4 PNG tiles each" \
+  "kerfa-cut -j 2" "'$CUT' -j 2 --split 4x4 '$IN/batch' '$OUT/{stem}.png'" \
+  "kerfa-cut loop" "$(each_picture "'$CUT' --split 4x4 \$f '$OUT'/\$b.png")" \
+  "vips dzsave loop" "$(each_picture "vips dzsave \$f '$OUT'/\$b --depth one --tile-size $BATCH_TILE --overlap 0 --suffix .png")" \
+  "ImageMagick loop" "$(each_picture "$CONVERT \$f -crop 4x4@ +repage '$OUT'/\$b-%02d.png")"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 

@@ -5,10 +5,23 @@ _kerfa_cut()
     local cur prev words cword
     _init_completion || return
 
-    local valued='--grid --split --tile --lines --auto-tolerance --gutter
-        --save-grid --name --manifest --html --boxes --jpeg-quality
-        --gif-left --gif-top'
+    local valued='--grid --split --tile --lines --auto-tolerance --auto-depth
+        --gutter --offset --merge --background --tolerance --save-grid --name
+        --manifest --html --boxes --jpeg-quality --gif-left --gif-top -o -j'
+    # --atlas FORMAT FILE
+    if ((cword > 1)) && [[ ${words[cword - 2]} == --atlas ]]; then
+        _filedir json
+        return
+    fi
     case $prev in
+        --atlas)
+            COMPREPLY=($(compgen -W 'json-hash json-array' -- "$cur"))
+            return
+            ;;
+        -o)
+            _filedir -d
+            return
+            ;;
         --grid | --save-grid)
             _filedir grd
             return
@@ -21,8 +34,9 @@ _kerfa_cut()
             _filedir '@(htm|html)'
             return
             ;;
-        --split | --tile | --lines | --auto-tolerance | --gutter | --name | \
-            --boxes | --jpeg-quality | --gif-left | --gif-top)
+        --split | --tile | --lines | --auto-tolerance | --auto-depth | \
+            --gutter | --offset | --merge | --background | --tolerance | \
+            --name | --boxes | --jpeg-quality | --gif-left | --gif-top | -j)
             return
             ;;
     esac
@@ -35,17 +49,21 @@ _kerfa_cut()
             options_end=1
         elif [[ " ${valued//$'\n'/ } " == *" ${words[i]} "* ]]; then
             ((i++))
+        elif [[ ${words[i]} == --atlas ]]; then
+            ((i += 2))
         fi
     done
 
     if [[ ! $options_end && $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$valued --auto-grid --no-clobber --force --list
+        COMPREPLY=($(compgen -W "$valued --auto-grid --sprites --trim
+            --skip-empty --pad --atlas --no-clobber --force --list
             --webp-lossy --gif-interlaced --gif-transparent --lossless
             --lossless=snap --help
             --version --" -- "$cur"))
         return
     fi
     # IMAGE: a picture kerfa-cut reads; TARGET: a name in a format it writes.
+    # After the first picture either may come (several pictures).
     if ((positional == 0)); then
         _filedir '@(bmp|jpg|jpeg|tif|tiff|gif|pcx|tga|png|webp|wmf|emf)'
     elif ((positional == 1)); then

@@ -19,13 +19,15 @@ function __kerfa_cut_picture_given
     set -e tokens[1]
     set -l skip 0
     for t in $tokens
-        if test $skip = 1
-            set skip 0
+        if test $skip -gt 0
+            set skip (math $skip - 1)
             continue
         end
         switch $t
-            case --grid --split --tile --lines --auto-tolerance --gutter --save-grid --name --manifest --html --boxes --jpeg-quality --gif-left --gif-top
+            case --grid --split --tile --lines --auto-tolerance --auto-depth --gutter --offset --merge --background --tolerance --save-grid --name --manifest --html --boxes --jpeg-quality --gif-left --gif-top -o -j
                 set skip 1
+            case --atlas
+                set skip 2
             case '-*'
             case '*'
                 return 0
@@ -44,7 +46,19 @@ complete -c kerfa-cut -l tile -x -d 'Tiles of WxH pixels'
 complete -c kerfa-cut -l lines -x -d 'Full lines at rows (h) and columns (v)'
 complete -c kerfa-cut -l auto-grid -d 'Find the cut lines in the picture'
 complete -c kerfa-cut -l auto-tolerance -x -d 'Largest difference within one colour'
+complete -c kerfa-cut -l auto-depth -x -d 'Levels of tiles searched again'
+complete -c kerfa-cut -l sprites -d 'A box for each region that is not empty'
+complete -c kerfa-cut -l merge -x -d 'Regions this close are one box'
 complete -c kerfa-cut -l gutter -x -d 'Pixels between tiles'
+complete -c kerfa-cut -l offset -x -d 'Margin before the first column and row'
+complete -c kerfa-cut -l trim -d 'Cut each box to what it holds'
+complete -c kerfa-cut -l skip-empty -d 'Leave out boxes that hold nothing'
+complete -c kerfa-cut -l pad -d 'Pad edge tiles to the tile size'
+complete -c kerfa-cut -l background -x -d 'The colour of empty pixels, #RRGGBB'
+complete -c kerfa-cut -l tolerance -x -d 'Largest difference from the background'
+complete -c kerfa-cut -l atlas -x -a 'json-hash json-array' -d 'Also write a texture atlas (FORMAT FILE)'
+complete -c kerfa-cut -s o -x -a '(__fish_complete_directories)' -d 'Write into this folder'
+complete -c kerfa-cut -s j -x -d 'Pictures cut at a time'
 complete -c kerfa-cut -l save-grid -x -a '(__kerfa_cut_files grd)' -d 'Also save the grid'
 complete -c kerfa-cut -l name -x -d 'Name each file by a template'
 complete -c kerfa-cut -l no-clobber -d 'Write nothing when a file to write exists'

@@ -21,17 +21,18 @@ void SortDistinct(std::vector<int32_t>& V) {
 
 }  // namespace
 
-std::vector<TPlannedFile> PlanCut(const TGrid& Grid, bool Selected,
+std::vector<TPlannedFile> PlanCut(const std::vector<TCutBox>& Boxes,
                                   const std::string& Target,
                                   const TNameTemplate* Template) {
   std::vector<TPlannedFile> Plan;
   std::vector<int32_t> Tops, Lefts;
-  for (int32_t I = 0; I < Grid.BoxCount(); ++I) {
-    const TSliceBox& B = Grid.Box(I);
-    if (B.Selected != Selected) continue;
-    Plan.push_back({I, "", 0, 0});
-    Tops.push_back(B.Top);
-    Lefts.push_back(B.Left);
+  for (const TCutBox& C : Boxes) {
+    TPlannedFile P;
+    static_cast<TCutBox&>(P) = C;
+    P.Counter = int32_t(Plan.size());
+    Plan.push_back(P);
+    Tops.push_back(C.Box.Top);
+    Lefts.push_back(C.Box.Left);
   }
   SortDistinct(Tops);
   SortDistinct(Lefts);
@@ -47,16 +48,16 @@ std::vector<TPlannedFile> PlanCut(const TGrid& Grid, bool Selected,
       Dot == std::string::npos ? "" : Base.substr(Dot);
   const std::string Stem = Base.substr(0, Base.size() - Extension.size());
 
-  std::map<std::string, int32_t> Taken;
+  std::map<std::string, const TSliceBox*> Taken;
   for (TPlannedFile& P : Plan) {
-    const TSliceBox& B = Grid.Box(P.Index);
+    const TSliceBox& B = P.Box;
     P.Row = Rank(Tops, B.Top);
     P.Col = Rank(Lefts, B.Left);
     if (!Template) {
       P.FileName = B.UserNamed ? B.Name : NumberedFileName(Target, P.Index);
     } else {
       const std::string Name = Template->Expand(
-          {Stem, P.Index, B.Name, P.Row, P.Col, B.Left, B.Top,
+          {Stem, P.Index, P.Counter, B.Name, P.Row, P.Col, B.Left, B.Top,
            int64_t(B.Right) - B.Left, int64_t(B.Bottom) - B.Top});
       if (Name.empty() || Name.find('/') != std::string::npos)
         throw ECutPlan("the name template gives box " + B.Name + " the name '" +
@@ -64,9 +65,9 @@ std::vector<TPlannedFile> PlanCut(const TGrid& Grid, bool Selected,
                        (Folder.empty() ? "this folder" : Folder));
       P.FileName = Folder + Name + Extension;
     }
-    const auto [At, New] = Taken.emplace(P.FileName, P.Index);
+    const auto [At, New] = Taken.emplace(P.FileName, &B);
     if (!New)
-      throw ECutPlan("boxes " + Grid.Box(At->second).Name + " and " + B.Name +
+      throw ECutPlan("boxes " + At->second->Name + " and " + B.Name +
                      " would both be written to " + P.FileName);
   }
   return Plan;

@@ -51,15 +51,17 @@ std::vector<TPiece> Pieces(const std::vector<TPiece>& Tiles, int32_t Extent) {
   return Result;
 }
 
-std::vector<TPiece> SplitPieces(int32_t Extent, int32_t Count, int32_t Gutter,
-                                const char* Axis) {
-  const int64_t Room = int64_t(Extent) - int64_t(Count - 1) * Gutter;
+std::vector<TPiece> SplitPieces(int32_t Extent, int32_t Count, int32_t Offset,
+                                int32_t Gutter, const char* Axis) {
+  const int64_t Room =
+      int64_t(Extent) - 2 * int64_t(Offset) - int64_t(Count - 1) * Gutter;
   if (Count < 1 || Room < Count)
     throw EGridMaker(std::to_string(Count) + " " + Axis + " with gutters of " +
-                     std::to_string(Gutter) + " do not fit in " +
+                     std::to_string(Gutter) + " and margins of " +
+                     std::to_string(Offset) + " do not fit in " +
                      std::to_string(Extent) + " pixels");
   auto Share = [&](int32_t K) {
-    return BankersRound(double(K) * double(Room) / Count);
+    return Offset + BankersRound(double(K) * double(Room) / Count);
   };
   std::vector<TPiece> Tiles;
   for (int32_t K = 0; K < Count; ++K)
@@ -67,9 +69,14 @@ std::vector<TPiece> SplitPieces(int32_t Extent, int32_t Count, int32_t Gutter,
   return Pieces(Tiles, Extent);
 }
 
-std::vector<TPiece> TilePieces(int32_t Extent, int32_t Size, int32_t Gutter) {
+std::vector<TPiece> TilePieces(int32_t Extent, int32_t Size, int32_t Offset,
+                               int32_t Gutter, const char* Axis) {
+  if (Offset >= Extent)
+    throw EGridMaker("an offset of " + std::to_string(Offset) +
+                     " leaves no " + Axis + " in " + std::to_string(Extent) +
+                     " pixels");
   std::vector<TPiece> Tiles;
-  for (int64_t At = 0; At < Extent; At += int64_t(Size) + Gutter)
+  for (int64_t At = Offset; At < Extent; At += int64_t(Size) + Gutter)
     Tiles.push_back(
         {int32_t(At), int32_t(std::min<int64_t>(At + Size, Extent))});
   return Pieces(Tiles, Extent);
@@ -98,7 +105,9 @@ class TLineFinder {
         FTolerance(Tolerance),
         FGutters(Gutters) {}
 
-  void Find(const TRect& Area, bool Whole);
+  // Draws the lines found in Area and searches each tile they make, Depth
+  // levels deep; at depth 0 a tile is only told from a gutter.
+  void Find(const TRect& Area, bool Whole, int32_t Depth);
 
  private:
   // Whether the pixels from (X, Y), Count of them Step apart (3 bytes
@@ -147,7 +156,7 @@ std::vector<TPiece> TLineFinder::Runs(const TRect& Area, TLineKind Kind) const {
   return Result;
 }
 
-void TLineFinder::Find(const TRect& Area, bool Whole) {
+void TLineFinder::Find(const TRect& Area, bool Whole, int32_t Depth) {
   const TPiece RowSpan{Area.Top, Area.Bottom};
   const TPiece ColumnSpan{Area.Left, Area.Right};
   // A partial line is drawn with the pointer strictly inside the gap it
@@ -163,7 +172,8 @@ void TLineFinder::Find(const TRect& Area, bool Whole) {
     FGutters.Add(Area);
     return;
   }
-  if (Rows.size() == 1 && Columns.size() == 1) return;
+  // Past the depth asked for, a tile is only told from a gutter.
+  if (Depth < 1 || (Rows.size() == 1 && Columns.size() == 1)) return;
 
   if (Whole) {
     AppendTiles(FGrid, Columns, Rows, FGutters);
@@ -187,7 +197,8 @@ void TLineFinder::Find(const TRect& Area, bool Whole) {
 
   for (const TPiece& R : Rows)
     for (const TPiece& C : Columns)
-      if (!R.Gutter && !C.Gutter) Find({C.From, R.From, C.To, R.To}, false);
+      if (!R.Gutter && !C.Gutter)
+        Find({C.From, R.From, C.To, R.To}, false, Depth - 1);
 }
 
 }  // namespace
@@ -199,18 +210,23 @@ bool TGutters::Holds(const TSliceBox& Box) const {
   });
 }
 
-void MakeSplitGrid(TGrid& Grid, int32_t Cols, int32_t Rows, int32_t Gutter,
-                   TGutters& Gutters) {
-  AppendTiles(Grid, SplitPieces(Grid.Width(), Cols, Gutter, "columns"),
-              SplitPieces(Grid.Height(), Rows, Gutter, "rows"), Gutters);
+void MakeSplitGrid(TGrid& Grid, int32_t Cols, int32_t Rows,
+                   const TTileSpacing& S, TGutters& Gutters) {
+  AppendTiles(Grid,
+              SplitPieces(Grid.Width(), Cols, S.OffsetX, S.GutterX, "columns"),
+              SplitPieces(Grid.Height(), Rows, S.OffsetY, S.GutterY, "rows"),
+              Gutters);
 }
 
 void MakeTileGrid(TGrid& Grid, int32_t TileWidth, int32_t TileHeight,
-                  int32_t Gutter, TGutters& Gutters) {
+                  const TTileSpacing& S, TGutters& Gutters) {
   if (TileWidth < 1 || TileHeight < 1)
     throw EGridMaker("a tile needs at least one pixel each way");
-  AppendTiles(Grid, TilePieces(Grid.Width(), TileWidth, Gutter),
-              TilePieces(Grid.Height(), TileHeight, Gutter), Gutters);
+  AppendTiles(
+      Grid,
+      TilePieces(Grid.Width(), TileWidth, S.OffsetX, S.GutterX, "columns"),
+      TilePieces(Grid.Height(), TileHeight, S.OffsetY, S.GutterY, "rows"),
+      Gutters);
 }
 
 void MakeLineGrid(TGrid& Grid, const std::vector<TLineSpec>& Lines) {
@@ -231,9 +247,9 @@ void MakeLineGrid(TGrid& Grid, const std::vector<TLineSpec>& Lines) {
 }
 
 void MakeAutoGrid(TGrid& Grid, const Bitmap& Picture, int32_t Tolerance,
-                  TGutters& Gutters) {
+                  int32_t Depth, TGutters& Gutters) {
   TLineFinder(Grid, Picture, Tolerance, Gutters)
-      .Find({0, 0, Picture.Width(), Picture.Height()}, true);
+      .Find({0, 0, Picture.Width(), Picture.Height()}, true, Depth);
 }
 
 }  // namespace kerfa

@@ -44,16 +44,26 @@ struct TLineSpec {
 // Each maker appends lines to Grid, whose picture size is set, and records
 // its gutters in Gutters.
 
-// Cols x Rows tiles of equal size with Gutter pixels between them. What is
-// left after the gutters is shared as the window rounds: tile k starts at
-// round(k x room / count) plus k gutters, halves to the even neighbour.
-void MakeSplitGrid(TGrid& Grid, int32_t Cols, int32_t Rows, int32_t Gutter,
-                   TGutters& Gutters);
+// Where the tiles of a split or tiled grid lie: the margin before the first
+// column and row, and the gutters between columns and between rows.
+struct TTileSpacing {
+  int32_t OffsetX = 0;
+  int32_t OffsetY = 0;
+  int32_t GutterX = 0;
+  int32_t GutterY = 0;
+};
 
-// Tiles of TileWidth x TileHeight from the top-left corner, Gutter pixels
-// apart; the last column and row take what is left.
+// Cols x Rows tiles of equal size, a margin of the offset on both sides of
+// the picture and the gutters between them. What is left is shared as the
+// window rounds: tile k starts at the offset plus round(k x room / count)
+// plus k gutters, halves to the even neighbour.
+void MakeSplitGrid(TGrid& Grid, int32_t Cols, int32_t Rows,
+                   const TTileSpacing& Spacing, TGutters& Gutters);
+
+// Tiles of TileWidth x TileHeight from the offset, a gutter apart; the
+// last column and row take what is left.
 void MakeTileGrid(TGrid& Grid, int32_t TileWidth, int32_t TileHeight,
-                  int32_t Gutter, TGutters& Gutters);
+                  const TTileSpacing& Spacing, TGutters& Gutters);
 
 // Full lines at the given places, in the given order. A line on the edge
 // of the picture or given twice is refused.
@@ -63,10 +73,11 @@ void MakeLineGrid(TGrid& Grid, const std::vector<TLineSpec>& Lines);
 // across the whole picture, and runs of columns that are one colour down
 // it, become full lines at both sides of each run; inside each tile so
 // made the same search is repeated across that tile alone, with partial
-// lines. One colour means that in each of red, green and blue the values
-// differ by at most Tolerance. The runs are the gutters; a tile that is one
-// colour throughout is a gutter too.
+// lines, Depth searches deep in all (1: the whole picture's only). One
+// colour means that in each of red, green and blue the values differ by at
+// most Tolerance. The runs are the gutters; a tile that is one colour
+// throughout is a gutter too.
 void MakeAutoGrid(TGrid& Grid, const Bitmap& Picture, int32_t Tolerance,
-                  TGutters& Gutters);
+                  int32_t Depth, TGutters& Gutters);
 
 }  // namespace kerfa

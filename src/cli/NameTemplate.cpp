@@ -17,9 +17,10 @@ struct TFieldName {
 TNameTemplate::TNameTemplate(const std::string& Text) {
   // In the order of TField after fdText.
   static const TFieldName kFields[] = {
-      {"stem", false, 0}, {"index", true, 4}, {"name", false, 0},
-      {"row", true, 0},   {"col", true, 0},   {"x", true, 0},
-      {"y", true, 0},     {"w", true, 0},     {"h", true, 0}};
+      {"stem", false, 0}, {"index", true, 4}, {"n", true, 0},
+      {"name", false, 0}, {"row", true, 0},   {"col", true, 0},
+      {"x", true, 0},     {"y", true, 0},     {"w", true, 0},
+      {"h", true, 0}};
   std::string Literal;
   auto Flush = [&] {
     if (!Literal.empty()) FParts.push_back({TField::fdText, Literal, 0});
@@ -48,8 +49,8 @@ TNameTemplate::TNameTemplate(const std::string& Text) {
       ++Field;
     if (Field == int32_t(std::size(kFields)))
       throw ENameTemplate("no field {" + Name +
-                          "}: the fields are stem, index, name, row, col, x, "
-                          "y, w and h");
+                          "}: the fields are stem, index, n, name, row, col, "
+                          "x, y, w and h");
     int32_t Width = kFields[Field].DefaultWidth;
     if (Colon != std::string::npos) {
       const std::string W = Braced.substr(Colon + 1);
@@ -85,6 +86,9 @@ std::string TNameTemplate::Expand(const TNameFields& F) const {
         continue;
       case TField::fdIndex:
         Number = F.Index;
+        break;
+      case TField::fdCounter:
+        Number = F.Counter;
         break;
       case TField::fdRow:
         Number = F.Row;

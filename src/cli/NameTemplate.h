@@ -19,7 +19,8 @@ struct ENameTemplate : std::runtime_error {
 struct TNameFields {
   std::string Stem;  // the target's file name without folder and extension
   int32_t Index = 0;
-  std::string Name;  // the box's name
+  int32_t Counter = 0;  // the box's place among the boxes written, from 0
+  std::string Name;     // the box's name
   int32_t Row = 0;   // place of the box's top among the written boxes' tops
   int32_t Col = 0;   // and of its left among their lefts, from 0
   // 64 bits: a box from a grid file may span more than an int32.
@@ -39,6 +40,7 @@ class TNameTemplate {
     fdText,
     fdStem,
     fdIndex,
+    fdCounter,
     fdName,
     fdRow,
     fdCol,

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -15,8 +16,11 @@ namespace {
 
 class TModuleSvgRenderer : public ISvgRenderer {
  public:
+  // Pictures cut side by side may meet metafiles at once: the module is
+  // loaded once and draws one at a time.
   bool Render(std::string_view Svg, int32_t Width, int32_t Height,
               Bitmap& Target) override {
+    const std::lock_guard<std::mutex> Hold(FLock);
     const TDrawSvgFunction Draw = Load();
     return Draw(Svg.data(), Svg.size(), Width, Height,
                 Target.Empty() ? nullptr : Target.ScanLine(0), Target.Width(),
@@ -60,6 +64,7 @@ class TModuleSvgRenderer : public ISvgRenderer {
     return Reasons;
   }
 
+  std::mutex FLock;
   TDrawSvgFunction FDraw = nullptr;
   std::string FError;
 };

@@ -2,10 +2,19 @@
 // Running the real kerfa-cut from a test.
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "common/Geometry.h"
 #include "support/TestData.h"
+
+namespace kerfa {
+inline void PrintTo(const TRect& R, std::ostream* O) {
+  *O << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom
+     << ")";
+}
+}  // namespace kerfa
 
 namespace kerfa::test {
 

@@ -14,13 +14,6 @@
 #include "common/ByteStream.h"
 #include "workspace/WorkspaceFixture.h"
 
-namespace kerfa {
-inline void PrintTo(const TRect& R, std::ostream* O) {
-  *O << "(" << R.Left << ", " << R.Top << ", " << R.Right << ", " << R.Bottom
-     << ")";
-}
-}  // namespace kerfa
-
 namespace kerfa::test {
 namespace {
 
@@ -204,13 +197,24 @@ TEST_F(CutGrids, SplitsTilesAndLinesAreTheWindowsGrids) {
       {{"--tile", "16x12", "--gutter", "2"},
        {H(12), H(14), H(26), H(28), V(16), V(18), V(34), V(36)},
        Product({{0, 12}, {14, 26}, {28, 30}}, {{0, 16}, {18, 34}, {36, 42}})},
+      // A margin of the offset on both sides: 32 and 26 pixels left for the
+      // tiles, 10.67 -> 11 and 21.33 -> 21 across, 13 down.
+      {{"--split", "3x2", "--offset", "2,1", "--gutter", "3,2"},
+       {H(1), H(14), H(16), H(29), V(2), V(13), V(16), V(26), V(29), V(40)},
+       Product({{1, 14}, {16, 29}}, {{2, 13}, {16, 26}, {29, 40}})},
+      // Tiles from the offset; the last column and row take what is left.
+      {{"--tile", "16x12", "--offset", "3,2", "--gutter", "2,1"},
+       {H(2), H(14), H(15), H(27), H(28), V(3), V(19), V(21), V(37), V(39)},
+       Product({{2, 14}, {15, 27}, {28, 30}}, {{3, 19}, {21, 37}, {39, 42}})},
       // Boxes follow the order the lines are drawn in, not their places.
       {{"--lines", "h20,v30,h5"},
        {H(20), V(30), H(5)},
        Product({{0, 5}, {20, 30}, {5, 20}}, {{0, 30}, {30, 42}})},
   };
   for (const auto& C : Cases) {
-    SCOPED_TRACE(C.Args[0] + " " + C.Args[1]);
+    std::string Traced;
+    for (const std::string& A : C.Args) Traced += A + " ";
+    SCOPED_TRACE(Traced);
     const TCut Cut = CutList(Picture, C.Args);
     ASSERT_EQ(Cut.Run.Status, 0) << Cut.Run.Err;
     EXPECT_EQ(Written(Cut.Boxes), C.Tiles);
@@ -230,6 +234,9 @@ TEST_F(CutGrids, GridsThatCannotBeMadeAreRefused) {
   } Cases[] = {
       {{"--split", "3x2", "--gutter", "20"}, 1, "do not fit in 42 pixels"},
       {{"--split", "43x1"}, 1, "do not fit"},
+      {{"--split", "2x2", "--offset", "21,0", "--gutter", "0,0"}, 1,
+       "margins of 21 do not fit in 42 pixels"},
+      {{"--tile", "4x4", "--offset", "0,30"}, 1, "an offset of 30 leaves no rows"},
       {{"--split", "4"}, 2, "--split wants two whole numbers"},
       {{"--lines", "h30"}, 1, "line h30 is not inside the picture"},
       {{"--lines", "v0"}, 1, "line v0 is not inside"},
@@ -341,7 +348,12 @@ TEST_F(AutoGrid, BandsWithTilesOfTheirOwnWidthGetLinesOfTheirOwn) {
                        ShellQuote(Bottom) + " -background '#336699' -append " +
                        ShellQuote("bmp3:" + Sheet)),
             0);
-  const TCut Cut = CutList(Sheet, {"--auto-grid"});
+  // One level deep, only the lines across the whole sheet: two bands.
+  const TCut Bands = CutList(Sheet, {"--auto-grid"});
+  ASSERT_EQ(Bands.Run.Status, 0) << Bands.Run.Err;
+  EXPECT_EQ(Written(Bands.Boxes), (TTiles{{1, 1, 41, 11}, {1, 13, 41, 23}}));
+
+  const TCut Cut = CutList(Sheet, {"--auto-grid", "--auto-depth", "2"});
   ASSERT_EQ(Cut.Run.Status, 0) << Cut.Run.Err;
   EXPECT_EQ(Written(Cut.Boxes), (TTiles{{1, 1, 13, 11},
                                         {15, 1, 27, 11},

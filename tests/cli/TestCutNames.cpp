@@ -22,6 +22,7 @@ TEST(NameTemplate, FieldsAndWidths) {
   TNameFields F;
   F.Stem = "pic";
   F.Index = 7;
+  F.Counter = 3;
   F.Name = "Box0007";
   F.Row = 1;
   F.Col = 12;
@@ -35,6 +36,7 @@ TEST(NameTemplate, FieldsAndWidths) {
   } Cases[] = {
       {"{stem}_{index}", "pic_0007"},  // index: 4 digits unless told
       {"{index:2}-{index:6}", "07-000007"},
+      {"{n}_{n:3}", "3_003"},  // the counter: no width unless told
       {"{stem}_r{row:2}_c{col:2}", "pic_r01_c12"},
       {"{col:1}", "12"},  // a width pads, it never cuts
       {"{x},{y} {w}x{h}", "30,5 16x9"},
