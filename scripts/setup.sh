@@ -9,7 +9,7 @@ BUILD="${KERFA_BUILD_DIR:-$ROOT/build}"
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev libspng-dev libwebp-dev libtiff-dev
+  libjpeg62-turbo-dev libwmf-dev libemf2svg-dev libfontconfig-dev libspng-dev libwebp-dev libtiff-dev
   libgtest-dev libbenchmark-dev nlohmann-json3-dev
   imagemagick libtiff-tools giflib-tools netpbm libjpeg-turbo-progs python3-pil webp
   xvfb xauth xdotool x11-utils fonts-liberation2 libx11-dev

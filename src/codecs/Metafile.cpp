@@ -21,6 +21,17 @@ extern "C" {
 #include <libwmf/svg.h>
 }
 
+// libemf2svg ends its reading of every text record in glyph numbers
+// (ExtTextOut with ETO_GLYPH_INDEX) with FcFini(), which tears fontconfig
+// down for the whole process: the font database the window draws its own
+// text with, and a picture drawn on another thread, lose their fonts under
+// their feet, and fontconfig aborts the process on an assertion when
+// anything still holds its font caches. Fontconfig is set up once in this
+// process and lives until it ends; this definition stands in for the
+// library's for every caller in the process, libemf2svg included (the
+// linker exports it because libemf2svg refers to it).
+extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
+
 namespace kerfa {
 namespace {
 

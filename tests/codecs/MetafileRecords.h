@@ -267,9 +267,11 @@ inline std::vector<uint8_t> EmfAround(const ByteWriter& Body, uint32_t Records,
 }
 
 // MakeWmfWithPlacedText as an EMF: an EMR_EXTTEXTOUTW record with a dx
-// array.
+// array. Options are the record's ETO_ flags (ETO_GLYPH_INDEX, 0x10: the
+// "characters" are glyph numbers of the selected face).
 inline std::vector<uint8_t> MakeEmfWithPlacedText(const std::string& Text,
-                                                  int32_t Dx) {
+                                                  int32_t Dx,
+                                                  uint32_t Options = 0) {
   constexpr uint32_t kExtCreateFontIndirectW = 82, kSelectObject = 37,
                      kExtTextOutW = 84, kEof = 14;
   ByteWriter Body;
@@ -295,7 +297,7 @@ inline std::vector<uint8_t> MakeEmfWithPlacedText(const std::string& Text,
   Body.U32LE(1);           // GM_COMPATIBLE
   Body.U32LE(0x3F800000);  // 1.0f
   Body.U32LE(0x3F800000);
-  for (uint32_t V : {10u, 10u, uint32_t(Text.size()), StringAt, 0u})
+  for (uint32_t V : {10u, 10u, uint32_t(Text.size()), StringAt, Options})
     Body.U32LE(V);
   for (uint32_t V : {0u, 0u, 100u, 50u}) Body.U32LE(V);
   Body.U32LE(DxAt);

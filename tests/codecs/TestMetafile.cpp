@@ -1,5 +1,6 @@
 // Metafiles drawn into a bitmap one pixel smaller than their size: a WMF
 // and an EMF written record by record, and inputs that must fail.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <QFont>
@@ -234,6 +235,24 @@ double InkNear(const Bitmap& A, const Bitmap& B, int32_t Reach) {
 // all (fixtures/wmf/make_references.sh). The parentheses, which the file
 // asks narrower than their face, come out wider here; so only most of
 // this drawing's ink need lie near the reference's.
+// Text in glyph numbers (ETO_GLYPH_INDEX) makes libemf2svg look its face up
+// in fontconfig and then shut fontconfig down. With anything else in the
+// process holding fontconfig's configuration, as a font database does, that
+// killed the process on fontconfig's assertion; the text is drawn, a second
+// time too, and the configuration held is still the one in force.
+TEST_F(Metafile, TextInGlyphNumbersLeavesFontconfigToTheProcess) {
+  FcConfig* const Held = FcConfigReference(nullptr);
+  ASSERT_NE(Held, nullptr);
+  const std::vector<uint8_t> Data =
+      test::MakeEmfWithPlacedText("IIII", 20, /* ETO_GLYPH_INDEX */ 0x10);
+  for (int Round = 0; Round < 2; ++Round) {
+    const Bitmap Picture = DecodeMetafile(Data);
+    EXPECT_EQ(Picture.Width(), 99);
+  }
+  EXPECT_EQ(FcConfigGetCurrent(), Held);
+  FcConfigDestroy(Held);
+}
+
 TEST_F(Metafile, AnEquationInTheSymbolFontIsDrawnWhereLibwmfDrawsIt) {
   KERFA_REQUIRE_TESTDATA();
   const Bitmap Picture = DecodeMetafile(
