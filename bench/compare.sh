@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Times kerfa-cut beside other cutters on the same inputs: each piece of work
-# is run by every command in turn, RUNS times over (so a slow moment of the
-# machine falls on all of them alike), and the medians of wall time and peak
-# memory are printed with the ratio kerfa-cut / other command.
+# Times kerfa-cut beside other cutters on the same inputs. Each piece of work
+# is run once by every command as a warm-up (not counted: it fills the page
+# cache and the libraries' first touches), then RUNS times over, every
+# command in turn, the order reversed in every other round so that neither
+# kerfa-cut nor its peer always runs first. For each round the ratio
+# kerfa-cut / other command is taken, and the median of those ratios is
+# printed beside the medians of wall time, CPU time (user + system) and peak
+# memory. The machine's load average is printed before each work: a ratio
+# taken while the second core was busy is not the same figure.
 #
 #   bench/compare.sh [--scale DIV] [--runs N] [--build DIR] [--keep]
 #                    [--only LIST] [--inputs DIR]
@@ -34,7 +39,7 @@ while (($#)); do
     --keep) KEEP=1; shift ;;
     --only) ONLY="$2"; shift 2 ;;
     --inputs) INPUTS="$2"; shift 2 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,/^set /{/^#/p}' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -141,7 +146,7 @@ work() {
 work jpeg "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
   kerfa-cut "'$CUT' --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
-  "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 '$OUT/m%04d.jpg'"
+  "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 -sampling-factor 2x2 '$OUT/m%04d.jpg'"
 work lossless "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles, coded blocks copied" \
   "kerfa-cut" "'$CUT' --split 10x10 --lossless '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave q75" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
@@ -176,37 +181,61 @@ work batch "${BATCH} pictures of ${BATCH_SIDE} x ${BATCH_SIDE} PNG -> 4 x 4 PNG 
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# Runs command I of work N; its wall time, peak memory in KB and CPU time go
+# to FILE ("nan" when it failed).
+run_one() {
+  local n=$1 i=$2 file=$3
+  rm -rf "$OUT" && mkdir -p "$OUT"
+  if $TIME -f '%e %M %U %S' -o "$file.raw" bash -c "${COMMANDS[$n,$i]}" >"$WORK/log" 2>&1; then
+    awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' "$file.raw" >"$file"
+  else
+    echo "   ${LABELS[$n,$i]} failed:" >&2
+    sed 's/^/     /' "$WORK/log" >&2
+    echo "nan 0 nan" >"$file"
+  fi
+  rm -f "$file.raw"
+}
+
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo)"
-echo "Runs per command: $RUNS (alternating); wall time in s, peak memory (max RSS) in MB"
+echo "Runs per command: 1 warm-up, then $RUNS, in turn, the order reversed every other round"
+echo "wall and CPU (user + system) time in s, peak memory (max RSS) in MB; medians"
 for n in "${!TITLES[@]}"; do
   echo
   echo "== ${TITLES[$n]}"
+  echo "   load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
   count=0
   while [[ -n "${LABELS[$n,$count]:-}" ]]; do count=$((count + 1)); done
+  for ((i = 0; i < count; i++)); do run_one "$n" "$i" "$WORK/warm"; done
   for ((run = 0; run < RUNS; run++)); do
-    for ((i = 0; i < count; i++)); do
-      rm -rf "$OUT" && mkdir -p "$OUT"
-      if ! $TIME -f '%e %M' -o "$WORK/t.$n.$i.$run" bash -c "${COMMANDS[$n,$i]}" >"$WORK/log" 2>&1; then
-        echo "   ${LABELS[$n,$i]} failed:" >&2
-        sed 's/^/     /' "$WORK/log" >&2
-        echo "nan 0" >"$WORK/t.$n.$i.$run"
-      fi
+    for ((k = 0; k < count; k++)); do
+      i=$k
+      ((run % 2)) && i=$((count - 1 - k))
+      run_one "$n" "$i" "$WORK/t.$n.$i.$run"
     done
   done
-  base_s="" base_mb=""
-  printf '   %-16s %9s %9s %8s %8s\n' command "time s" "peak MB" "ratio" "mem ratio"
+  printf '   %-16s %8s %8s %8s %8s %9s\n' command "wall s" "CPU s" "peak MB" "ratio" "mem ratio"
   for ((i = 0; i < count; i++)); do
     s=$(cat "$WORK"/t.$n.$i.* | awk '{ print $1 }' | median)
+    cpu=$(cat "$WORK"/t.$n.$i.* | awk '{ print $3 }' | median)
     mb=$(cat "$WORK"/t.$n.$i.* | awk '{ print $2 / 1024 }' | median)
     if ((i == 0)); then
-      base_s=$s base_mb=$mb
-      printf '   %-16s %9.2f %9.0f\n' "${LABELS[$n,$i]}" "$s" "$mb"
-    else
-      printf '   %-16s %9.2f %9.0f %8.2f %8.2f\n' "${LABELS[$n,$i]}" "$s" "$mb" \
-        "$(awk -v a="$base_s" -v b="$s" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
-        "$(awk -v a="$base_mb" -v b="$mb" 'BEGIN { print (b > 0 ? a / b : 0) }')"
+      printf '   %-16s %8.2f %8.2f %8.0f\n' "${LABELS[$n,$i]}" "$s" "$cpu" "$mb"
+      continue
     fi
+    # The ratio of each round, kerfa-cut's run against this command's run
+    # of the same round, then their median.
+    ratio=$(for ((run = 0; run < RUNS; run++)); do
+      paste "$WORK/t.$n.0.$run" "$WORK/t.$n.$i.$run" |
+        awk '{ print ($4 > 0 ? $1 / $4 : "nan") }'
+    done | median)
+    mem=$(for ((run = 0; run < RUNS; run++)); do
+      paste "$WORK/t.$n.0.$run" "$WORK/t.$n.$i.$run" |
+        awk '{ print ($5 > 0 ? $2 / $5 : "nan") }'
+    done | median)
+    printf '   %-16s %8.2f %8.2f %8.0f %8.2f %9.2f\n' "${LABELS[$n,$i]}" "$s" "$cpu" "$mb" "$ratio" "$mem"
   done
+  echo "   load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 done
 echo
-echo "ratio = kerfa-cut's median / this command's median (below 1: kerfa-cut is faster)."
+echo "ratio = median over the rounds of kerfa-cut's wall time / this command's"
+echo "(below 1: kerfa-cut is faster); mem ratio likewise for peak memory."
