@@ -18,8 +18,9 @@
 # one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000;
 # the batch work cuts BATCH=200 PNG pictures of BATCH_SIDE=1024 pixels a side
 # (divided by DIV too). --only runs some of the works, named in a comma list
-# of jpeg, lossless, bmp, png, lzw, g4, gif, batch, and makes only their
-# inputs. --inputs DIR takes the inputs a --keep
+# of jpeg, lossless, bmp, png, lzw, g4, gif, photos, batch, and makes only
+# their inputs. The photos work cuts a 12000 x 9000 JPEG and a 16000 x 12000
+# PNG (the big JPEG enlarged 1.5 and 2 times) with no pixel limit set. --inputs DIR takes the inputs a --keep
 # run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
 set -euo pipefail
@@ -29,7 +30,7 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
-ONLY=jpeg,lossless,bmp,png,lzw,g4,gif,batch
+ONLY=jpeg,lossless,bmp,png,lzw,g4,gif,photos,batch
 INPUTS=""
 while (($#)); do
   case "$1" in
@@ -61,8 +62,9 @@ PHOTO=${PHOTO:-$((2000 / SCALE))}
 BATCH=${BATCH:-200}
 BATCH_SIDE=${BATCH_SIDE:-$((1024 / SCALE))}
 
-# Pictures larger than the default pixel budget (the G4 page) are allowed.
-export KERFA_MAX_PIXELS=0
+# Pictures larger than the default pixel budget (the G4 page) are allowed;
+# the photos work runs without this, as a user would.
+NOLIMIT="KERFA_MAX_PIXELS=0 '$CUT'"
 
 WORK="$(mktemp -d /tmp/kerfa-bench.XXXXXX)"
 ((KEEP)) || trap 'rm -rf "$WORK"' EXIT
@@ -106,6 +108,10 @@ tiffcp -c g4 "$IN/bilevel.tif" "$IN/g4.tif"
 rm -f "${bands[@]}" "$IN/bilevel.v"
 rm -f "$IN/bilevel.tif"
 fi
+if wanted photos; then
+  /usr/bin/vips resize "$IN/big.jpg" "$IN/photo12k.jpg[Q=90]" 1.5 --vscale 1.125
+  /usr/bin/vips resize "$IN/big.jpg" "$IN/photo16k.png" 2 --vscale 1.5
+fi
 if wanted gif; then
   $CONVERT "$IN/plasma.png" -resize "${PHOTO}x${PHOTO}!" "${GRAIN[@]}" -quality 92 "$IN/photo.jpg"
 fi
@@ -144,29 +150,32 @@ work() {
 }
 
 work jpeg "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
-  kerfa-cut "'$CUT' --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
+  kerfa-cut "$NOLIMIT --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
   "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 -sampling-factor 2x2 '$OUT/m%04d.jpg'"
 work lossless "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles, coded blocks copied" \
-  "kerfa-cut" "'$CUT' --split 10x10 --lossless '$IN/big.jpg' '$OUT/t.jpg'" \
+  "kerfa-cut" "$NOLIMIT --split 10x10 --lossless '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave q75" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
   "jpegtran x 100" "for y in \$(seq 0 $TILE $((BIG - 1))); do for x in \$(seq 0 $TILE $((BIG - 1))); do jpegtran -crop ${TILE}x${TILE}+\$x+\$y -outfile '$OUT'/j\$x.\$y.jpg '$IN/big.jpg' || exit 1; done; done"
 work bmp "${BIG} x ${BIG} BMP -> 10 x 10 BMP tiles" \
-  kerfa-cut "'$CUT' --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
+  kerfa-cut "$NOLIMIT --split 10x10 '$IN/big.bmp' '$OUT/t.bmp'" \
   "vips dzsave" "vips dzsave '$IN/big.bmp' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .bmp" \
   "ImageMagick" "$CONVERT '$IN/big.bmp' -crop 10x10@ +repage 'BMP3:$OUT/m%04d.bmp'"
 work png "${BIG} x ${BIG} PNG -> 10 x 10 PNG tiles" \
-  kerfa-cut "'$CUT' --split 10x10 '$IN/big.png' '$OUT/t.png'" \
+  kerfa-cut "$NOLIMIT --split 10x10 '$IN/big.png' '$OUT/t.png'" \
   "vips dzsave" "vips dzsave '$IN/big.png' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix .png" \
   "ImageMagick" "$CONVERT '$IN/big.png' -crop 10x10@ +repage '$OUT/m%04d.png'"
 work lzw "${LZW_W} x ${LZW_H} LZW RGB TIFF -> one BMP" \
-  kerfa-cut "'$CUT' '$IN/lzw.tif' '$OUT/t.bmp'" \
+  kerfa-cut "$NOLIMIT '$IN/lzw.tif' '$OUT/t.bmp'" \
   "tiffcp -c none" "tiffcp -c none '$IN/lzw.tif' '$OUT/c.tif'"
 work g4 "${G4_W} x ${G4_H} G4 TIFF -> one BMP" \
-  kerfa-cut "'$CUT' '$IN/g4.tif' '$OUT/t.bmp'" \
+  kerfa-cut "$NOLIMIT '$IN/g4.tif' '$OUT/t.bmp'" \
   "tiffcp -c none" "tiffcp -c none '$IN/g4.tif' '$OUT/c.tif'"
+work photos "$((BIG * 3 / 2)) x $((BIG * 9 / 8)) JPEG and $((BIG * 2)) x $((BIG * 3 / 2)) PNG -> 4 x 4 JPEG tiles q75, no pixel limit set" \
+  kerfa-cut "env -u KERFA_MAX_PIXELS '$CUT' --split 4x4 --jpeg-quality 75 '$IN/photo12k.jpg' '$OUT/a.jpg' && env -u KERFA_MAX_PIXELS '$CUT' --split 4x4 --jpeg-quality 75 '$IN/photo16k.png' '$OUT/b.jpg'" \
+  "vips dzsave" "vips dzsave '$IN/photo12k.jpg' '$OUT/a' --depth one --tile-size $((BIG * 3 / 8)) --overlap 0 --suffix '.jpg[Q=75]' && vips dzsave '$IN/photo16k.png' '$OUT/b' --depth one --tile-size $((BIG / 2)) --overlap 0 --suffix '.jpg[Q=75]'"
 work gif "${PHOTO} x ${PHOTO} photo -> GIF" \
-  kerfa-cut "'$CUT' '$IN/photo.jpg' '$OUT/t.gif'" \
+  kerfa-cut "$NOLIMIT '$IN/photo.jpg' '$OUT/t.gif'" \
   "ImageMagick" "$CONVERT '$IN/photo.jpg' '$OUT/m.gif'"
 
 BATCH_TILE=$(((BATCH_SIDE + 3) / 4))
@@ -174,8 +183,8 @@ BATCH_TILE=$(((BATCH_SIDE + 3) / 4))
 # and each tool started once per picture by a shell loop.
 each_picture() { echo "for f in '$IN'/batch/*.png; do b=\$(basename \$f .png); $1 || exit 1; done"; }
 work batch "${BATCH} pictures of ${BATCH_SIDE} x ${BATCH_SIDE} PNG -> 4 x 4 PNG tiles each" \
-  "kerfa-cut -j 2" "'$CUT' -j 2 --split 4x4 '$IN/batch' '$OUT/{stem}.png'" \
-  "kerfa-cut loop" "$(each_picture "'$CUT' --split 4x4 \$f '$OUT'/\$b.png")" \
+  "kerfa-cut -j 2" "$NOLIMIT -j 2 --split 4x4 '$IN/batch' '$OUT/{stem}.png'" \
+  "kerfa-cut loop" "$(each_picture "$NOLIMIT --split 4x4 \$f '$OUT'/\$b.png")" \
   "vips dzsave loop" "$(each_picture "vips dzsave \$f '$OUT'/\$b --depth one --tile-size $BATCH_TILE --overlap 0 --suffix .png")" \
   "ImageMagick loop" "$(each_picture "$CONVERT \$f -crop 4x4@ +repage '$OUT'/\$b-%02d.png")"
 
