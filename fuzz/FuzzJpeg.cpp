@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
           if (Tile.Width() != Boxes[I].Width() ||
               Tile.Height() != Boxes[I].Height())
             __builtin_trap();
-        });
+        },
+        2);
   } catch (const kerfa::ECodecFailure&) {
   }
   return 0;

@@ -759,19 +759,32 @@ std::unique_ptr<TBandSource> OpenBands(const TCutOptions& O,
   return OpenBandSource(O.Image, Holder);
 }
 
-// Threads for a cut in bands: KERFA_CUT_THREADS (1 or 2), else two where
-// the machine has two cores and the rows cost a decoder's work. Reading a
-// BMP's rows is a copy: on a thread of its own it gained nothing measurable
-// and took a second band of memory. Pictures cut side by side keep the
-// cores busy already.
-int BandThreads(const TCutOptions& O, const TBandSource& Source) {
+// KERFA_CUT_THREADS (1 or 2), for comparisons; nothing when unset.
+std::optional<int> ThreadSetting() {
   const char* Setting = std::getenv("KERFA_CUT_THREADS");
   if (Setting && std::string(Setting) == "1") return 1;
   if (Setting && std::string(Setting) == "2") return 2;
-  return Source.Decodes && O.Jobs <= 1 &&
-                 std::thread::hardware_concurrency() > 1
-             ? 2
-             : 1;
+  return std::nullopt;
+}
+
+// Two threads where the machine has two cores and no other picture is cut
+// beside this one (pictures cut side by side keep the cores busy already).
+bool SecondCoreFree(const TCutOptions& O) {
+  return O.Jobs <= 1 && std::thread::hardware_concurrency() > 1;
+}
+
+// Threads for a cut in bands: two where the second core is free and the
+// rows cost a decoder's work. Reading a BMP's rows is a copy: on a thread of
+// its own it gained nothing measurable and took a second band of memory.
+int BandThreads(const TCutOptions& O, const TBandSource& Source) {
+  if (const std::optional<int> Set = ThreadSetting()) return *Set;
+  return Source.Decodes && SecondCoreFree(O) ? 2 : 1;
+}
+
+// Threads coding the files of a lossless cut.
+int LosslessThreads(const TCutOptions& O) {
+  if (const std::optional<int> Set = ThreadSetting()) return *Set;
+  return SecondCoreFree(O) ? 2 : 1;
 }
 
 // The picture as the cut reads it: its size from the header alone (a list
@@ -1211,7 +1224,8 @@ bool WriteLosslessly(const TCutOptions& O, TCutSource& S,
           Attempt("cannot write " + Files[Copied[K]].FileName,
                   [&] { WriteFileBytes(Files[Copied[K]].FileName, File); });
           ++Written;
-        });
+        },
+        LosslessThreads(O));
   } catch (const TCutError& E) {
     if (Files.size() == 1) throw;
     throw TCutError{E.Message + "; " +

@@ -1,9 +1,14 @@
 #include "JpegTransform.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "JpegErrors.h"
 // After jpeglib.h, which JpegErrors.h brings.
@@ -166,6 +171,86 @@ std::unique_ptr<TTarget> CropOne(TSource& S, jvirt_barray_ptr* Source,
   return T;
 }
 
+// The boxes' files coded by Threads threads, each taking the next box not
+// yet taken, at most a few boxes ahead of the one being written; written on
+// the calling thread in order. Once the source is read its blocks are only
+// read: the library's arrays of them are wholly in memory and wholly
+// defined, so reading them from several threads changes nothing in them.
+// Each thread codes into a compressor of its own.
+void CodeSideBySide(
+    TSource& S, jvirt_barray_ptr* Source, const TJpegBlockGrid& Grid,
+    std::span<const TRect> Boxes,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Write,
+    int Threads) {
+  struct TSlot {
+    std::unique_ptr<TTarget> File;
+    std::exception_ptr Failure;
+    bool Done = false;
+  };
+  const size_t Ahead = size_t(Threads) * 2;
+  std::vector<TSlot> Slots(Boxes.size());
+  std::mutex Lock;
+  std::condition_variable Changed;
+  size_t NextToCode = 0, NextToWrite = 0;
+  bool Stop = false;
+  auto Work = [&] {
+    for (;;) {
+      size_t I;
+      {
+        std::unique_lock Hold(Lock);
+        Changed.wait(Hold, [&] {
+          return Stop || NextToCode >= Boxes.size() ||
+                 NextToCode < NextToWrite + Ahead;
+        });
+        if (Stop || NextToCode >= Boxes.size()) return;
+        I = NextToCode++;
+      }
+      TSlot Result;
+      try {
+        Result.File = CropOne(S, Source, Grid, Boxes[I]);
+      } catch (...) {
+        Result.Failure = std::current_exception();
+      }
+      std::lock_guard Hold(Lock);
+      Slots[I].File = std::move(Result.File);
+      Slots[I].Failure = Result.Failure;
+      Slots[I].Done = true;
+      Changed.notify_all();
+    }
+  };
+  std::vector<std::thread> Workers;
+  for (int T = 0; T < Threads; ++T) Workers.emplace_back(Work);
+  auto StopAll = [&] {
+    {
+      std::lock_guard Hold(Lock);
+      Stop = true;
+    }
+    Changed.notify_all();
+    for (std::thread& W : Workers) W.join();
+  };
+  try {
+    for (size_t I = 0; I < Boxes.size(); ++I) {
+      std::unique_ptr<TTarget> File;
+      {
+        std::unique_lock Hold(Lock);
+        Changed.wait(Hold, [&] { return Slots[I].Done; });
+        if (Slots[I].Failure) std::rethrow_exception(Slots[I].Failure);
+        File = std::move(Slots[I].File);
+      }
+      Write(I, File->Bytes());
+      File.reset();
+      std::lock_guard Hold(Lock);
+      NextToWrite = I + 1;
+      Changed.notify_all();
+    }
+  } catch (...) {
+    StopAll();
+    throw;
+  }
+  StopAll();
+}
+
 }  // namespace
 
 std::optional<TJpegBlockGrid> ReadJpegBlockGrid(std::span<const uint8_t> Data) {
@@ -190,7 +275,8 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box) {
 bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
-        Write) {
+        Write,
+    int Threads) {
   const auto S = std::make_unique<TSource>();
   InitErrorManager(S->Err);
   S->Info.err = &S->Err.Pub;
@@ -210,8 +296,12 @@ bool CropJpegLosslessly(
                           "a box does not start on the block grid or leaves "
                           "the picture");
   jvirt_barray_ptr* Source = jpeg_read_coefficients(&S->Info);
-  for (size_t I = 0; I < Boxes.size(); ++I)
-    Write(I, CropOne(*S, Source, Grid, Boxes[I])->Bytes());
+  if (Threads <= 1 || Boxes.size() < 2) {
+    for (size_t I = 0; I < Boxes.size(); ++I)
+      Write(I, CropOne(*S, Source, Grid, Boxes[I])->Bytes());
+  } else {
+    CodeSideBySide(*S, Source, Grid, Boxes, Write, Threads);
+  }
   jpeg_finish_decompress(&S->Info);
   return S->Err.DataEnded;
 }

@@ -42,9 +42,13 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
 // library failure, are ECodecFailure(cfBadHeader) with the library's words.
 // True when the source's data ran out before its picture did: the blocks
 // it lacked were read as empty (grey).
+// With Threads above 1, that many threads code the boxes' files side by
+// side (a few ahead of the one being written); Write is still called on the
+// calling thread, in order.
 bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
-        Write);
+        Write,
+    int Threads = 1);
 
 }  // namespace kerfa
