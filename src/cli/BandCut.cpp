@@ -171,8 +171,9 @@ class TRowPump {
 TBandSource::~TBandSource() = default;
 
 std::unique_ptr<TBandSource> OpenBandSource(const std::string& Image,
-                                            TImageHolder& Holder) {
-  const TFormatRow& Row = FormatRow(ImageFormatOf(Image));
+                                            TImageHolder& Holder,
+                                            TImageFormat Format) {
+  const TFormatRow& Row = FormatRow(Format);
   if (!Row.OpenRows) return nullptr;
   auto S = std::make_unique<TBandSource>();
   try {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
 #include "common/Geometry.h"
 
@@ -36,7 +37,8 @@ struct TBandSource {
   ~TBandSource();
 };
 
-// Image as a band source, with the resolution it carries given to Holder
+// Image, read as a file of Format, as a band source, with the resolution it
+// carries given to Holder
 // as loading it would; nothing for a format without a row reader, for a
 // file its reader does not serve, and for any failure, which the
 // whole-picture road then reports in its own words. A file that could
@@ -44,7 +46,8 @@ struct TBandSource {
 // at once (a JPEG with something past its scan, a PNG cut short) is left
 // to that road too, so that it fails before anything is written.
 std::unique_ptr<TBandSource> OpenBandSource(const std::string& Image,
-                                            TImageHolder& Holder);
+                                            TImageHolder& Holder,
+                                            TImageFormat Format);
 
 // The rows held at once to cut Boxes in their order from rows read once
 // from the top: at box I, the rows from the first row that box I or a

@@ -752,11 +752,12 @@ bool ReadsContent(const TCutOptions& O) {
 // cut that reads what the pixels hold, or a list. KERFA_CUT_BANDS=off
 // always takes the whole picture.
 std::unique_ptr<TBandSource> OpenBands(const TCutOptions& O,
-                                       TImageHolder& Holder) {
+                                       TImageHolder& Holder,
+                                       TImageFormat Format) {
   const char* Setting = std::getenv("KERFA_CUT_BANDS");
   if ((Setting && std::string(Setting) == "off") || O.List || ReadsContent(O))
     return nullptr;
-  return OpenBandSource(O.Image, Holder);
+  return OpenBandSource(O.Image, Holder, Format);
 }
 
 // KERFA_CUT_THREADS (1 or 2), for comparisons; nothing when unset.
@@ -791,6 +792,8 @@ int LosslessThreads(const TCutOptions& O) {
 // that does not look at the pixels), its rows in bands, or the whole.
 struct TCutSource {
   TImageHolder Holder;
+  // The format its content shows, whatever its name says.
+  TImageFormat Format = TImageFormat::ifBmp;
   std::optional<TImageHeader> Header;
   std::unique_ptr<TBandSource> Bands;
   Bitmap Picture;
@@ -801,14 +804,14 @@ struct TCutSource {
 
 // Reads the pixels into S: in bands where the cut allows, else whole.
 void ReadPixels(const TCutOptions& O, TCutSource& S) {
-  S.Bands = OpenBands(O, S.Holder);
+  S.Bands = OpenBands(O, S.Holder, S.Format);
   if (S.Bands) {
     S.Width = S.Bands->Width;
     S.Height = S.Bands->Height;
     return;
   }
   Attempt("cannot read " + O.Image, [&] {
-    TLoadedPicture Loaded = LoadPicture(O.Image, &S.Holder);
+    TLoadedPicture Loaded = LoadPicture(O.Image, &S.Holder, S.Format);
     S.Picture = std::move(Loaded.Picture);
     S.Alpha = std::move(Loaded.Alpha);
   });
@@ -826,18 +829,19 @@ void ReadPixels(const TCutOptions& O, TCutSource& S) {
 void ReadSource(const TCutOptions& O, TCutSource& S) {
   if (!FileExists(O.Image))
     throw TCutError{"cannot read " + O.Image + ": file does not exist"};
+  S.Format = ContentFormatOf(O.Image);
   // Where the header does not tell, decoding does, and reports a file it
   // cannot read in its own words.
   if ((O.List || O.Lossless != TLossless::llOff) && !ReadsContent(O))
     try {
-      S.Header = ReadImageHeader(O.Image);
+      S.Header = ReadImageHeader(O.Image, S.Format);
     } catch (const std::exception&) {
     }
   if (S.Header) {
     // The pixel budget holds for a list as for a cut.
     Attempt("cannot read " + O.Image, [&] {
       ThroughDispatch(
-          ImageFormatOf(O.Image), TCodecDirection::cdLoad, O.Image,
+          S.Format, TCodecDirection::cdLoad, O.Image,
           [&] { CheckPixelBudget(S.Header->Width, S.Header->Height); });
     });
     S.Width = S.Header->Width;
@@ -1126,8 +1130,8 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
     if (S.Bands) {
       const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
         Attempt("cannot read " + O.Image, [&] {
-          ThroughDispatch(ImageFormatOf(O.Image), TCodecDirection::cdLoad,
-                          O.Image, [&] { S.Bands->Read(Rows, Count); });
+          ThroughDispatch(S.Format, TCodecDirection::cdLoad, O.Image,
+                          [&] { S.Bands->Read(Rows, Count); });
         });
       };
       CutInBands(

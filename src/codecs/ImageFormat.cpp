@@ -369,8 +369,9 @@ std::optional<TImageFormat> SniffFormat(std::span<const uint8_t> Head) {
   return std::nullopt;
 }
 
-std::optional<TImageHeader> ReadImageHeader(const std::string& FileName) {
-  const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
+std::optional<TImageHeader> ReadImageHeader(
+    const std::string& FileName, std::optional<TImageFormat> Format) {
+  const TFormatRow& Row = FormatRow(Format ? *Format : ImageFormatOf(FileName));
   if (!Row.ReadHeader) return std::nullopt;
   FileReader File(FileName);
   return Row.ReadHeader(File);
@@ -395,6 +396,38 @@ TImageFormat ImageFormatOf(const std::string& FileName) {
             Row.Extensions.end())
       return Row.Format;
   return TImageFormat::ifBmp;
+}
+
+TImageFormat ContentFormatOf(const std::string& FileName) {
+  const TImageFormat Named = ImageFormatOf(FileName);
+  try {
+    FileReader File(FileName);
+    if (!File.Seekable()) return Named;
+    const std::vector<uint8_t> Head = File.Read(0, 64);
+    const TFormatRow& Own = FormatRow(Named);
+    if (Own.Sniff && Own.Sniff(Head)) return Named;
+    const std::string Ext = FileExtension(FileName);
+    const bool NamesAFormat =
+        Named == TImageFormat::ifTga ||
+        std::find(Own.Extensions.begin(), Own.Extensions.end(), Ext) !=
+            Own.Extensions.end();
+    for (const TFormatRow& Row : Rows()) {
+      const bool Weak = Row.Format == TImageFormat::ifPcx ||
+                        (Row.Format == TImageFormat::ifMetafile &&
+                         !StartsWith(Head, "\xD7\xCD\xC6\x9A") &&
+                         !StartsWith(Head, " EMF", 40));
+      if (Row.Sniff && Row.Sniff(Head) && !(Weak && NamesAFormat))
+        return Row.Format;
+    }
+    // TGA 2.0: "TRUEVISION-XFILE", a full stop and a zero end the file.
+    constexpr std::string_view kTgaFooter("TRUEVISION-XFILE.\0", 18);
+    if (File.Size() >= 18 + 26 &&
+        StartsWith(File.Read(File.Size() - 18, 18), kTgaFooter))
+      return TImageFormat::ifTga;
+  } catch (const std::exception&) {
+    // The reader that follows tells what is wrong with the file.
+  }
+  return Named;
 }
 
 uint8_t DropTypeOf(const std::string& FileName) {

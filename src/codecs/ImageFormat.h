@@ -166,7 +166,10 @@ const TFormatRow* DropTypeRow(uint8_t DropType);
 // chosen as for reading (JPEG, PNG, TIFF, WebP); nothing for another
 // format or a header that cannot be read, where only decoding can say.
 // File errors (a missing file) are thrown.
-std::optional<TImageHeader> ReadImageHeader(const std::string& FileName);
+// Format, when given, stands for the one the name gives.
+std::optional<TImageHeader> ReadImageHeader(
+    const std::string& FileName,
+    std::optional<TImageFormat> Format = std::nullopt);
 
 // The format whose signature the file's first bytes (64 are enough)
 // begin with; nothing when none does (TGA has none).
@@ -181,6 +184,16 @@ std::string FileExtension(const std::string& FileName);
 // other format by the extension (.jpg and .jpeg, .tif and .tiff, .pcx, .gif,
 // .wmf and .emf, .png, .webp). Anything else is BMP.
 TImageFormat ImageFormatOf(const std::string& FileName);
+
+// The format a file's content shows, for a reader that goes by content
+// (kerfa-cut): the name's own format where the file begins with that
+// format's signature; else the format whose signature it begins with (a
+// PCX header or a WMF without its placeable header only for a name that
+// names no format of the table, their few bytes being too easily met by
+// chance); else TGA for a file that ends in a TGA 2.0 footer; else the
+// name's format (ImageFormatOf). A pipe or a device, whose first bytes
+// cannot be read twice, and a file that cannot be read go by the name.
+TImageFormat ContentFormatOf(const std::string& FileName);
 
 // The window's code for a name: by its last four characters, case ignored
 // (".tif", ".bmp", ".jpg", ".gif", ".pcx", ".tga", ".png"), or its last five

@@ -114,10 +114,12 @@ void TImageIO::LoadImageFile(const std::string& FileName) {
   InstallPicture(std::move(ReadImageFile(FileName).Picture), *Target);
 }
 
-TLoadedPicture TImageIO::ReadImageFile(const std::string& FileName) {
+TLoadedPicture TImageIO::ReadImageFile(const std::string& FileName,
+                                       std::optional<TImageFormat> Format) {
   if (!FAttachedHolder) return {};
   TImageHolder& Holder = *FAttachedHolder;
-  const TFormatRow& Row = FormatRow(ImageFormatOf(FileName));
+  const TFormatRow& Row =
+      FormatRow(Format ? *Format : ImageFormatOf(FileName));
   Holder.SetMissingFromRow(std::nullopt);
   return ThroughDispatch(Row.Format, TCodecDirection::cdLoad, FileName, [&] {
     TDecodedImage Image =

@@ -112,8 +112,11 @@ class TImageIO {
   // is: 24 bits, or 1 bit with the table (black, white) for a bilevel TIFF
   // page or a 1-bit BMP, the colours LoadImageFile expands it into; with
   // its alpha plane, which the holder's own bitmap does not keep. Empty
-  // with no holder attached.
-  TLoadedPicture ReadImageFile(const std::string& FileName);
+  // with no holder attached. Format, when given, is read instead of the
+  // one the name gives.
+  TLoadedPicture ReadImageFile(
+      const std::string& FileName,
+      std::optional<TImageFormat> Format = std::nullopt);
   // Writes the bitmap, codec chosen by extension through the format table
   // (BMP for a name of a format written by no codec on this road, or of
   // none; JPEG at quality 50; WebP lossless).

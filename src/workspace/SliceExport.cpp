@@ -246,11 +246,12 @@ TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
   return Result;
 }
 
-TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder) {
+TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder,
+                           std::optional<TImageFormat> Format) {
   if (Holder) {
     // The picture comes to the caller, not through the holder's bitmap:
     // it is not kept twice, and a bilevel one stays at 1 bit.
-    return Holder->ImageIO().ReadImageFile(FileName);
+    return Holder->ImageIO().ReadImageFile(FileName, Format);
   }
   return {LoadPictureFile(FileName), Bitmap()};
 }

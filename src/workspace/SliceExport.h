@@ -4,6 +4,7 @@
 // it needs the grid model and the codecs, nothing of a window.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,10 +121,12 @@ struct TCutResult {
 TCutResult CutBoxes(TGrid& Grid, bool Selected, const std::string& FileName,
                     const TSliceWriter& Writer, const TConfirmCut& Confirm);
 
-// Reads a picture through the holder, which picks the codec by the name
-// (TImageIO::ReadImageFile: a two-colour picture at 1 bit with its table,
-// and the alpha plane of a picture with transparency); without a holder, a
-// TGA name through the TGA reader and any other as BMP, opaque.
-TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder);
+// Reads a picture through the holder, which picks the codec by the name or
+// reads it as Format where one is given (TImageIO::ReadImageFile: a
+// two-colour picture at 1 bit with its table, and the alpha plane of a
+// picture with transparency); without a holder, a TGA name through the TGA
+// reader and any other as BMP, opaque.
+TLoadedPicture LoadPicture(const std::string& FileName, TImageHolder* Holder,
+                           std::optional<TImageFormat> Format = std::nullopt);
 
 }  // namespace kerfa

@@ -242,18 +242,20 @@ TEST_F(CutBands, TheBandRoadServesPlainJpegBmpAndPngFilesOnly) {
   for (const char* Name : kBanded) {
     if (!fs::exists(In + "/" + Name)) continue;  // no ImageMagick
     TImageHolder Holder;
-    const auto Source = OpenBandSource(In + "/" + Name, Holder);
+    const auto Source =
+        OpenBandSource(In + "/" + Name, Holder, ImageFormatOf(Name));
     ASSERT_TRUE(Source) << Name;
     EXPECT_EQ(Source->Width, kWidth) << Name;
     EXPECT_EQ(Source->Height, kHeight) << Name;
   }
   for (const char* Name : kWhole) {
     TImageHolder Holder;
-    EXPECT_FALSE(OpenBandSource(In + "/" + Name, Holder)) << Name;
+    EXPECT_FALSE(OpenBandSource(In + "/" + Name, Holder, ImageFormatOf(Name)))
+        << Name;
   }
   // The resolution travels to the JPEG tiles as loading would carry it.
   TImageHolder Holder;
-  ASSERT_TRUE(OpenBandSource(In + "/pic.jpg", Holder));
+  ASSERT_TRUE(OpenBandSource(In + "/pic.jpg", Holder, TImageFormat::ifJpeg));
   EXPECT_EQ(Holder.HorizontalResolution(), 72);
   EXPECT_EQ(Holder.VerticalResolution(), 96);
 }

@@ -137,5 +137,31 @@ INSTANTIATE_TEST_SUITE_P(Sources, KerfaCutFormats,
                                   (Info.param.Lossy ? "_lossy" : "");
                          });
 
+// A picture is read as its content shows, whatever its name says: a PNG
+// named .jpg, or with no extension at all, is cut like the PNG it is.
+TEST(KerfaCutContent, APictureIsReadAsItsContentShows) {
+  TempDir Dir;
+  const std::string Png = Dir.File("tiles.png");
+  WriteFileBytes(Png, EncodeBmp(Tiles()));
+  ASSERT_EQ(RunCommand(std::string(kConvert) + " " + Quote(Png) + " " +
+                       Quote("png24:" + Png)),
+            0);
+  const RgbaImage Expected = LoadRgba(Png);
+  for (const char* Name : {"png-named.jpg", "png-without-extension"}) {
+    SCOPED_TRACE(Name);
+    const std::string Picture = Dir.File(Name);
+    std::filesystem::copy_file(Png, Picture);
+    const std::string Out = Dir.File(std::string(Name) + "-out.png");
+    ASSERT_EQ(RunCommand(Quote(KERFA_CUT) + " " + Quote(Picture) + " " +
+                         Quote(Out)),
+              0);
+    // The whole picture is box 0.
+    const RgbaImage Got =
+        LoadRgba(Dir.File(std::string(Name) + "-out0000.png"));
+    EXPECT_EQ(Got.Width, Expected.Width);
+    EXPECT_EQ(Got.Rgba, Expected.Rgba);
+  }
+}
+
 }  // namespace
 }  // namespace kerfa::test

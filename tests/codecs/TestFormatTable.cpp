@@ -60,6 +60,44 @@ TEST(FormatTable, EachSignatureTellsItsFormatOnly) {
   EXPECT_EQ(SniffFormat(EncodeTga(Picture)), std::nullopt);
 }
 
+// kerfa-cut reads a file as its content shows: a signature first, the
+// name's own format where its content has that signature too, the weak
+// signatures only for a name that names no format, a TGA by its footer,
+// and the name where nothing tells.
+TEST(FormatTable, ContentTellsTheFormatBeforeTheName) {
+  Bitmap Picture(6, 4);
+  Picture.SetPixel(1, 1, RGB(200, 10, 30));
+  std::vector<uint8_t> FooterTga = EncodeTga(Picture);
+  for (int I = 0; I < 8; ++I) FooterTga.push_back(0);
+  for (char C : std::string("TRUEVISION-XFILE.")) FooterTga.push_back(uint8_t(C));
+  FooterTga.push_back(0);
+  const struct {
+    std::vector<uint8_t> Data;
+    const char* Name;
+    TImageFormat Expected;
+  } Cases[] = {
+      {EncodePng(Picture, 0, 0), "png.jpg", ifPng},
+      {EncodePng(Picture, 0, 0), "png-without-extension", ifPng},
+      {EncodeJpeg(Picture, 72, 72, 75), "jpeg.bmp", ifJpeg},
+      {EncodeBmp(Picture), "bmp.bmp", ifBmp},
+      {test::MakeEmf(), "emf.png", ifMetafile},
+      {FooterTga, "tga-with-footer.jpg", ifTga},
+      {EncodeTga(Picture), "tga-without-footer.tga", ifTga},
+      {EncodeTga(Picture), "tga-without-footer.jpg", ifJpeg},
+      {EncodePcx(Picture, 72, 72), "pcx-without-extension", ifPcx},
+      // A PCX header's three bytes are too easily met at the start of a TGA.
+      {EncodePcx(Picture, 72, 72), "pcx.tga", ifTga},
+  };
+  test::TempDir Dir;
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string Name = Dir.File(C.Name);
+    WriteFileBytes(Name, C.Data);
+    EXPECT_EQ(ContentFormatOf(Name), C.Expected);
+  }
+  EXPECT_EQ(ContentFormatOf(Dir.File("missing.gif")), ifGif);
+}
+
 // The open dialog's first entry takes every extension a picture is read by,
 // and its last takes any file.
 TEST(FormatTable, TheOpenDialogOffersEveryFormatRead) {
