@@ -61,7 +61,8 @@ of its own, numbered after TARGET: pic.bmp gives pic0000.bmp, pic0001.bmp,
 .tga, .webp, or .tif (which receives BMP data). Existing files are
 overwritten; a folder that TARGET names and that does not exist is made.
 IMAGE may be BMP, GIF, JPEG, PCX, PNG, TGA, TIFF, WebP, WMF or EMF, told by
-its extension. Boxes reaching past the picture are cut at its edges; boxes
+its content (its signature), or by its extension where the content does not
+tell. Boxes reaching past the picture are cut at its edges; boxes
 wholly outside it (a grid made on a larger picture) are not written, and a
 note on the standard error counts them. When the standard error is a
 terminal, a line there says how many files were written and where.
