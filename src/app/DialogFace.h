@@ -7,9 +7,9 @@
 namespace kerfa {
 
 // The window flags of such a dialog: a title and a close button.
-constexpr Qt::WindowFlags kDialogFlags =
-    Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-    Qt::MSWindowsFixedSizeDialogHint;
+constexpr Qt::WindowFlags kDialogFlags = Qt::Tool | Qt::WindowTitleHint |
+                                         Qt::WindowCloseButtonHint |
+                                         Qt::MSWindowsFixedSizeDialogHint;
 
 // Gives Dialog its name, caption, face, colour and fixed size.
 void SetDialogFace(QDialog& Dialog, const char* Name, const char* Caption,

@@ -22,8 +22,8 @@ T* Place(T* Control, const char* Name, int Left, int Top, int Width = -1,
   return kerfa::Place(Control, Left, Top, Width, Height);
 }
 
-QLabel* Label(const char* Name, const char* Caption, QWidget* Parent,
-              int Left, int Top) {
+QLabel* Label(const char* Name, const char* Caption, QWidget* Parent, int Left,
+              int Top) {
   return Place(new QLabel(QString::fromUtf8(Caption), Parent), Name, Left, Top);
 }
 
@@ -58,15 +58,14 @@ TfrmGridMaker::TfrmGridMaker(TForm1& Form1, QWidget* Parent)
     : QDialog(Parent, kDialogFlags), FForm1(Form1) {
   SetDialogFace(*this, "frmGridMaker", "Kerfa grid maker", 270, 265);
 
-  GroupBox1 = Place(new QGroupBox(QStringLiteral("Grid"), this), "GroupBox1",
-                    0, 0, 269, 121);
+  GroupBox1 = Place(new QGroupBox(QStringLiteral("Grid"), this), "GroupBox1", 0,
+                    0, 269, 121);
   rbSplit = Radio("rbSplit", "&Columns x rows", GroupBox1, 18);
   seColumns = SpinEdit("seColumns", GroupBox1, 112, 16, 1, kMaxTiles, 2);
   Label1 = Label("Label1", "x", GroupBox1, 166, 20);
   seRows = SpinEdit("seRows", GroupBox1, 178, 16, 1, kMaxTiles, 2);
   rbTile = Radio("rbTile", "C&ell size", GroupBox1, 44);
-  seCellWidth =
-      SpinEdit("seCellWidth", GroupBox1, 112, 42, 1, kMaxSpacing, 32);
+  seCellWidth = SpinEdit("seCellWidth", GroupBox1, 112, 42, 1, kMaxSpacing, 32);
   Label2 = Label("Label2", "x", GroupBox1, 166, 46);
   seCellHeight =
       SpinEdit("seCellHeight", GroupBox1, 178, 42, 1, kMaxSpacing, 32);
@@ -78,8 +77,8 @@ TfrmGridMaker::TfrmGridMaker(TForm1& Form1, QWidget* Parent)
   seDepth = SpinEdit("seDepth", GroupBox1, 200, 90, 1, kMaxDepth, 1);
   rbSplit->setChecked(true);
 
-  GroupBox2 = Place(new QGroupBox(QStringLiteral("Spacing"), this),
-                    "GroupBox2", 0, 124, 269, 75);
+  GroupBox2 = Place(new QGroupBox(QStringLiteral("Spacing"), this), "GroupBox2",
+                    0, 124, 269, 75);
   Label5 = Label("Label5", "Offset:", GroupBox2, 8, 22);
   Label6 = Label("Label6", "X:", GroupBox2, 96, 22);
   seOffsetX = SpinEdit("seOffsetX", GroupBox2, 111, 18, 0, kMaxSpacing, 0);
@@ -148,8 +147,10 @@ void TfrmGridMaker::ShowModal() {
     QPoint At(Frame.right() + 1, Frame.top());
     if (const QScreen* Screen = Main->screen()) {
       const QRect Room = Screen->availableGeometry();
-      At.setX(std::max(Room.left(), std::min(At.x(), Room.right() + 1 - width())));
-      At.setY(std::max(Room.top(), std::min(At.y(), Room.bottom() + 1 - height())));
+      At.setX(
+          std::max(Room.left(), std::min(At.x(), Room.right() + 1 - width())));
+      At.setY(
+          std::max(Room.top(), std::min(At.y(), Room.bottom() + 1 - height())));
     }
     move(At);
   }
@@ -195,10 +196,10 @@ void TfrmGridMaker::ValuesChange() {
   lbResult->setText(
       Boxes == 1       ? QStringLiteral("1 box.")
       : InGutters == 0 ? QStringLiteral("%1 boxes.").arg(Boxes)
-          : QStringLiteral("%1 boxes: %2 tiles and %3 in gutters.")
-                .arg(Boxes)
-                .arg(Boxes - InGutters)
-                .arg(InGutters));
+                       : QStringLiteral("%1 boxes: %2 tiles and %3 in gutters.")
+                             .arg(Boxes)
+                             .arg(Boxes - InGutters)
+                             .arg(InGutters));
   FMade = std::move(Made);
   BitBtn1->setEnabled(true);
   Box.ShowPreview(std::move(Lines));

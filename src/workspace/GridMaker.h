@@ -87,9 +87,9 @@ enum class TGridMethod { gmSplit, gmTile, gmAuto };
 
 struct TGridRecipe {
   TGridMethod Method = TGridMethod::gmSplit;
-  int32_t Across = 1;  // columns of a split, the width of a tile
-  int32_t Down = 1;    // rows of a split, the height of a tile
-  TTileSpacing Spacing;  // a split's and a tile's
+  int32_t Across = 1;     // columns of a split, the width of a tile
+  int32_t Down = 1;       // rows of a split, the height of a tile
+  TTileSpacing Spacing;   // a split's and a tile's
   int32_t Tolerance = 0;  // a found grid's
   int32_t Depth = 1;
 };

@@ -118,6 +118,7 @@ TEST_F(GridMaker, GivesTheGridKerfaCutMakesFromTheSameSettings) {
   MakeSheet();
   using enum TGridMethod;
   // Each axis has values of its own, so that one taken for the other shows.
+  // clang-format off
   const TSettings Table[] = {
       {"split", gmSplit, 3, 2, 0, 0, 0, 0, 0, 1, {"--split", "3x2"}},
       {"split spaced", gmSplit, 3, 2, 1, 1, 2, 2, 0, 1,
@@ -134,10 +135,12 @@ TEST_F(GridMaker, GivesTheGridKerfaCutMakesFromTheSameSettings) {
       {"auto tolerant", gmAuto, 1, 1, 0, 0, 0, 0, 60, 2,
        {"--auto-grid", "--auto-tolerance", "60", "--auto-depth", "2"}},
   };
+  // clang-format on
   TfrmGridMaker D(Form);
   for (const TSettings& S : Table) {
     SCOPED_TRACE(S.Name);
-    Show(D, [&] { Set(D, S); }, TLeave::lvOk);
+    Show(
+        D, [&] { Set(D, S); }, TLeave::lvOk);
     const std::string Window = Dir.File(std::string(S.Name) + ".window.grd");
     Form.KerfaBox1()->SaveGridFile(Window);
 
@@ -175,7 +178,8 @@ TEST_F(GridMaker, SettingsThatMakeNoGridSayWhyAsKerfaCutDoesAndOfferNoOk) {
   ASSERT_NE(R.Status, 0);
   // kerfa-cut: "cannot cut sheet.png: 30 columns ... do not fit in 66
   // pixels"; the dialog: the same reason as a sentence.
-  const std::string Reason = R.Err.substr(R.Err.find(": ", R.Err.find(".png")) + 2);
+  const std::string Reason =
+      R.Err.substr(R.Err.find(": ", R.Err.find(".png")) + 2);
   std::string Sentence = Reason.substr(0, Reason.find('\n'));
   Sentence[0] = char(std::toupper(Sentence[0]));
   EXPECT_EQ(Said.toStdString(), Sentence + ".");
@@ -193,8 +197,8 @@ TEST_F(GridMaker, PreviewLeavesTheGridCancelKeepsItOkIsOneUndoStep) {
   }
   const std::vector<TGridLine> Before = GridLines();
   TfrmGridMaker D(Form);
-  const TSettings Tiles{"tiles", TGridMethod::gmTile, 20, 16, 1, 1, 2, 2, 0,
-                        1, {}};
+  const TSettings Tiles{"tiles", TGridMethod::gmTile, 20, 16, 1, 1, 2, 2, 0, 1,
+                        {}};
 
   // The pixels of column 21 of the workspace (a line of the tiles, none of
   // the grid's) shown inverted, and those shown as they are.
@@ -206,7 +210,8 @@ TEST_F(GridMaker, PreviewLeavesTheGridCancelKeepsItOkIsOneUndoStep) {
     Form.ProcessPaint();
     TColumn C;
     for (int32_t Y = 0; Y < Box.Height(); ++Y) {
-      const TColor Shown = Form.Framebuffer().Pixel(Box.Left() + 21, Box.Top() + Y);
+      const TColor Shown =
+          Form.Framebuffer().Pixel(Box.Left() + 21, Box.Top() + Y);
       const TColor Picture = Box.ViewBitmap().Pixel(21, Y);
       C.Inverted += Shown == (~Picture & 0xFFFFFF);
       C.Plain += Shown == Picture;
@@ -236,7 +241,8 @@ TEST_F(GridMaker, PreviewLeavesTheGridCancelKeepsItOkIsOneUndoStep) {
   // After Cancel only the grid's own line crosses the column.
   EXPECT_LE(Column().Inverted, 1);
 
-  Show(D, [&] { Set(D, Tiles); }, TLeave::lvOk);
+  Show(
+      D, [&] { Set(D, Tiles); }, TLeave::lvOk);
   EXPECT_EQ(GridLines(), Previewed);
   EXPECT_FALSE(Box.Previewing());
   ASSERT_TRUE(Box.Undo());
