@@ -544,8 +544,9 @@ def banner():
     img = new(w, h, T["face"])
     d = Draw(img)
     d.rectangle((0, 0, w - 1, h - 1), outline=T["edge"])
-    # The rail of the five command buttons (at 49, 122, 195, 269, 344; y 4).
-    d.rectangle((45, 2, 394, 27), fill=T["rail"])
+    # The rail of the six command buttons (at 49, 122, 195, 269, 344, 398;
+    # y 4).
+    d.rectangle((45, 2, 448, 27), fill=T["rail"])
     # Wells of the zoom panel (41, 54) and the information panel (212, 54).
     well(d, (40, 53, 208, 96))
     well(d, (211, 53, 378, 106))
@@ -730,7 +731,7 @@ def skins():
             [lambda lit=lit, caption=caption, icon=icon, h=h: icon_button(56, h, caption, icon, lit)
              for lit in (False, True)], 56, h)
     labels = {5: ["Cut"], 6: ["Clear", "grid"], 7: ["Clear", "selected"],
-              8: ["Options"], 9: ["Help"]}
+              8: ["Options"], 9: ["Help"], 12: ["Grid", "maker"]}
     for n, lines in labels.items():
         out[f"KerfaButton{n}.Picture"] = strip(
             [lambda lit=lit, lines=lines: label_button(46, 21, lines, lit)

@@ -159,6 +159,8 @@ void TForm1::CreateControls() {
        false, Skin},
       {&TForm1::KerfaButton9, "KerfaButton9", 456, 4, 46, 21, daNone, true,
        false, Skin},
+      {&TForm1::KerfaButton12, "KerfaButton12", 510, 4, 46, 21, daNone, true,
+       false, Skin},
   };
   for (const TButtonRow& R : kButtons)
     SetUpButton(this->*R.Button, R.Name, R.Left, R.Top, R.Width, R.Height,
@@ -300,6 +302,10 @@ void TForm1::CreateControls() {
                                 int32_t X1, int32_t Y1) {
     KerfaButton9Click(Sender, X, Y, X1, Y1);
   };
+  KerfaButton12.OnClick = [this](TGraphicControl* Sender, int32_t X,
+                                 int32_t Y, int32_t X1, int32_t Y1) {
+    KerfaButton12Click(Sender, X, Y, X1, Y1);
+  };
   SetHints();
 }
 
@@ -314,6 +320,9 @@ void TForm1::SetHints() {
   KerfaButton7.Hint = "Clear selected: left unselects every box";
   KerfaButton8.Hint = "Options: left opens the options";
   KerfaButton9.Hint = "Help: left shows the buttons and mouse gestures";
+  KerfaButton12.Hint =
+      "Grid maker: left makes a whole grid of columns and rows, of cells or "
+      "of the gutters found in the picture";
   for (int32_t N = 0; N < 10; ++N)
     BankButton(N).Hint = "Grid bank " + std::to_string(N) +
                          ": left stores the grid and marks the bank (on a "
@@ -417,6 +426,24 @@ void TForm1::Edit1KeyDown() {
   if (!IsKeyDown(VK_TAB) && !IsKeyDown(VK_RETURN)) return;
   FKerfaBox1.RenameBox(FEdit1.Tag(), FEdit1.Text());
   FEdit1.SetVisible(false);
+}
+
+void TForm1::KerfaButton12Click(TGraphicControl*, int32_t, int32_t, int32_t,
+                                int32_t) {
+  if (!frmGridMaker) return;
+  CancelModes();
+  // NOTE: like drawing lines, making a grid wants the grid unlocked: a
+  // locked grid's boxes may carry selections and names the new lines
+  // would take away.
+  if (FKerfaBox1.IsEmpty()) {
+    Services().ShowMessage("Open a picture to make a grid for it.");
+    return;
+  }
+  if (FKerfaBox1.LockGrid()) {
+    Services().ShowMessage("Unlock the grid to make a new one.");
+    return;
+  }
+  frmGridMaker->ShowModal();
 }
 
 void TForm1::KerfaInfoPanel1InfoBoxChange(TGraphicControl*, bool IsUp) {

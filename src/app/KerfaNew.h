@@ -87,6 +87,10 @@ class TForm1 : public TForm {
                          int32_t X1, int32_t Y1);
   void KerfaButton9Click(TGraphicControl* Sender, int32_t X, int32_t Y,
                          int32_t X1, int32_t Y1);
+  // The grid maker, shown modally for a picture whose grid is unlocked;
+  // otherwise the user is told what it needs.
+  void KerfaButton12Click(TGraphicControl* Sender, int32_t X, int32_t Y,
+                          int32_t X1, int32_t Y1);
   // A key went down in the name editor.
   void Edit1KeyDown();
   // The position editor of a line: opened by a double click on the line,
@@ -129,9 +133,11 @@ class TForm1 : public TForm {
   // (KerfaNewSkins.cpp).
   void ApplySkins();
 
-  // The options dialog and the help window, created after this form.
+  // The options dialog, the help window and the grid maker, created after
+  // this form.
   IModalForm* frmOptions = nullptr;
   IModalForm* frmHelp = nullptr;
+  IModalForm* frmGridMaker = nullptr;
   int32_t ParameterCount() const { return FParameterCount; }
 
  protected:
@@ -190,6 +196,8 @@ class TForm1 : public TForm {
   TKerfaButton KerfaButton7{this};
   TKerfaButton KerfaButton8{this};
   TKerfaButton KerfaButton9{this};
+  // The grid maker's button, at the end of the rail of command buttons.
+  TKerfaButton KerfaButton12{this};
 
  private:
   void CreateControls();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <QSpinBox>
 #include <limits>
 
+#include "app/DialogFace.h"
 #include "codecs/ImageFormat.h"
 
 namespace kerfa {
@@ -34,17 +34,6 @@ class TRadioButton : public QRadioButton {
   void nextCheckState() override { setChecked(true); }
 };
 
-template <typename T>
-T* Place(T* Control, int Left, int Top, int Width = -1, int Height = -1) {
-  if (Width < 0) {
-    Control->adjustSize();
-    Control->move(Left, Top);
-  } else {
-    Control->setGeometry(Left, Top, Width, Height);
-  }
-  return Control;
-}
-
 QGroupBox* Group(const char* Caption, QWidget* Parent, int Top, int Height) {
   return Place(new QGroupBox(QString::fromUtf8(Caption), Parent), 0, Top, 269,
                Height);
@@ -67,24 +56,8 @@ QSpinBox* SpinEdit(QWidget* Parent, int Left) {
 }  // namespace
 
 TfrmOptions::TfrmOptions(TForm1& Form1, QWidget* Parent)
-    : QDialog(Parent, Qt::Tool | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
-      FForm1(Form1) {
-  setObjectName(QStringLiteral("frmOptions"));
-  setWindowTitle(QStringLiteral("Kerfa options"));
-  // NOTE: the places and sizes of the controls were made for a narrow
-  // face of 11 pixels; at that height the program's stand-in for it,
-  // Liberation Sans, cuts captions and clips five digits in X and Y. The
-  // narrow cut of the same family fits them all.
-  QFont Face(QStringLiteral("Liberation Sans Narrow"));
-  Face.setPixelSize(11);
-  setFont(Face);
-  QPalette Colors = palette();
-  Colors.setColor(QPalette::Window, QColor(192, 192, 192));
-  setPalette(Colors);
-  setAutoFillBackground(true);
-  setFixedSize(270, 321);
+    : QDialog(Parent, kDialogFlags), FForm1(Form1) {
+  SetDialogFace(*this, "frmOptions", "Kerfa options", 270, 321);
   move(474, 185);
 
   GroupBox3 = Group("General options", this, 0, 57);

@@ -136,13 +136,16 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
   FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);
   FHelp = std::make_unique<TfrmHelp>(&FWindow);
+  FGridMaker = std::make_unique<TfrmGridMaker>(FForm1, &FWindow);
   FForm1.frmOptions = FOptions.get();
   FForm1.frmHelp = FHelp.get();
+  FForm1.frmGridMaker = FGridMaker.get();
 }
 
 TKerfaWindow::~TKerfaWindow() {
   FForm1.frmOptions = nullptr;
   FForm1.frmHelp = nullptr;
+  FForm1.frmGridMaker = nullptr;
   FForm1.Edit1().OnChange = nullptr;
   FForm1.Edit1().OnFocus = nullptr;
   FForm1.PositionEdit().OnChange = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KerfaGridMaker.h"
 #include "app/KerfaHelp.h"
 #include "app/KerfaNew.h"
 #include "app/KerfaOptions.h"
@@ -40,6 +41,7 @@ class TKerfaWindow {
   QLineEdit& PositionEdit() { return FPositionEdit; }
   TfrmOptions& frmOptions() { return *FOptions; }
   TfrmHelp& frmHelp() { return *FHelp; }
+  TfrmGridMaker& frmGridMaker() { return *FGridMaker; }
 
  private:
   TQtServices& FServices;
@@ -55,6 +57,7 @@ class TKerfaWindow {
   // controls from them.
   std::unique_ptr<TfrmOptions> FOptions;
   std::unique_ptr<TfrmHelp> FHelp;
+  std::unique_ptr<TfrmGridMaker> FGridMaker;
 };
 
 }  // namespace kerfa

@@ -24,7 +24,7 @@
 #include "cli/BandCut.h"
 #include "cli/Content.h"
 #include "cli/CutPlan.h"
-#include "cli/GridMaker.h"
+#include "workspace/GridMaker.h"
 #include "cli/Manifest.h"
 #include "cli/NameTemplate.h"
 #include "cli/SvgModuleLoader.h"
@@ -481,7 +481,7 @@ const TOptionRow kOptionRows[] = {
      }},
     {"--auto-tolerance", 1,
      [](TCutOptions& O, TValue N, TValue V, TValue) {
-       O.Tolerance = IntArgument(N, V, 0, 255);
+       O.Tolerance = IntArgument(N, V, 0, kMaxTolerance);
        O.HaveTolerance = true;
      }},
     {"--gutter", 1,
@@ -496,7 +496,7 @@ const TOptionRow kOptionRows[] = {
      }},
     {"--auto-depth", 1,
      [](TCutOptions& O, TValue N, TValue V, TValue) {
-       O.AutoDepth = IntArgument(N, V, 1, 100);
+       O.AutoDepth = IntArgument(N, V, 1, kMaxDepth);
        O.HaveAutoDepth = true;
      }},
     {"--sprites", 0,
@@ -707,6 +707,21 @@ void Note(const TCutOptions& O, const std::string& Text) {
   TReporter::Get().Say((O.Batch ? O.Image + ": " : "") + Text);
 }
 
+// The settings of a split, tiled or found grid, as the window's grid maker
+// takes them too.
+TGridRecipe Recipe(const TCutOptions& O) {
+  TGridRecipe R;
+  R.Method = O.Source == TGridSource::gsSplit  ? TGridMethod::gmSplit
+             : O.Source == TGridSource::gsTile ? TGridMethod::gmTile
+                                               : TGridMethod::gmAuto;
+  R.Across = O.Across;
+  R.Down = O.Down;
+  R.Spacing = O.Spacing;
+  R.Tolerance = O.Tolerance;
+  R.Depth = O.AutoDepth;
+  return R;
+}
+
 // The grid the options ask for, locked, its gutters in Gutters.
 void MakeGrid(const TCutOptions& O, const Bitmap& Picture, TGrid& Grid,
               TGutters& Gutters) {
@@ -722,16 +737,12 @@ void MakeGrid(const TCutOptions& O, const Bitmap& Picture, TGrid& Grid,
                 [&] { Grid.LoadGridFile(O.Grid); });
         break;
       case TGridSource::gsSplit:
-        MakeSplitGrid(Grid, O.Across, O.Down, O.Spacing, Gutters);
-        break;
       case TGridSource::gsTile:
-        MakeTileGrid(Grid, O.Across, O.Down, O.Spacing, Gutters);
+      case TGridSource::gsAuto:
+        MakeGrid(Grid, Recipe(O), Picture, Gutters);
         break;
       case TGridSource::gsLines:
         MakeLineGrid(Grid, O.Lines);
-        break;
-      case TGridSource::gsAuto:
-        MakeAutoGrid(Grid, Picture, O.Tolerance, O.AutoDepth, Gutters);
         break;
       case TGridSource::gsSprites:
         break;

@@ -172,6 +172,17 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   }
   const TGridBank& Bank(int32_t N) const { return FGrid.Bank(N); }
 
+  // ---- The grid maker (KerfaBoxGrid.cpp)
+  // Lines shows over the picture in place of the grid's lines, dashed, until
+  // EndPreview; the grid itself stays as it is.
+  void ShowPreview(std::vector<TGridLine> Lines);
+  void EndPreview();
+  bool Previewing() const { return FPreviewing; }
+  const std::vector<TGridLine>& PreviewLines() const { return FPreviewLines; }
+  // The lines of Made, a grid over a picture of this one's size, become the
+  // grid's in one step: one undo brings the grid before it back.
+  void ReplaceGrid(const TGrid& Made);
+
   // ---- Image open dialog (KerfaBoxSelect.cpp)
   void ChooseImageFile();
   // The folder the picture dialog opens in: the one a picture was last
@@ -263,6 +274,7 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // Draws line L with the pen already set to invert.
   void DrawLineSegments(TCanvas& C, const TGridLine& L) const;
   void DrawBox(int32_t Index, bool Tinted);
+  void DrawPreview();
   void LineChanging(int32_t Index) override { DrawLine(Index); }
   void LineChanged(int32_t Index) override { DrawLine(Index); }
   TSliceWriter SliceWriter() const;
@@ -298,6 +310,8 @@ class TKerfaBox : public TGraphicControl, private IGridView {
 
   TGrid FGrid;
   int32_t FEditLine = 0;
+  bool FPreviewing = false;
+  std::vector<TGridLine> FPreviewLines;
 
   Bitmap FSourceBitmap;
   Bitmap FSourceAlpha;

@@ -43,6 +43,10 @@ void TKerfaBox::Paint() {
 
 void TKerfaBox::ComposeView() {
   DrawImage();
+  if (FPreviewing) {
+    DrawPreview();
+    return;
+  }
   if (FGrid.LockGrid())
     for (int32_t I = 0; I < FGrid.BoxCount(); ++I)
       if (FGrid.Box(I).Selected) DrawBoxTinted(I);
@@ -121,6 +125,15 @@ void TKerfaBox::DrawAllLines() {
   C.Pen.Style = TPenStyle::psSolid;
   for (int32_t I = 0; I < FGrid.LineCount(); ++I)
     DrawLineSegments(C, FGrid.Line(I));
+}
+
+// Dashed, so that a grid not yet made is told from one that is.
+void TKerfaBox::DrawPreview() {
+  TCanvas& C = Canvas();
+  C.Pen.Mode = TPenMode::pmNot;
+  C.Pen.Style = TPenStyle::psDash;
+  for (const TGridLine& L : FPreviewLines) DrawLineSegments(C, L);
+  C.Pen.Style = TPenStyle::psSolid;
 }
 
 void TKerfaBox::DrawBox(int32_t Index, bool Tinted) {

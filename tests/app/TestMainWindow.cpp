@@ -206,6 +206,7 @@ TEST_F(MainWindow, ControlsLieInDeclarationOrderAtTheirPlaces) {
       {"KerfaButton7", {307, 4, 353, 25}},
       {"KerfaButton8", {381, 4, 427, 25}},
       {"KerfaButton9", {456, 4, 502, 25}},
+      {"KerfaButton12", {510, 4, 556, 25}},
   };
   std::vector<std::string> Names;
   for (const TGraphicControl* C : Form.Controls()) Names.push_back(C->Name);

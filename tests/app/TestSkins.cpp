@@ -46,6 +46,7 @@ const SkinSize kSkins[] = {
     {"KerfaButton7.Picture", 92, 21, 2},
     {"KerfaButton8.Picture", 92, 21, 2},
     {"KerfaButton9.Picture", 92, 21, 2},
+    {"KerfaButton12.Picture", 92, 21, 2},
     {"KerfaCounter1.Picture", 103, 11, 1},
     {"KerfaInfoPanel1.Picture", 166, 71, 1},
     {"KerfaInfoPanel2.Picture", 167, 55, 1},

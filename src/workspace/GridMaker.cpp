@@ -1,4 +1,4 @@
-#include "cli/GridMaker.h"
+#include "workspace/GridMaker.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -250,6 +250,21 @@ void MakeAutoGrid(TGrid& Grid, const Bitmap& Picture, int32_t Tolerance,
                   int32_t Depth, TGutters& Gutters) {
   TLineFinder(Grid, Picture, Tolerance, Gutters)
       .Find({0, 0, Picture.Width(), Picture.Height()}, true, Depth);
+}
+
+void MakeGrid(TGrid& Grid, const TGridRecipe& R, const Bitmap& Picture,
+              TGutters& Gutters) {
+  switch (R.Method) {
+    case TGridMethod::gmSplit:
+      MakeSplitGrid(Grid, R.Across, R.Down, R.Spacing, Gutters);
+      break;
+    case TGridMethod::gmTile:
+      MakeTileGrid(Grid, R.Across, R.Down, R.Spacing, Gutters);
+      break;
+    case TGridMethod::gmAuto:
+      MakeAutoGrid(Grid, Picture, R.Tolerance, R.Depth, Gutters);
+      break;
+  }
 }
 
 }  // namespace kerfa

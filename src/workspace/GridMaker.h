@@ -1,6 +1,7 @@
 #pragma once
-// Grids made without a window: equal splits, fixed tiles, lines at given
-// places and the cut lines found in a sprite sheet. Every line is made as
+// Whole grids made at once, by the window's grid maker and by kerfa-cut:
+// equal splits, fixed tiles, lines at given places and the cut lines found
+// in a sprite sheet. Every line is made as
 // the window's mouse makes it (a full line, or a partial line spanning the
 // gap around the pointer), with the pointer at the middle of the line's
 // span, so a grid made here is the grid a user gets by drawing the same
@@ -79,5 +80,28 @@ void MakeLineGrid(TGrid& Grid, const std::vector<TLineSpec>& Lines);
 // throughout is a gutter too.
 void MakeAutoGrid(TGrid& Grid, const Bitmap& Picture, int32_t Tolerance,
                   int32_t Depth, TGutters& Gutters);
+
+// The settings of a split, tiled or found grid, as the window's grid maker
+// and kerfa-cut's options give them.
+enum class TGridMethod { gmSplit, gmTile, gmAuto };
+
+struct TGridRecipe {
+  TGridMethod Method = TGridMethod::gmSplit;
+  int32_t Across = 1;     // columns of a split, the width of a tile
+  int32_t Down = 1;       // rows of a split, the height of a tile
+  TTileSpacing Spacing;   // a split's and a tile's
+  int32_t Tolerance = 0;  // a found grid's
+  int32_t Depth = 1;
+};
+
+// The ranges the settings are taken from.
+constexpr int32_t kMaxSpacing = 65535;
+constexpr int32_t kMaxTolerance = 255;
+constexpr int32_t kMaxDepth = 100;
+
+// The maker of Recipe's method; Picture (24 bits) is read by the search
+// for cut lines only.
+void MakeGrid(TGrid& Grid, const TGridRecipe& Recipe, const Bitmap& Picture,
+              TGutters& Gutters);
 
 }  // namespace kerfa
