@@ -1,7 +1,8 @@
 // Timings of the inner loops: the LZW and CCITT decoders, the octree, the
 // GIF, BMP, PCX and TGA writers, PackBits, the row copy of a box, and the
 // grid's work while the user edits (locking a large grid, dragging a line
-// among many). Inputs
+// among many), one paint of the workspace at a zoom, and reading the JPEG
+// file KERFA_BENCH_JPEG names as the window reads it. Inputs
 // are made here (a smooth picture with noise, like a photo) except the fax
 // page, which comes from the test data.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 
 #include "codecs/Bmp.h"
 #include "codecs/Gif.h"
+#include "codecs/ImageFormat.h"
 #include "codecs/Lzw.h"
 #include "codecs/Octree.h"
 #include "codecs/PackBits.h"
@@ -20,7 +22,12 @@
 #include "codecs/Targa.h"
 #include "codecs/Tiff.h"
 #include "common/ByteStream.h"
+#include "common/CodecFailure.h"
+#include "common/Host.h"
+#include "platform/Form.h"
+#include "platform/HeadlessServices.h"
 #include "workspace/Grid.h"
+#include "workspace/KerfaBox.h"
 #include "workspace/SliceExport.h"
 
 using namespace kerfa;
@@ -255,6 +262,53 @@ void BM_DragLine(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DragLine)->Unit(benchmark::kMicrosecond);
+
+// The JPEG file KERFA_BENCH_JPEG names read into a new picture, as the
+// window reads a file it opens (bench/window.sh sets it).
+void BM_DecodeJpegFile(benchmark::State& State) {
+  const char* File = std::getenv("KERFA_BENCH_JPEG");
+  if (!File) {
+    State.SkipWithError("KERFA_BENCH_JPEG names no file");
+    return;
+  }
+  for (auto _ : State) {
+    TDecodedImage Image = FormatRow(TImageFormat::ifJpeg).Decode(File, clWhite);
+    benchmark::DoNotOptimize(Image.Picture.ScanLine(0));
+  }
+}
+BENCHMARK(BM_DecodeJpegFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One paint of the workspace (1100 x 800 pixels of a 1200 x 900 form) over
+// a 12000 x 9000 picture at the zoom given, scrolled to the middle: what
+// each step of scrolling or zooming redraws.
+void BM_PaintView(benchmark::State& State) {
+  THostScope Scope(HeadlessHost());
+  static Bitmap Picture = MakePhoto(12000, 9000);
+  TForm Form;
+  Form.SetClientSize(1200, 900);
+  TKerfaBox Box(&Form);
+  Box.SetMaxWidth(1100);
+  Box.SetMaxHeight(800);
+  Box.AssignImage(Picture);
+  try {
+    Box.SetZoom(int32_t(State.range(0)));
+  } catch (const ECodecFailure& E) {
+    State.SkipWithError((std::string("no view: ") + E.what()).c_str());
+    return;
+  }
+  Box.SetStartLeft(6000 - Box.ToImage(Box.Width()) / 2);
+  Box.SetStartTop(4500 - Box.ToImage(Box.Height()) / 2);
+  for (auto _ : State) {
+    Box.Invalidate();
+    Form.ProcessPaint();
+    benchmark::DoNotOptimize(Form.Framebuffer().ScanLine(0));
+  }
+}
+BENCHMARK(BM_PaintView)
+    ->Arg(800)
+    ->Arg(100)
+    ->Arg(25)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

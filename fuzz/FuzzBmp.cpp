@@ -6,9 +6,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    kerfa::Bitmap Alpha;
-    const kerfa::Bitmap Image = kerfa::DecodeBmp({Data, Size}, &Alpha);
-    kerfa::fuzz::CheckAlphaPlane(Image, Alpha);
+    const kerfa::TBmpImage Read = kerfa::ReadBmp({Data, Size});
+    const kerfa::Bitmap& Image = Read.Picture;
+    kerfa::fuzz::CheckAlphaPlane(Image, Read.Alpha);
     if (!(kerfa::DecodeBmp(kerfa::EncodeBmp(Image)) == Image)) __builtin_trap();
   } catch (const kerfa::ECodecFailure&) {
   }

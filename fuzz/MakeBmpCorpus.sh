@@ -42,9 +42,11 @@ save("rle4.bmp", d)
 d = load("rgb565.bmp"); struct.pack_into("<I", d, 54, 0x00FF00F0); save("bad-mask.bmp", d)
 PY
 # The layouts of the reader's table test (OS/2 RLE24 and Huffman, embedded
-# JPEG and PNG, 64 bits, bit fields, run-length data leaving pixels unset).
+# JPEG and PNG, 64 bits, bit fields, run-length data leaving pixels unset
+# or cut short, a bitmap array).
 layouts=$(dirname "$0")/../tests/codecs/fixtures/bmp
 for name in os2v2-rle24 os2v2-huffman embedded-jpeg embedded-png rgba64 \
-            bitfields-3-10-3 rle4-delta-early-end; do
+            bitfields-3-10-3 rle4-delta-early-end rle8-cut-short \
+            os2-bitmap-array; do
   cp "$layouts/$name.bmp" "$out/$name.bmp"
 done

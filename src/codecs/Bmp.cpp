@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "AlphaCompose.h"
@@ -104,8 +105,27 @@ uint8_t FromLinearFixed(uint16_t Value) {
   return kTable[std::min<size_t>(Value, 8192)];
 }
 
+// A 64-bit file's alpha, fixed point as its colours but a plain fraction
+// of coverage, which no transfer curve touches.
+uint8_t FromFixedAlpha(uint16_t Value) {
+  if (Value & 0x8000) return 0;
+  return uint8_t((std::min<uint32_t>(Value, 8192) * 255 + 4096) / 8192);
+}
+
 BmpHeader ReadHeader(ByteReader& R) {
-  if (R.U8() != 'B' || R.U8() != 'M') Fail(TCodecFailure::cfBadHeader);
+  std::array<uint8_t, 2> Signature = {R.U8(), R.U8()};
+  // NOTE: an OS/2 bitmap array ("BA") chains versions of one picture made
+  // for different displays, each behind a 14-byte array header (signature,
+  // size, offset of the next, display width and height) and each a bitmap
+  // file of its own. We read the first: it is the one other readers of
+  // arrays show, and the offsets in it count from the start of the file,
+  // as ours do for a plain file.
+  if (Signature == std::array<uint8_t, 2>{'B', 'A'}) {
+    R.Skip(12);
+    Signature = {R.U8(), R.U8()};
+  }
+  if (Signature != std::array<uint8_t, 2>{'B', 'M'})
+    Fail(TCodecFailure::cfBadHeader);
   R.Skip(8);  // file size and reserved words: often wrong, never needed
   BmpHeader H;
   H.OffBits = R.U32LE();
@@ -251,8 +271,9 @@ int64_t StrideOf(const BmpHeader& H) {
   return (int64_t(H.Width) * H.BitCount + 31) / 32 * 4;
 }
 
-// Whether the pixels carry alpha: bit fields with an alpha mask.
+// Whether the pixels carry alpha: bit fields with an alpha mask, or 64 bits.
 bool CarriesAlpha(const BmpHeader& H) {
+  if (H.BitCount == 64) return true;
   return H.AlphaMask != 0 && (H.BitCount == 16 || H.BitCount == 32) &&
          (H.Compression == biBitfields || H.Compression == biAlphaBitfields);
 }
@@ -282,10 +303,14 @@ class RowDecoder {
     bool NonZero = false;
     for (int32_t X = 0; X < FHeader.Width; ++X, Dst += 3, Plane += 4) {
       const uint8_t* P = &In[size_t(X) * Bytes];
-      uint32_t V = P[0] | (uint32_t(P[1]) << 8);
-      if (Bytes == 4) V |= (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
       std::copy_n(Dst, 3, Plane);
-      Plane[3] = FAlpha(V);
+      if (Bytes == 8) {
+        Plane[3] = FromFixedAlpha(uint16_t(P[6] | (P[7] << 8)));
+      } else {
+        uint32_t V = P[0] | (uint32_t(P[1]) << 8);
+        if (Bytes == 4) V |= (uint32_t(P[2]) << 16) | (uint32_t(P[3]) << 24);
+        Plane[3] = FAlpha(V);
+      }
       NonZero |= Plane[3] != 0;
     }
     return NonZero;
@@ -317,7 +342,7 @@ class RowDecoder {
         std::copy_n(In.begin(), size_t(H.Width) * 3, Dst);
         break;
       case 64:
-        // Blue, green, red and alpha, 16 bits each; alpha is dropped.
+        // Blue, green, red and alpha, 16 bits each; alpha goes to PutAlpha.
         for (int32_t X = 0; X < H.Width; ++X)
           for (int C = 0; C < 3; ++C) {
             const size_t At = size_t(X) * 8 + size_t(C) * 2;
@@ -346,20 +371,20 @@ class RowDecoder {
   Channel FRed, FGreen, FBlue, FAlpha;
 };
 
-// Alpha, when given and the pixels carry alpha, receives the alpha plane.
+// Gives the alpha plane where the pixels carry alpha and some is not opaque.
 // NOTE: a file whose alpha is zero everywhere is read as opaque, as the
 // common readers do: such files come from writers that leave the fourth
 // byte unset, not from pictures meant to be invisible.
-void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
-                        const std::array<TColor, 256>& Palette, Bitmap& Out,
-                        Bitmap* Alpha) {
+Bitmap DecodeUncompressed(ByteReader& R, const BmpHeader& H,
+                          const std::array<TColor, 256>& Palette,
+                          Bitmap& Out) {
   const int64_t Stride = StrideOf(H);
   // NOTE: a pixel array cut short is an error, not a partial picture.
   if (Stride * H.Height > int64_t(R.Remaining()))
     Fail(TCodecFailure::cfTruncated);
   const RowDecoder Decode(H, Palette);
   Bitmap Plane;
-  if (Alpha && CarriesAlpha(H))
+  if (CarriesAlpha(H))
     Plane = Bitmap::ForOverwrite(H.Width, H.Height, PixelFormat::pf32bit);
   bool AnyAlpha = false;
   for (int32_t S = 0; S < H.Height; ++S) {
@@ -369,17 +394,24 @@ void DecodeUncompressed(ByteReader& R, const BmpHeader& H,
     if (!Plane.Empty())
       AnyAlpha |= Decode.PutAlpha(Stored, Out.ScanLine(Y), Plane.ScanLine(Y));
   }
-  if (AnyAlpha) *Alpha = KeepIfTransparent(std::move(Plane));
+  return AnyAlpha ? KeepIfTransparent(std::move(Plane)) : Bitmap();
 }
 
 // RLE8 and RLE4 as the Windows 3.x bitmap format defines them, and OS/2's
 // RLE24, whose pixels are three bytes. Runs that overshoot the right edge
 // lose their excess pixels; the stream ends at end-of-bitmap or once the
-// last row is done. Pixels it never sets, skipped by a delta or left after
-// an early end, show palette entry 0 (black without a palette), as the
-// common readers show them.
-void DecodeRle(ByteReader& R, const BmpHeader& H,
-               const std::array<TColor, 256>& Palette, Bitmap& Out) {
+// last row is done. Pixels it never sets, skipped by a delta, left by an
+// early end-of-bitmap or by data that runs out first, show palette entry 0
+// (black without a palette), as the common readers show them, and are
+// transparent in the alpha plane. Data that runs out before the picture is
+// done is read as far as it goes; the result says where it stopped.
+struct TRleResult {
+  Bitmap Alpha;
+  std::optional<int32_t> MissingFromRow;
+};
+
+TRleResult DecodeRle(ByteReader& R, const BmpHeader& H,
+                     const std::array<TColor, 256>& Palette, Bitmap& Out) {
   for (int32_t Y = 0; Y < H.Height; ++Y) {
     uint8_t* Row = Out.ScanLine(Y);
     for (int32_t X = 0; X < H.Width; ++X) PutColor(Row, X, Palette[0]);
@@ -387,7 +419,32 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
   const bool Rle4 = H.Compression == biRLE4;
   const size_t PixelBytes = H.Compression == bcRLE24 ? 3 : 1;
   int32_t X = 0;
-  int32_t Row = 0;
+  int32_t Row = 0;  // stored row
+  TRleResult Result;
+  // Every pixel is set at most once, in stored order: X only grows within a
+  // row and rows only follow one another. So the pixels left unset are the
+  // ones Skip passes over.
+  auto Unset = [&](int32_t StoredRow, int32_t From, int32_t To) {
+    if (From >= To) return;
+    if (Result.Alpha.Empty()) {
+      Result.Alpha =
+          Bitmap::ForOverwrite(H.Width, H.Height, PixelFormat::pf32bit);
+      for (int32_t Y = 0; Y < H.Height; ++Y) {
+        uint8_t* P = Result.Alpha.ScanLine(Y);
+        for (int32_t I = 0; I < H.Width; ++I) P[I * 4 + 3] = 255;
+      }
+    }
+    uint8_t* P = Result.Alpha.ScanLine(DestRow(H, StoredRow));
+    for (int32_t I = From; I < To; ++I) P[I * 4 + 3] = 0;
+  };
+  // Moves to pixel ToX of stored row ToRow, the pixels between left unset.
+  auto Skip = [&](int32_t ToRow, int32_t ToX) {
+    for (; Row < ToRow && Row < H.Height; ++Row, X = 0)
+      Unset(Row, X, H.Width);
+    if (Row < H.Height) Unset(Row, X, ToX);
+    Row = ToRow;
+    X = ToX;
+  };
   // Puts the Index-th pixel of Bytes, a run's value or an absolute run.
   auto Put = [&](std::span<const uint8_t> Bytes, int Index) {
     if (X >= H.Width) return;
@@ -402,9 +459,10 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
     PutColor(Out.ScanLine(DestRow(H, Row)), X, Color);
     ++X;
   };
-  while (Row < H.Height) {
+  while (Row < H.Height && R.Remaining() >= 2) {
     const uint8_t Count = R.U8();
     if (Count > 0) {
+      if (R.Remaining() < PixelBytes) break;
       const std::span<const uint8_t> Value = R.Take(PixelBytes);
       // RLE4 runs alternate the byte's two nibbles.
       for (int I = 0; I < Count && X < H.Width; ++I)
@@ -412,27 +470,44 @@ void DecodeRle(ByteReader& R, const BmpHeader& H,
       continue;
     }
     const uint8_t Escape = R.U8();
-    switch (Escape) {
-      case 0:  // end of line
-        X = 0;
-        ++Row;
-        break;
-      case 1:  // end of bitmap
-        return;
-      case 2: {  // delta
-        const uint8_t Dx = R.U8();
-        const uint8_t Dy = R.U8();
-        X = std::min(X + Dx, H.Width);
-        Row += Dy;
-        break;
-      }
-      default: {  // absolute run of Escape pixels, padded to a 16-bit word
-        const size_t Bytes = Rle4 ? (Escape + 1) / 2 : Escape * PixelBytes;
-        const std::span<const uint8_t> Run = R.Take(Bytes + Bytes % 2);
-        for (int I = 0; I < Escape; ++I) Put(Run, I);
-      }
+    if (Escape == 0) {  // end of line
+      Skip(Row + 1, 0);
+    } else if (Escape == 1) {  // end of bitmap
+      Skip(H.Height, 0);
+    } else if (Escape == 2) {  // delta
+      if (R.Remaining() < 2) break;
+      const uint8_t Dx = R.U8();
+      const uint8_t Dy = R.U8();
+      Skip(Row + Dy, std::min(X + Dx, H.Width));
+    } else {  // absolute run of Escape pixels, padded to a 16-bit word
+      const size_t Bytes = Rle4 ? (Escape + 1) / 2 : Escape * PixelBytes;
+      const size_t Have = std::min(Bytes, R.Remaining());
+      const std::span<const uint8_t> Run = R.Take(Have);
+      const size_t Pixels = Rle4 ? std::min<size_t>(Escape, Have * 2)
+                                 : Have / PixelBytes;
+      for (size_t I = 0; I < Pixels; ++I) Put(Run, int(I));
+      if (Have < Bytes) break;
+      R.Skip(std::min(Bytes % 2, R.Remaining()));
     }
   }
+  // NOTE: data that runs out with pixels still to set is an early end;
+  // one that only lacks its end-of-bitmap code after the last pixel is not.
+  const bool Short = Row < H.Height && !(Row == H.Height - 1 && X >= H.Width);
+  if (Short) {
+    // A bottom-up file misses its top rows, which MissingFromRow, counting
+    // rows from one down to the bottom, cannot name: it says the picture is
+    // incomplete.
+    Result.MissingFromRow =
+        H.TopDown ? (X >= H.Width ? Row + 1 : Row) : H.Height;
+  }
+  Skip(H.Height, 0);
+  if (!Result.Alpha.Empty())
+    for (int32_t Y = 0; Y < H.Height; ++Y) {
+      const uint8_t* Src = Out.ScanLine(Y);
+      uint8_t* Dst = Result.Alpha.ScanLine(Y);
+      for (int32_t I = 0; I < H.Width; ++I) std::copy_n(Src + I * 3, 3, Dst + I * 4);
+    }
+  return Result;
 }
 
 // OS/2's 1-bit Huffman coding: ITU-T T.4 one-dimensional rows, most
@@ -457,44 +532,53 @@ void DecodeHuffman(std::span<const uint8_t> Data, const BmpHeader& H,
 // A JPEG or PNG file in place of the pixels, read as such a file is; a
 // PNG's transparency is composed over white, as the program's PNG road does
 // before anything sets a background, and its alpha plane kept.
-Bitmap DecodeEmbedded(std::span<const uint8_t> Data, const BmpHeader& H,
-                      Bitmap* Alpha) {
+// A JPEG that ends early is read as far as it goes, and says so.
+TBmpImage DecodeEmbedded(std::span<const uint8_t> Data, const BmpHeader& H) {
   if (H.OffBits > Data.size()) Fail(TCodecFailure::cfTruncated);
   const std::span<const uint8_t> File = Data.subspan(H.OffBits);
-  if (H.Compression == biJPEG) return std::move(DecodeJpeg(File).Picture);
+  if (H.Compression == biJPEG) {
+    TJpegImage Jpeg = DecodeJpeg(File);
+    return {std::move(Jpeg.Picture), Bitmap(), Jpeg.MissingFromRow};
+  }
   TPngImage Png = DecodePng(File, clWhite);
-  if (Alpha) *Alpha = std::move(Png.Alpha);
-  return std::move(Png.Picture);
+  return {std::move(Png.Picture), std::move(Png.Alpha), std::nullopt};
 }
 
 }  // namespace
 
-Bitmap DecodeBmp(std::span<const uint8_t> Data, Bitmap* Alpha) {
-  if (Alpha) *Alpha = Bitmap();
+TBmpImage ReadBmp(std::span<const uint8_t> Data) {
   ByteReader R(Data);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);
-  if (Embedded(H)) return DecodeEmbedded(Data, H, Alpha);
+  if (Embedded(H)) return DecodeEmbedded(Data, H);
   const std::array<TColor, 256> Palette = ReadPalette(R, H);
 
-  Bitmap Out = Bitmap::ForOverwrite(
+  TBmpImage Image;
+  Image.Picture = Bitmap::ForOverwrite(
       H.Width, H.Height,
       H.BitCount == 1 ? PixelFormat::pf1bit : PixelFormat::pf24bit);
-  if (H.BitCount == 1) Out.SetPalette({Palette[0], Palette[1]});
+  if (H.BitCount == 1) Image.Picture.SetPalette({Palette[0], Palette[1]});
   R.Seek(H.OffBits);
   switch (H.Compression) {
     case biRLE8:
     case biRLE4:
-    case bcRLE24:
-      DecodeRle(R, H, Palette, Out);
+    case bcRLE24: {
+      TRleResult Rle = DecodeRle(R, H, Palette, Image.Picture);
+      Image.Alpha = std::move(Rle.Alpha);
+      Image.MissingFromRow = Rle.MissingFromRow;
       break;
+    }
     case bcHuffman1D:
-      DecodeHuffman(R.Take(R.Remaining()), H, Out);
+      DecodeHuffman(R.Take(R.Remaining()), H, Image.Picture);
       break;
     default:
-      DecodeUncompressed(R, H, Palette, Out, Alpha);
+      Image.Alpha = DecodeUncompressed(R, H, Palette, Image.Picture);
   }
-  return Out;
+  return Image;
+}
+
+Bitmap DecodeBmp(std::span<const uint8_t> Data) {
+  return std::move(ReadBmp(Data).Picture);
 }
 
 struct TBmpRowReader::TState {
@@ -508,10 +592,11 @@ std::unique_ptr<TBmpRowReader> TBmpRowReader::Open(FileReader& File) {
   std::unique_ptr<TBmpRowReader> Reader(new TBmpRowReader(File));
   // A pipe or a device is read whole, by LoadBmp.
   if (!Reader->FFile->Seekable()) return nullptr;
-  // The file header, the largest information header with its masks and the
-  // largest colour table: all that DecodeBmp reads before the pixels.
+  // A bitmap array's header, the file header, the largest information
+  // header with its masks and the largest colour table: all that ReadBmp
+  // reads before the pixels.
   const std::vector<uint8_t> Head =
-      Reader->FFile->Read(0, 14 + 124 + 16 + 1024);
+      Reader->FFile->Read(0, 14 + 14 + 124 + 16 + 1024);
   ByteReader R(Head);
   const BmpHeader H = ReadHeader(R);
   CheckHeader(H);

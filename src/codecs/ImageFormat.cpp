@@ -31,7 +31,11 @@ bool StartsWith(std::span<const uint8_t> Head, std::string_view Bytes,
 
 // ------------------------------------------------------------ signatures
 
-bool SniffBmp(std::span<const uint8_t> Head) { return StartsWith(Head, "BM"); }
+// A bitmap file, or an OS/2 bitmap array whose first entry is one.
+bool SniffBmp(std::span<const uint8_t> Head) {
+  return StartsWith(Head, "BM") ||
+         (StartsWith(Head, "BA") && StartsWith(Head, "BM", 14));
+}
 
 bool SniffJpeg(std::span<const uint8_t> Head) {
   return StartsWith(Head, "\xFF\xD8\xFF");
@@ -99,9 +103,10 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
   FileReader File(FileName);
   const std::unique_ptr<TBmpRowReader> Reader = TBmpRowReader::Open(File);
   if (!Reader) {
-    Bitmap Alpha;
-    Bitmap Picture = DecodeBmp(TFileBytes(FileName).Bytes(), &Alpha);
-    return Plain(std::move(Picture), std::move(Alpha));
+    TBmpImage Bmp = ReadBmp(TFileBytes(FileName).Bytes());
+    TDecodedImage Image = Plain(std::move(Bmp.Picture), std::move(Bmp.Alpha));
+    Image.MissingFromRow = Bmp.MissingFromRow;
+    return Image;
   }
   Bitmap Picture = Bitmap::ForOverwrite(Reader->Width(), Reader->Height());
   constexpr int32_t kRowsPerRead = 64;

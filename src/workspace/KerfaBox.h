@@ -90,7 +90,10 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   // Its alpha plane (codecs/AlphaCompose.h), empty for an opaque picture:
   // the view and the magnifier show such a picture over a checkerboard.
   const Bitmap& SourceAlpha() const { return FSourceAlpha; }
-  const Bitmap& ViewBitmap() const { return FViewBitmap; }
+  // The view, the picture at the zoom, is never held whole: only what is
+  // shown is made from the picture, when it is drawn. Part is a rectangle
+  // of the view; its pixels off the view are white.
+  Bitmap ViewPart(const TRect& Part) const;
   bool IsEmpty() const { return FEmpty; }
 
   const std::string& SourceFileName() const { return FSourceFileName; }
@@ -263,7 +266,19 @@ class TKerfaBox : public TGraphicControl, private IGridView {
   void ApplyAutoSize();
   // Bar ranges from the current size; positions set to 0 when Reset.
   void UpdateBarRanges(bool ResetPositions);
-  void RescaleView();
+  // Into pixel (I, J) of the 24-bit Target, view pixel (Columns[I],
+  // Rows[J]); pixels with an index off the view keep theirs.
+  void PaintView(Bitmap& Target, const std::vector<int32_t>& Columns,
+                 const std::vector<int32_t>& Rows) const;
+  // The W x H rectangle of the view at (SX, SY) onto the canvas at (X, Y),
+  // as a copy from the whole view would put it: canvas pixels off the view
+  // keep theirs.
+  void DrawViewPart(int32_t X, int32_t Y, int32_t W, int32_t H, int32_t SX,
+                    int32_t SY);
+  // Onto the canvas at (X + I, Y + J), view pixel (Columns[I], Rows[J]),
+  // for the indices that lie on the view; both lists ascend.
+  void DrawView(int32_t X, int32_t Y, std::vector<int32_t> Columns,
+                std::vector<int32_t> Rows);
   // AssignImage's work on a picture that becomes the workspace's own, with
   // its alpha plane (empty for an opaque one).
   void InstallImage(Bitmap&& Picture, Bitmap&& Alpha = Bitmap());
@@ -315,7 +330,6 @@ class TKerfaBox : public TGraphicControl, private IGridView {
 
   Bitmap FSourceBitmap;
   Bitmap FSourceAlpha;
-  Bitmap FViewBitmap;
   double FZoomFactor = 1.0;
   int32_t FZoom = 100;
   bool FEmpty = true;

@@ -2,6 +2,7 @@
 // part of the zoomed image, tints over selected boxes, and every grid line
 // in an inverting pen, so that drawing a line again erases it.
 #include <algorithm>
+#include <cstring>
 
 #include "workspace/KerfaBox.h"
 
@@ -25,7 +26,6 @@ void TintRect(int32_t SourceX, int32_t SourceY, int32_t Width, int32_t Height,
 }
 
 void TKerfaBox::Paint() {
-  FViewBitmap.SetPixelFormat(PixelFormat::pf24bit);
   if (FHorizontalBar) {
     TGraphicControl& Bar = FHorizontalBar->BarControl();
     if (Bar.Width() != Width()) Bar.SetWidth(Width());
@@ -53,15 +53,124 @@ void TKerfaBox::ComposeView() {
   DrawAllLines();
 }
 
-void TKerfaBox::DrawImage() {
+namespace {
+
+// Count view indices from First on.
+std::vector<int32_t> Run(int32_t First, int32_t Count) {
+  std::vector<int32_t> Indices(size_t(std::max(Count, 0)));
+  for (size_t I = 0; I < Indices.size(); ++I)
+    Indices[I] = First + int32_t(I);
+  return Indices;
+}
+
+// Keeps of Indices, which only grow, the run that lies within a view of
+// Size pixels; gives the place of its first in Indices.
+int32_t KeepWithin(std::vector<int32_t>& Indices, int32_t Size) {
+  const auto Begin = std::lower_bound(Indices.begin(), Indices.end(), 0);
+  const auto End = std::lower_bound(Begin, Indices.end(), Size);
+  const int32_t First = int32_t(Begin - Indices.begin());
+  Indices.erase(End, Indices.end());
+  Indices.erase(Indices.begin(), Begin);
+  return First;
+}
+
+}  // namespace
+
+// View pixel V of an axis shows picture pixel V * ImageSize / ViewSize, the
+// nearest-pixel stretch of the whole picture; a picture with transparency
+// shows its straight colours over the checkerboard laid on the view rather
+// than over the background it was composed on.
+void TKerfaBox::PaintView(Bitmap& Target, const std::vector<int32_t>& Columns,
+                          const std::vector<int32_t>& Rows) const {
+  const int32_t VW = ViewExtent(TAxis::X);
+  const int32_t VH = ViewExtent(TAxis::Y);
+  const int64_t W = FSourceBitmap.Width();
+  const int64_t H = FSourceBitmap.Height();
+  std::vector<int32_t> Sx(Columns.size());
+  for (size_t I = 0; I < Columns.size(); ++I)
+    Sx[I] = Columns[I] >= 0 && Columns[I] < VW
+                ? int32_t(Columns[I] * W / VW)
+                : -1;
+  const bool Checks = !FSourceAlpha.Empty();
+  const bool Bits = FSourceBitmap.Format() == PixelFormat::pf1bit;
+  const TBGR Colours[2] = {ColorToBGR(FSourceBitmap.Palette()[0]),
+                           ColorToBGR(FSourceBitmap.Palette()[1])};
+  for (size_t J = 0; J < Rows.size(); ++J) {
+    if (Rows[J] < 0 || Rows[J] >= VH) continue;
+    const int32_t Sy = int32_t(Rows[J] * H / VH);
+    uint8_t* To = Target.ScanLine(int32_t(J));
+    if (Checks) {
+      const uint8_t* From = FSourceAlpha.ScanLine(Sy);
+      for (size_t I = 0; I < Sx.size(); ++I) {
+        if (Sx[I] < 0) continue;
+        const uint8_t Back = CheckShade(Columns[I], Rows[J]);
+        const uint8_t* P = From + size_t(Sx[I]) * 4;
+        for (int C = 0; C < 3; ++C) To[I * 3 + C] = BlendOver(P[C], P[3], Back);
+      }
+    } else if (Bits) {
+      const uint8_t* From = FSourceBitmap.ScanLine(Sy);
+      for (size_t I = 0; I < Sx.size(); ++I) {
+        if (Sx[I] < 0) continue;
+        const TBGR& C = Colours[(From[Sx[I] >> 3] >> (7 - (Sx[I] & 7))) & 1];
+        To[I * 3] = C.B;
+        To[I * 3 + 1] = C.G;
+        To[I * 3 + 2] = C.R;
+      }
+    } else {
+      const uint8_t* From = FSourceBitmap.ScanLine(Sy);
+      for (size_t I = 0; I < Sx.size(); ++I)
+        if (Sx[I] >= 0) std::memcpy(To + I * 3, From + size_t(Sx[I]) * 3, 3);
+    }
+  }
+}
+
+Bitmap TKerfaBox::ViewPart(const TRect& Part) const {
+  Bitmap Result(Part.Width(), Part.Height());
+  PaintView(Result, Run(Part.Left, Part.Width()),
+            Run(Part.Top, Part.Height()));
+  return Result;
+}
+
+void TKerfaBox::DrawViewPart(int32_t X, int32_t Y, int32_t W, int32_t H,
+                             int32_t SX, int32_t SY) {
   TCanvas& C = Canvas();
+  // At 100 % the view is the picture itself.
+  if (FZoom == 100 && FSourceAlpha.Empty()) {
+    C.BitBlt(X, Y, W, H, &FSourceBitmap, SX, SY);
+    return;
+  }
+  DrawView(X, Y, Run(SX, W), Run(SY, H));
+}
+
+void TKerfaBox::DrawView(int32_t X, int32_t Y, std::vector<int32_t> Columns,
+                         std::vector<int32_t> Rows) {
+  const int32_t Left = KeepWithin(Columns, ViewExtent(TAxis::X));
+  const int32_t Top = KeepWithin(Rows, ViewExtent(TAxis::Y));
+  if (Columns.empty() || Rows.empty()) return;
+  Bitmap Shown = Bitmap::ForOverwrite(int32_t(Columns.size()),
+                                      int32_t(Rows.size()));
+  PaintView(Shown, Columns, Rows);
+  Canvas().BitBlt(X + Left, Y + Top, Shown.Width(), Shown.Height(), &Shown, 0,
+                  0);
+}
+
+void TKerfaBox::DrawImage() {
   const int32_t SX = ToScreen(FStartLeft);
   const int32_t SY = ToScreen(FStartTop);
-  if (FStretch)
-    C.StretchBlt(0, 0, Width(), Height(), FViewBitmap, SX, SY,
-                 FViewBitmap.Width(), FViewBitmap.Height());
-  else
-    C.BitBlt(0, 0, Width(), Height(), &FViewBitmap, SX, SY);
+  if (!FStretch) {
+    DrawViewPart(0, 0, Width(), Height(), SX, SY);
+    return;
+  }
+  // The view from (SX, SY) on, squeezed or spread over the control: client
+  // pixel D of an axis shows view pixel S + D * ViewSize / ClientSize.
+  auto Stretched = [](int32_t S, int32_t ViewSize, int32_t ClientSize) {
+    std::vector<int32_t> Indices(size_t(std::max(ClientSize, 0)));
+    for (size_t D = 0; D < Indices.size(); ++D)
+      Indices[D] = int32_t(S + int64_t(D) * ViewSize / ClientSize);
+    return Indices;
+  };
+  DrawView(0, 0, Stretched(SX, ViewExtent(TAxis::X), Width()),
+           Stretched(SY, ViewExtent(TAxis::Y), Height()));
 }
 
 int64_t TKerfaBox::ClientPosition(TAxis A, int32_t V) const {
@@ -155,13 +264,13 @@ void TKerfaBox::DrawBox(int32_t Index, bool Tinted) {
   const int32_t SY = int32_t(T + Top - DY);
   const int32_t W = int32_t(Right - Left);
   const int32_t H = int32_t(Bottom - Top);
-  TCanvas& C = Canvas();
   if (!Tinted) {
-    C.BitBlt(int32_t(Left), int32_t(Top), W, H, &FViewBitmap, SX, SY);
+    DrawViewPart(int32_t(Left), int32_t(Top), W, H, SX, SY);
     return;
   }
-  TintRect(SX, SY, W, H, FFilterColor, C, FViewBitmap, int32_t(Left),
-           int32_t(Top));
+  TCanvas& C = Canvas();
+  TintRect(0, 0, W, H, FFilterColor, C, ViewPart(TRect{SX, SY, SX + W, SY + H}),
+           int32_t(Left), int32_t(Top));
   // A tint alone hardly shows on a picture of the tint's own colour: a
   // selected box also gets an outline one pixel inside its edges, in dashes
   // of black and white that show on any colour. Lines lie on the edges and

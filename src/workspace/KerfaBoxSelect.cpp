@@ -123,13 +123,13 @@ void TKerfaBox::PanStep(int32_t PX, int32_t PY) {
   FStartTop = ToImage(FPanOriginY + FPanAnchorY - PY);
   // At a limit the anchor moves with the pointer, so the view follows again
   // as soon as the pointer turns back.
-  if (ToScreen(FStartLeft) > FViewBitmap.Width() - Width()) {
-    FStartLeft = ToImage(FViewBitmap.Width() - Width());
+  if (ToScreen(FStartLeft) > ViewExtent(TAxis::X) - Width()) {
+    FStartLeft = ToImage(ViewExtent(TAxis::X) - Width());
     FPanOriginX = ToScreen(FStartLeft);
     FPanAnchorX = PX;
   }
-  if (ToScreen(FStartTop) > FViewBitmap.Height() - Height()) {
-    FStartTop = ToImage(FViewBitmap.Height() - Height());
+  if (ToScreen(FStartTop) > ViewExtent(TAxis::Y) - Height()) {
+    FStartTop = ToImage(ViewExtent(TAxis::Y) - Height());
     FPanOriginY = ToScreen(FStartTop);
     FPanAnchorY = PY;
   }

@@ -68,22 +68,6 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
           EarlyEndText(Name, FSourceBitmap.Height(), *Missing));
 }
 
-void TKerfaBox::RescaleView() {
-  const int32_t W = ToScreen(FSourceBitmap.Width());
-  const int32_t H = ToScreen(FSourceBitmap.Height());
-  FViewBitmap = Bitmap(W, H);
-  // A picture with transparency shows its straight colours over the
-  // checkerboard rather than over the background it was composed on.
-  if (!FSourceAlpha.Empty())
-    StretchOverChecks(FSourceAlpha, 0, 0, FSourceAlpha.Width(),
-                      FSourceAlpha.Height(), FViewBitmap, 0, 0, W, H,
-                      TRect{0, 0, W, H});
-  else
-    StretchCopy(FSourceBitmap, 0, 0, FSourceBitmap.Width(),
-                FSourceBitmap.Height(), FViewBitmap, 0, 0, W, H,
-                TRect{0, 0, W, H});
-}
-
 void TKerfaBox::FireResize() {
   if (OnResize) OnResize(this, Width(), Height());
 }
@@ -93,7 +77,7 @@ int32_t TKerfaBox::ImageExtent(TAxis A) const {
 }
 
 int32_t TKerfaBox::ViewExtent(TAxis A) const {
-  return A == TAxis::X ? FViewBitmap.Width() : FViewBitmap.Height();
+  return ToScreen(ImageExtent(A));
 }
 
 int32_t TKerfaBox::ClientExtent(TAxis A) const {
@@ -142,7 +126,6 @@ void TKerfaBox::InstallImage(Bitmap&& Picture, Bitmap&& Alpha) {
   FGrid.SetImageSize(FSourceBitmap.Width(), FSourceBitmap.Height());
   FStartLeft = 0;
   FStartTop = 0;
-  RescaleView();
   FEmpty = false;
   if (FAutoSize) {
     ApplyAutoSize();
@@ -160,7 +143,6 @@ void TKerfaBox::SetZoom(int32_t Value) {
   if (Value == FZoom) return;
   FZoom = Value < 10 ? 10 : Value > 800 ? 800 : Value;
   FZoomFactor = FZoom / 100.0;
-  RescaleView();
   FStartLeft = 0;
   FStartTop = 0;
   if (FAutoSize) {

@@ -2,7 +2,9 @@
 // malformed and run-length fixtures, and the writer against ImageMagick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "CodecOracle.h"
@@ -24,10 +26,6 @@ constexpr TCodecFailure Cut = TCodecFailure::cfTruncated;
 constexpr TCodecFailure Bad = TCodecFailure::cfBadHeader;
 constexpr TCodecFailure Unsupported = TCodecFailure::cfUnsupported;
 constexpr TCodecFailure TooLarge = TCodecFailure::cfTooLarge;
-
-// Questionable files ("either") that we refuse on purpose: the OS/2
-// bitmap-array container.
-const std::set<std::string> kRefused = {"ba-bm.bmp"};
 
 // Rows whose reference applies the file's embedded colour profile; we show
 // the stored pixels, as we do for every file with a profile.
@@ -54,7 +52,7 @@ TEST(BmpReader, ManifestRows) {
     if (Row.Expect == "decode") {
       ASSERT_TRUE(Decoded);
     } else if (Row.Expect == "either") {
-      EXPECT_EQ(Decoded, !kRefused.contains(BaseName(Row.Path)));
+      EXPECT_TRUE(Decoded);
     } else if (Row.Expect == "fail") {
       EXPECT_FALSE(Decoded);
     }
@@ -229,11 +227,16 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
          F.Compression = 1;
        }),
        TooLarge},
-      {"run-length stream ends mid-picture", With([](BmpFixture& F) {
-         F.Compression = 1;
-         F.Pixels = {4, 1, 0, 0};
-       }),
-       Cut},
+      {"bitmap array holding no bitmap",
+       [] {
+         std::vector<uint8_t> Data = Valid8Bit().Bytes();
+         const uint8_t Array[14] = {'B', 'A', 40, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+         Data.insert(Data.begin(), Array, Array + 14);
+         Data[14] = 'C';  // a colour icon
+         Data[15] = 'I';
+         return Data;
+       }(),
+       Bad},
       {"non-contiguous bit mask", With([](BmpFixture& F) {
          F.BitCount = 16;
          F.Compression = 3;
@@ -249,13 +252,39 @@ TEST(BmpReader, MalformedFilesAreInvalid) {
 }
 
 // One small file per layout (fixtures/bmp, written by make_bmp_layouts.py
-// with the picture each holds beside it as a PNG). Where Pillow or
+// with the picture each holds beside it as a PNG, and its alpha as a grey
+// PNG where some pixel is not opaque). Where Pillow or
 // ImageMagick read a layout, they must see the same picture, within what
 // their scaling of channels narrower or wider than 8 bits gives (they round
 // where we repeat the high bits); -1 where a tool refuses the layout or
 // reads it wrongly (ImageMagick 6 takes 2-3-1 and 3-10-3 fields apart
 // wrongly and misplaces OS/2 2.x pixels; neither reads run-length data that
-// leaves pixels unset without complaint).
+// leaves pixels unset or ends early without complaint, and neither reads
+// 64-bit files or bitmap arrays).
+// The plane is the grey picture in AlphaFile with the picture's colours;
+// no plane where there is no such file.
+::testing::AssertionResult AlphaMatches(const TBmpImage& Image,
+                                        const std::string& AlphaFile) {
+  if (!std::filesystem::exists(AlphaFile))
+    return Image.Alpha.Empty()
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << "an opaque picture has alpha";
+  if (Image.Alpha.Empty())
+    return ::testing::AssertionFailure() << "no alpha plane";
+  const test::RgbaImage Expected = LoadRgba(AlphaFile);
+  for (int32_t Y = 0; Y < Image.Picture.Height(); ++Y)
+    for (int32_t X = 0; X < Image.Picture.Width(); ++X) {
+      const uint8_t Alpha = Image.Alpha.ScanLine(Y)[X * 4 + 3];
+      const uint8_t Want =
+          Expected.Rgba[size_t(Y * Image.Picture.Width() + X) * 4];
+      if (Alpha != Want || Image.Alpha.Pixel(X, Y) != Image.Picture.Pixel(X, Y))
+        return ::testing::AssertionFailure()
+               << "pixel (" << X << ", " << Y << "): alpha " << int(Alpha)
+               << " against " << int(Want);
+    }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(BmpReader, Layouts) {
   struct Case {
     const char* Name;
@@ -278,6 +307,9 @@ TEST(BmpReader, Layouts) {
       {"os2v2-huffman", -1, -1},
       {"rle8-delta-early-end", -1, -1},
       {"rle4-delta-early-end", -1, -1},
+      {"rle8-cut-short", -1, -1},
+      {"rle4-cut-short", -1, -1},
+      {"os2-bitmap-array", -1, -1},
       {"embedded-jpeg", -1, -1},
       {"embedded-png", -1, -1},
       {"rgba64", -1, -1},
@@ -289,9 +321,11 @@ TEST(BmpReader, Layouts) {
   for (const Case& C : Cases) {
     SCOPED_TRACE(C.Name);
     const std::string File = Dir + C.Name + ".bmp";
-    Bitmap Ours;
-    ASSERT_NO_THROW(Ours = DecodeBmp(ReadFileBytes(File)));
+    TBmpImage Image;
+    ASSERT_NO_THROW(Image = ReadBmp(ReadFileBytes(File)));
+    const Bitmap& Ours = Image.Picture;
     EXPECT_TRUE(MatchesReference(Ours, LoadRgba(Dir + C.Name + ".png"), 0));
+    EXPECT_TRUE(AlphaMatches(Image, Dir + C.Name + ".alpha.png"));
     if (Pillow && C.PillowTol >= 0) {
       EXPECT_TRUE(MatchesReference(Ours, test::DecodeWithPillow(Temp, File),
                                    C.PillowTol))
@@ -320,16 +354,73 @@ TEST(BmpReader, RunLengthEscapesAndUnsetPixels) {
       1, 3,              // white
       0, 1,              // end of bitmap
   };
-  const Bitmap B = DecodeBmp(F.Bytes());
+  const TBmpImage Image = ReadBmp(F.Bytes());
+  const Bitmap& B = Image.Picture;
+  EXPECT_FALSE(Image.MissingFromRow);
   for (int X = 0; X < 5; ++X) EXPECT_EQ(B.Pixel(X, 2), RGB(0xFF, 0, 0));
   EXPECT_EQ(B.Pixel(0, 1), RGB(0, 0xFF, 0));
   EXPECT_EQ(B.Pixel(1, 1), clWhite);
   EXPECT_EQ(B.Pixel(2, 1), RGB(0, 0xFF, 0));
-  // Pixels never set show palette entry 0.
+  // Pixels never set show palette entry 0 and are transparent.
   const TColor Entry0 = RGB(0, 0, 0x80);
   EXPECT_EQ(B.Pixel(3, 1), Entry0);
   EXPECT_EQ(B.Pixel(4, 0), clWhite);
   for (int X = 0; X < 4; ++X) EXPECT_EQ(B.Pixel(X, 0), Entry0);
+  ASSERT_FALSE(Image.Alpha.Empty());
+  std::string Alpha;
+  for (int Y = 0; Y < 3; ++Y)
+    for (int X = 0; X < 5; ++X)
+      Alpha += Image.Alpha.ScanLine(Y)[X * 4 + 3] == 0 ? '.' : '#';
+  EXPECT_EQ(Alpha, "....#" "###.." "#####");
+}
+
+// Run-length data that runs out before its end-of-bitmap is read as far as
+// it goes: the rest is transparent palette entry 0, and the result says
+// where the data stopped (a bottom-up file, whose missing rows are the top
+// ones, only that the picture is incomplete). An uncompressed file cut
+// short is refused (MalformedFilesAreInvalid).
+TEST(BmpReader, RunLengthDataThatEndsEarly) {
+  struct Case {
+    const char* Name;
+    int32_t Height;  // negative: top-down
+    std::vector<uint8_t> Pixels;
+    std::optional<int32_t> MissingFromRow;
+    int32_t Transparent;  // pixels
+  };
+  const Case Cases[] = {
+      {"bottom-up, one row of three", 3, {4, 1, 0, 0}, 3, 8},
+      {"top-down, one row and a half", -3, {4, 1, 0, 0, 2, 2}, 1, 6},
+      {"top-down, in an absolute run", -3, {4, 1, 0, 0, 0, 4, 2, 3}, 1, 6},
+      {"top-down, one row then half a code", -3, {4, 1, 0}, 1, 8},
+      {"top-down, in a delta", -3, {4, 1, 0, 2, 1}, 1, 8},
+      {"bottom-up, the last row done, no end code", 2, {4, 1, 0, 0, 4, 2},
+       std::nullopt, 0},
+      {"top-down, the last row done, no end code", -2, {4, 1, 0, 0, 4, 2},
+       std::nullopt, 0},
+      {"no data at all", 2, {}, 2, 8},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    BmpFixture F;
+    F.Height = C.Height;
+    F.Compression = 1;
+    F.Pixels = C.Pixels;
+    TBmpImage Image;
+    ASSERT_NO_THROW(Image = ReadBmp(F.Bytes()));
+    EXPECT_EQ(Image.MissingFromRow, C.MissingFromRow);
+    const int32_t First = C.Height < 0 ? 0 : std::abs(C.Height) - 1;
+    if (!C.Pixels.empty())
+      EXPECT_EQ(Image.Picture.Pixel(3, First), RGB(0xFF, 0, 0));
+    int32_t Transparent = 0;
+    for (int32_t Y = 0; Y < Image.Picture.Height() && !Image.Alpha.Empty();
+         ++Y)
+      for (int32_t X = 0; X < 4; ++X) {
+        const bool Clear = Image.Alpha.ScanLine(Y)[X * 4 + 3] == 0;
+        Transparent += Clear;
+        if (Clear) EXPECT_EQ(Image.Picture.Pixel(X, Y), clBlack);
+      }
+    EXPECT_EQ(Transparent, C.Transparent);
+  }
 }
 
 TEST(BmpReader, OneBitKeepsItsColourTable) {

@@ -210,11 +210,11 @@ TEST(ImageHolder, CodecFailuresBecomeTheFormatsMessages) {
       {"header.emf", Patched(test::MakeEmf(), 40, {'X'}),
        "unrecognized WMF or EMF"},
       // Variants no codec here reads: four planes, two planes, one plane
-      // of 2 bits, JPEG inside a BMP.
+      // of 2 bits, a BMP compression no reader knows.
       {"planes.pcx", Patched(Pcx, 65, {4}), "unrecognized PCX"},
       {"twoplanes.pcx", Patched(Pcx, 65, {2}), "unrecognized PCX"},
       {"cga.pcx", Patched(Patched(Pcx, 65, {1}), 3, {2}), "unrecognized PCX"},
-      {"jpeg.bmp", Patched(Bmp, 30, {4}), "unrecognized BMP"},
+      {"compression7.bmp", Patched(Bmp, 30, {7}), "unrecognized BMP"},
       // Beyond what a bitmap can be, or the format allows, before any
       // budget: the message names the limit all the same.
       {"huge.bmp", Patched(Bmp, 18, {0x60, 0xEA, 0, 0, 0x60, 0xEA}),
@@ -369,6 +369,25 @@ TEST(ImageHolder, OneBitBmpLoadsInItsTablesColours) {
       EXPECT_TRUE(
           test::MatchesReference(Loaded, test::DecodeWithPillow(Dir, File), 0));
   }
+}
+
+// A run-length BMP cut short, and the first picture of a bitmap array,
+// reach the holder: the one with its unset pixels transparent and an early
+// end to tell (its top rows are missing: the picture is incomplete), the
+// other whole.
+TEST(ImageHolder, RunLengthBmpCutShortAndBitmapArraysLoad) {
+  const std::string Fixtures =
+      std::string(KERFA_SOURCE_DIR) + "/tests/codecs/fixtures/bmp/";
+  TImageHolder Holder;
+  const TLoadedPicture Cut =
+      Holder.ImageIO().ReadImageFile(Fixtures + "rle8-cut-short.bmp");
+  EXPECT_EQ(Holder.MissingFromRow(), std::optional<int32_t>(5));
+  EXPECT_FALSE(Cut.Alpha.Empty());
+  const TLoadedPicture Array =
+      Holder.ImageIO().ReadImageFile(Fixtures + "os2-bitmap-array.bmp");
+  EXPECT_FALSE(Holder.MissingFromRow());
+  EXPECT_EQ(Array.Picture.Width(), 7);
+  EXPECT_TRUE(Array.Alpha.Empty());
 }
 
 TEST(ImageHolder, JpegSavedByExtensionUsesQualityFiftyAndTheResolution) {

@@ -80,6 +80,97 @@ TEST_F(Painting, TransparentPixelsShowOverTheCheckerboard) {
   EXPECT_EQ(Box.SourceBitmap().Pixel(0, 0), clWhite);
 }
 
+// Wherever the view is scrolled, at any zoom and stretched, the screen
+// shows what a nearest-pixel stretch of the whole picture to the zoom would
+// show there (transparent pixels over the checkerboard laid from that whole
+// view's corner); a selected box shows the same pixels tinted.
+TEST_F(Painting, ShowsTheWholeViewsPixelsWhereverItIsScrolled) {
+  const int32_t W = 37, H = 23;
+  Bitmap Plane(W, H, PixelFormat::pf32bit);
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X) {
+      uint8_t* P = Plane.ScanLine(Y) + X * 4;
+      P[0] = uint8_t(X * 7);
+      P[1] = uint8_t(Y * 11);
+      P[2] = 90;
+      P[3] = uint8_t((X + Y) % 3 * 120);
+    }
+  Bitmap Bits(W, H, PixelFormat::pf1bit);
+  Bits.SetPalette({RGB(200, 0, 0), RGB(0, 0, 90)});
+  for (int32_t Y = 0; Y < H; ++Y)
+    for (int32_t X = 0; X < W; ++X)
+      if ((X * Y) % 5 == 1) Bits.SetPixel(X, Y, RGB(200, 0, 0));
+  enum TKind { Opaque, Transparent, Bilevel };
+  struct Case {
+    TKind Kind;
+    int32_t Zoom, Left, Top;
+    bool Stretch;
+  };
+  const Case Cases[] = {
+      {Opaque, 300, 5, 3, false},      {Opaque, 130, 9, 4, false},
+      {Opaque, 70, 2, 1, false},       {Opaque, 100, 6, 2, false},
+      {Transparent, 300, 5, 3, false}, {Transparent, 100, 9, 4, false},
+      {Transparent, 130, 9, 4, false}, {Bilevel, 250, 4, 7, false},
+      {Bilevel, 100, 4, 7, false},     {Opaque, 300, 5, 3, true},
+      {Transparent, 130, 9, 4, true},
+  };
+  TImageHolder Holder;
+  for (const Case& C : Cases) {
+    TempDir Dir;  // each load a file of its own name
+    SCOPED_TRACE("kind " + std::to_string(C.Kind) + " at " +
+                 std::to_string(C.Zoom) + (C.Stretch ? " stretched" : ""));
+    Box.SetLockGrid(false);
+    Box.SetStretch(false);
+    Box.SetZoom(100);
+    Bitmap Picture = C.Kind == Bilevel ? Bits : Gradient(W, H);
+    if (C.Kind == Transparent)
+      LoadTransparent(Box, Holder, Plane, Dir);
+    else
+      Box.AssignImage(Picture);
+    Box.SetZoom(C.Zoom);
+    // The whole view, as the workspace once kept it.
+    const int32_t VW = Box.ToScreen(W), VH = Box.ToScreen(H);
+    Bitmap View(VW, VH);
+    if (C.Kind == Transparent)
+      StretchOverChecks(Plane, 0, 0, W, H, View, 0, 0, VW, VH, {0, 0, VW, VH});
+    else
+      StretchCopy(Picture, 0, 0, W, H, View, 0, 0, VW, VH, {0, 0, VW, VH});
+    Box.SetMaxWidth(20);
+    Box.SetMaxHeight(12);
+    Box.SetStretch(C.Stretch);
+    Box.SetStartLeft(C.Left);
+    Box.SetStartTop(C.Top);
+    const int32_t SX = Box.ToScreen(Box.StartLeft());
+    const int32_t SY = Box.ToScreen(Box.StartTop());
+    ASSERT_GT(SX, 0);
+    ASSERT_GT(SY, 0);
+    Form.ProcessPaint();
+    for (int32_t Y = 0; Y < Box.Height(); ++Y)
+      for (int32_t X = 0; X < Box.Width(); ++X) {
+        const int32_t VX = C.Stretch ? SX + X * VW / Box.Width() : SX + X;
+        const int32_t VY = C.Stretch ? SY + Y * VH / Box.Height() : SY + Y;
+        if (VX < VW && VY < VH)
+          ASSERT_EQ(At(X, Y), View.Pixel(VX, VY)) << X << ", " << Y;
+      }
+    if (C.Stretch) continue;
+    // The one box of a grid without lines, selected, tinted blue: away
+    // from its outline every pixel keeps its red and green.
+    Box.SetFilterColor(0);
+    Box.SetLockGrid(true);
+    ASSERT_EQ(Box.BoxCount(), 1);
+    Box.Box(0).Selected = true;
+    Form.ProcessPaint();
+    for (int32_t Y = 0; Y < Box.Height(); ++Y)
+      for (int32_t X = 0; X < Box.Width(); ++X) {
+        const int32_t VX = SX + X, VY = SY + Y;
+        if (VX < 2 || VY < 2 || VX >= VW - 2 || VY >= VH - 2) continue;
+        const TColor Seen = At(X, Y), Under = View.Pixel(VX, VY);
+        ASSERT_EQ(Seen, RGB(GetRValue(Under), GetGValue(Under), 250))
+            << X << ", " << Y;
+      }
+  }
+}
+
 TEST_F(Painting, DrawingALineTwiceRestoresTheView) {
   Show(Gradient(120, 90));
   Box.AddLine(Horizontal(40, 0, 120));

@@ -32,7 +32,6 @@ TEST_F(Viewport, ZoomIsClampedAndResetsTheScrollOrigin) {
     EXPECT_EQ(Box.Zoom(), C.Stored) << C.Set;
     EXPECT_EQ(Box.StartLeft(), 0) << C.Set;
     EXPECT_EQ(HBar.Position(), 0) << C.Set;
-    EXPECT_EQ(Box.ViewBitmap().Width(), Box.ToScreen(1000)) << C.Set;
   }
   // Setting the current value does nothing: the scroll position stays.
   Box.SetStartLeft(40);
@@ -89,12 +88,33 @@ TEST_F(Viewport, ZoomedViewIsNearestPixel) {
   Bitmap Picture = Gradient(10, 6);
   Box.AssignImage(Picture);
   Box.SetZoom(300);
-  const Bitmap& View = Box.ViewBitmap();
-  ASSERT_EQ(View.Width(), 30);
-  ASSERT_EQ(View.Height(), 18);
-  for (int32_t Y = 0; Y < 18; ++Y)
-    for (int32_t X = 0; X < 30; ++X)
-      ASSERT_EQ(View.Pixel(X, Y), Picture.Pixel(X / 3, Y / 3));
+  // A part reaching past the view's right and bottom edges: white there.
+  const Bitmap View = Box.ViewPart(TRect{4, 5, 32, 19});
+  for (int32_t Y = 5; Y < 19; ++Y)
+    for (int32_t X = 4; X < 32; ++X)
+      ASSERT_EQ(View.Pixel(X - 4, Y - 5), X < 30 && Y < 18
+                                              ? Picture.Pixel(X / 3, Y / 3)
+                                              : clWhite)
+          << X << "," << Y;
+}
+
+// The view is never made whole, so no zoom of a large picture is too large
+// to show: at 800 % a 9000-pixel-wide picture is 72000 pixels wide, beyond
+// what one bitmap may hold.
+TEST_F(Viewport, ZoomsBeyondWhatOneBitmapHoldsShowThePicture) {
+  Setup(300, 40);
+  Bitmap Picture = Gradient(9000, 3);
+  Box.AssignImage(Picture);
+  Box.SetZoom(800);
+  Box.SetStartLeft(8950);
+  ASSERT_GT(Box.StartLeft(), 8900);
+  Form.ProcessPaint();
+  const int32_t SX = Box.ToScreen(Box.StartLeft());
+  for (int32_t Y = 0; Y < 24; ++Y)
+    for (int32_t X = 0; X < 300; ++X)
+      ASSERT_EQ(Form.Framebuffer().Pixel(Box.Left() + X, Box.Top() + Y),
+                Picture.Pixel((SX + X) / 8, Y / 8))
+          << X << "," << Y;
 }
 
 TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInItsColours) {
@@ -116,8 +136,8 @@ TEST_F(Viewport, BilevelPictureStaysOneBitAndShowsInItsColours) {
   for (int32_t Zoom : {100, 300, 70}) {
     SCOPED_TRACE(Zoom);
     Box.SetZoom(Zoom);
-    const Bitmap& View = Box.ViewBitmap();
-    ASSERT_EQ(View.Width(), Box.ToScreen(21));
+    const Bitmap View =
+        Box.ViewPart(TRect{0, 0, Box.ToScreen(21), Box.ToScreen(9)});
     for (int32_t Y = 0; Y < View.Height(); ++Y)
       for (int32_t X = 0; X < View.Width(); ++X) {
         const int32_t Sx = X * 21 / View.Width(), Sy = Y * 9 / View.Height();
