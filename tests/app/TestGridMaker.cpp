@@ -201,7 +201,14 @@ TEST_F(GridMaker, PreviewLeavesTheGridCancelKeepsItOkIsOneUndoStep) {
                         {}};
 
   // The pixels of column 21 of the workspace (a line of the tiles, none of
-  // the grid's) shown inverted, and those shown as they are.
+  // the grid's) shown inverted, and those shown as they were before the
+  // dialog (the picture, where the grid's one line does not cross it).
+  const auto ShownAt = [&](int32_t Y) {
+    return Form.Framebuffer().Pixel(Box.Left() + 21, Box.Top() + Y);
+  };
+  Form.ProcessPaint();
+  std::vector<TColor> Picture;
+  for (int32_t Y = 0; Y < Box.Height(); ++Y) Picture.push_back(ShownAt(Y));
   struct TColumn {
     int Inverted = 0;
     int Plain = 0;
@@ -210,11 +217,9 @@ TEST_F(GridMaker, PreviewLeavesTheGridCancelKeepsItOkIsOneUndoStep) {
     Form.ProcessPaint();
     TColumn C;
     for (int32_t Y = 0; Y < Box.Height(); ++Y) {
-      const TColor Shown =
-          Form.Framebuffer().Pixel(Box.Left() + 21, Box.Top() + Y);
-      const TColor Picture = Box.ViewBitmap().Pixel(21, Y);
-      C.Inverted += Shown == (~Picture & 0xFFFFFF);
-      C.Plain += Shown == Picture;
+      const TColor Shown = ShownAt(Y);
+      C.Inverted += Shown == (~Picture[size_t(Y)] & 0xFFFFFF);
+      C.Plain += Shown == Picture[size_t(Y)];
     }
     return C;
   };
