@@ -319,6 +319,7 @@ TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
       for (int32_t Below = Y + 1; Below < Height; ++Below)
         std::memcpy(Result.Picture.ScanLine(Below), Row,
                     size_t(Result.Picture.RowBytes()));
+      ReportRowsRead(Height, Height);
       break;
     }
   }

@@ -105,7 +105,7 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
   FSourceFileName = Name;
   TLoadedPicture Picture;
   {
-    const TReadingShown Reading(Name);
+    TReadingShown Reading(Name);
     Picture = LoadPicture(Name, ImageHolder);
   }
   InstallImage(std::move(Picture.Picture), std::move(Picture.Alpha));

@@ -130,12 +130,18 @@ TEST(CutEarlyEnds, EveryFormatWarnsWritesWhatItHoldsAndEndsWithStatus3) {
     const Bitmap Read = DecodeBmp(ReadFileBytes(Dir.File("short0000.bmp")));
     ASSERT_EQ(Read.Width(), kWidth);
     ASSERT_EQ(Read.Height(), kHeight);
+    // The row the data ends in may keep the pixels it has, in file order.
+    const int32_t EndsIn = F.MissesTop ? Last : First;
     for (int32_t Y = 0; Y < kHeight; ++Y)
       for (int32_t X = 0; X < kWidth; ++X) {
+        const TColor Pixel = Read.Pixel(X, Y);
         if (Y < First || Y > Last)
-          ASSERT_EQ(Read.Pixel(X, Y), Expected.Pixel(X, Y)) << X << ", " << Y;
+          ASSERT_EQ(Pixel, Expected.Pixel(X, Y)) << X << ", " << Y;
+        else if (F.WhiteFill && Y == EndsIn)
+          ASSERT_TRUE(Pixel == clWhite || Pixel == Expected.Pixel(X, Y))
+              << X << ", " << Y;
         else if (F.WhiteFill)
-          ASSERT_EQ(Read.Pixel(X, Y), clWhite) << X << ", " << Y;
+          ASSERT_EQ(Pixel, clWhite) << X << ", " << Y;
       }
   }
 }

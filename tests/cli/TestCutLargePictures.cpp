@@ -59,13 +59,13 @@ TEST(CutLargePictures, CameraPhotoAndPanoramaNeedNoSetting) {
     // In bands, and whole.
     for (const char* Road : {"", "KERFA_CUT_BANDS=off "}) {
       SCOPED_TRACE(std::string(P.Name) + " " + Road);
-      const std::string Out = Dir.File("corner.png");
-      const TRun R =
-          RunCut({"--split", "4x4", "--boxes", "15", File, Out},
-                 std::string("unset KERFA_MAX_PIXELS; ") + Road);
+      const TRun R = RunCut(
+          {"--split", "4x4", "--boxes", "15", File, Dir.File("corner.png")},
+          std::string("unset KERFA_MAX_PIXELS; ") + Road);
       ASSERT_EQ(R.Status, 0) << R.Err;
       EXPECT_EQ(R.Err, "");
-      const TPngImage Box = DecodePng(ReadFileBytes(Out), clWhite);
+      const TPngImage Box =
+          DecodePng(ReadFileBytes(Dir.File("corner0015.png")), clWhite);
       ASSERT_EQ(Box.Picture.Width(), P.Width / 4);
       ASSERT_EQ(Box.Picture.Height(), P.Height / 4);
       const int32_t Right = Box.Picture.Width() - 1;

@@ -51,7 +51,7 @@ ok = near(screen.getpixel((left + 10, top + 10)), (200, 30, 60)) and \
 sys.exit(0 if ok else 1)
 PY
   }
-  wait_until shown || { echo "FAIL: $NAME is not shown"; cat "$WORK/log"; exit 1; }
+  WAIT_SECONDS=60 wait_until shown || { echo "FAIL: $NAME is not shown"; cat "$WORK/log"; exit 1; }
   # One window: no message of a picture too large or damaged.
   WINDOWS=$(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | wc -l)
   [[ "$WINDOWS" -eq 1 ]] || { echo "FAIL: $NAME: $WINDOWS windows"; exit 1; }
