@@ -34,6 +34,7 @@
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
 #include "common/PixelBudget.h"
+#include "common/ReadProgress.h"
 #include "workspace/Grid.h"
 #include "workspace/SliceExport.h"
 
@@ -186,7 +187,14 @@ extension (out/{stem}.png), or with -o DIR into DIR in its own format;
 FILE of --manifest, --html, --atlas and --save-grid takes {stem} likewise.
 A picture that cannot be cut is reported and the others are cut all the
 same. On a terminal a progress line shows the pictures done, the files
-written and the time taken.
+written and the time taken; a single picture that takes more than half a
+second to read shows the rows read so far.
+
+Picture size: a picture cut in bands (a JPEG, a PNG without transparency or
+interlacing, an uncompressed BMP) has no size limit; a picture read whole may
+take up to half of the machine's memory. The environment variable
+KERFA_MAX_PIXELS sets a limit in pixels instead, for both (0: none beyond
+65535 pixels a side and 1 GiB).
 
 Exit status: 0 when every box (of every picture) was written, 1 on an error
 (in a cut of many pictures: when one or more of them could not be cut), 2 on
@@ -319,6 +327,39 @@ class TReporter {
     FShown = false;
   }
 
+  // The reading of one picture: on a terminal, once it has taken half a
+  // second, a line of the rows made so far, drawn as the batch line is and
+  // cleared when the cut ends.
+  void StartReading(const std::string& Name) {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    FReadName = Name;
+    FReading = ::isatty(STDERR_FILENO) == 1;
+    FStart = std::chrono::steady_clock::now();
+    FLastDrawn = {};
+  }
+
+  void RowsRead(int64_t Done, int64_t Total) {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    if (!FReading) return;
+    FRowsDone = Done;
+    FRowsTotal = Total;
+    const auto Now = std::chrono::steady_clock::now();
+    if (Now - FStart < std::chrono::milliseconds(500) ||
+        Now - FLastDrawn < std::chrono::milliseconds(100))
+      return;
+    FLastDrawn = Now;
+    ClearProgress();
+    FShown = true;
+    DrawProgress();
+  }
+
+  void EndReading() {
+    const std::lock_guard<std::mutex> Hold(FLock);
+    ClearProgress();
+    FShown = false;
+    FReading = false;
+  }
+
  private:
   void ClearProgress() {
     if (FShown) std::fputs("\r\033[K", stderr);
@@ -329,8 +370,13 @@ class TReporter {
         std::chrono::duration<double>(std::chrono::steady_clock::now() -
                                       FStart)
             .count();
-    std::fprintf(stderr, "%s: %zu/%zu pictures, %zu files, %.1f s", kProgram,
-                 FDone, FTotal, FFiles, Seconds);
+    if (FReading)
+      std::fprintf(stderr, "%s: reading %s: %lld/%lld rows, %.1f s", kProgram,
+                   FReadName.c_str(), static_cast<long long>(FRowsDone),
+                   static_cast<long long>(FRowsTotal), Seconds);
+    else
+      std::fprintf(stderr, "%s: %zu/%zu pictures, %zu files, %.1f s",
+                   kProgram, FDone, FTotal, FFiles, Seconds);
     std::fflush(stderr);
   }
 
@@ -339,7 +385,28 @@ class TReporter {
   size_t FTotal = 0;
   size_t FDone = 0;
   size_t FFiles = 0;
+  bool FReading = false;
+  std::string FReadName;
+  int64_t FRowsDone = 0;
+  int64_t FRowsTotal = 0;
   std::chrono::steady_clock::time_point FStart, FLastDrawn;
+};
+
+// The reading line of one cut, from its start to its end.
+class TReadingLine {
+ public:
+  explicit TReadingLine(const std::string& Name)
+      : FScope([](int64_t Done, int64_t Total) {
+          TReporter::Get().RowsRead(Done, Total);
+        }) {
+    TReporter::Get().StartReading(Name);
+  }
+  ~TReadingLine() { TReporter::Get().EndReading(); }
+  TReadingLine(const TReadingLine&) = delete;
+  TReadingLine& operator=(const TReadingLine&) = delete;
+
+ private:
+  TReadProgressScope FScope;
 };
 
 bool ParseInt(std::string_view Text, int32_t& Value) {
@@ -1140,11 +1207,15 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
   };
   try {
     if (S.Bands) {
+      // Rows may be read on a thread of their own, which has no hook.
+      int64_t RowsDone = 0;
       const TRowReader Read = [&](uint8_t* const* Rows, int32_t Count) {
         Attempt("cannot read " + O.Image, [&] {
           ThroughDispatch(S.Format, TCodecDirection::cdLoad, O.Image,
                           [&] { S.Bands->Read(Rows, Count); });
         });
+        RowsDone += Count;
+        if (!O.Batch) TReporter::Get().RowsRead(RowsDone, S.Height);
       };
       CutInBands(
           S.Width, Read, Boxes,
@@ -1345,7 +1416,9 @@ TCutDone Cut(const TCutOptions& O) {
   if (!Missing) return {Files.size(), 0};
   // The warning names the picture itself.
   TReporter::Get().Say("warning: " +
-                       EarlyEndText(O.Image, S.Height, *Missing));
+                       EarlyEndText(O.Image, S.Height, *Missing,
+                                    S.Bands ? TRowOrder::roTopFirst
+                                            : S.Holder.MissingOrder()));
   return {Files.size(), kEndsEarly};
 }
 
@@ -1501,7 +1574,10 @@ int Run(int Argc, char** Argv) {
     TCutOptions Options;
     if (!ParseArguments(Argc, Argv, Options)) return 0;
     if (Options.Batch) return CutPictures(Options);
-    const int Status = Cut(Options).Status;
+    const int Status = [&] {
+      const TReadingLine Line(Options.Image);
+      return Cut(Options).Status;
+    }();
     if (std::fflush(stdout) != 0)
       throw TCutError{"cannot write the standard output"};
     return Status;

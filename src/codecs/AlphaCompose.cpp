@@ -38,8 +38,13 @@ bool HasTransparency(const Bitmap& Plane) {
 
 Bitmap AlphaPlaneOf(std::span<const uint8_t> Rgba, int32_t Width,
                     int32_t Height, size_t Stride) {
+  return AlphaPlaneOf(Rgba, Width, Height, Stride, Height);
+}
+
+Bitmap AlphaPlaneOf(std::span<const uint8_t> Rgba, int32_t Width,
+                    int32_t Height, size_t Stride, int32_t Rows) {
   bool Transparent = false;
-  for (int32_t Y = 0; Y < Height && !Transparent; ++Y) {
+  for (int32_t Y = 0; Y < Rows && !Transparent; ++Y) {
     const uint8_t* Row = Rgba.data() + size_t(Y) * Stride;
     for (int32_t X = 0; X < Width; ++X)
       if (Row[size_t(X) * 4 + 3] != 255) {
@@ -48,8 +53,8 @@ Bitmap AlphaPlaneOf(std::span<const uint8_t> Rgba, int32_t Width,
       }
   }
   if (!Transparent) return Bitmap();
-  Bitmap Plane = Bitmap::ForOverwrite(Width, Height, PixelFormat::pf32bit);
-  for (int32_t Y = 0; Y < Height; ++Y) {
+  Bitmap Plane = Bitmap::Untouched(Width, Height, PixelFormat::pf32bit);
+  for (int32_t Y = 0; Y < Rows; ++Y) {
     const uint8_t* From = Rgba.data() + size_t(Y) * Stride;
     uint8_t* To = Plane.ScanLine(Y);
     for (int32_t X = 0; X < Width; ++X, From += 4, To += 4) {

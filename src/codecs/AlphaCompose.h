@@ -31,6 +31,10 @@ bool HasTransparency(const Bitmap& Plane);
 // pixel is opaque.
 Bitmap AlphaPlaneOf(std::span<const uint8_t> Rgba, int32_t Width,
                     int32_t Height, size_t Stride);
+// The same for a picture of Height rows whose first Rows only Rgba holds:
+// the plane's other rows are left untouched, for SettleRows.
+Bitmap AlphaPlaneOf(std::span<const uint8_t> Rgba, int32_t Width,
+                    int32_t Height, size_t Stride, int32_t Rows);
 
 // Plane itself when some pixel of it is not opaque; else it is emptied, so
 // that an opaque picture carries none.

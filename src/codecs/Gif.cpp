@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -76,7 +77,7 @@ std::vector<int32_t> RowOrder(int32_t Height, bool Interlaced) {
 // pixel has that index.
 Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
                    const TColorTable& Table, uint8_t TransparentIndex,
-                   Bitmap& Alpha) {
+                   Bitmap& Alpha, std::optional<int32_t>& MissingFromRow) {
   const int MinCodeSize = In.U8();
   const std::vector<uint8_t> Codes = ReadSubBlocks(In);
   const int32_t Width = Control.Width;
@@ -90,44 +91,77 @@ Bitmap DecodeImage(ByteReader& In, const TGifGraphicControl& Control,
   if (MinCodeSize > 11 || Table.empty())
     throw ECodecFailure(TCodecFailure::cfBadHeader);
   CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
-  CheckPixelBudget(Width, Height);
+  CheckPixelBudget(Width, Height,
+                   Control.Transparent ? TAlphaPlane::apKept
+                                       : TAlphaPlane::apNone);
 
-  std::vector<uint8_t> Indexes;
+  // The indexes go into storage left unwritten, whose pages are committed
+  // as the codes fill them.
+  const std::unique_ptr<uint8_t[]> IndexStore(new uint8_t[PixelCount]);
+  size_t Decoded = 0;
   LzwDecoder Decoder(MinCodeSize, LzwBitOrder::LsbFirst, LzwEarlyChange::No);
-  if (Decoder.Decode(Codes, Indexes, PixelCount) == LzwStatus::BadCode)
+  if (Decoder.Decode(Codes, {IndexStore.get(), PixelCount}, Decoded) ==
+      LzwStatus::BadCode)
     throw ECodecFailure(TCodecFailure::cfBadHeader);
+  const std::span<const uint8_t> Indexes(IndexStore.get(), Decoded);
 
-  // Pixels the data does not supply take the colour of index 0.
-  Bitmap Image(Width, Height);
+  // Pixels the data does not supply take the colour of index 0. The rows
+  // of an interlaced image it ends in are spread over the picture.
+  if (Indexes.size() < PixelCount)
+    MissingFromRow = Control.Interlaced
+                         ? Height
+                         : int32_t(Indexes.size() / size_t(Width));
   const std::vector<int32_t> Rows = RowOrder(Height, Control.Interlaced);
-  size_t Next = 0;
-  bool AnyTransparent = false;
-  for (const int32_t Y : Rows) {
+  std::vector<uint8_t> Unsupplied(static_cast<size_t>(Width));
+  auto IndexesOfRow = [&](size_t Row) -> const uint8_t* {
+    const size_t First = Row * size_t(Width);
+    if (First + size_t(Width) <= Indexes.size()) return Indexes.data() + First;
+    std::fill(Unsupplied.begin(), Unsupplied.end(), uint8_t(0));
+    if (First < Indexes.size())
+      std::copy(Indexes.begin() + ptrdiff_t(First), Indexes.end(),
+                Unsupplied.begin());
+    return Unsupplied.data();
+  };
+  // NOTE: an index beyond the table makes the image corrupt.
+  if (std::any_of(Indexes.begin(), Indexes.end(),
+                  [&](uint8_t Index) { return Index >= Table.size(); }))
+    throw ECodecFailure(TCodecFailure::cfBadHeader);
+  const bool AnyTransparent =
+      Control.Transparent &&
+      (std::find(Indexes.begin(), Indexes.end(), TransparentIndex) !=
+           Indexes.end() ||
+       (Indexes.size() < PixelCount && TransparentIndex == 0));
+  const size_t Supplied = (Indexes.size() + size_t(Width) - 1) / size_t(Width);
+  Bitmap Image = Bitmap::Untouched(Width, Height);
+  if (AnyTransparent)
+    Alpha = Bitmap::Untouched(Width, Height, PixelFormat::pf32bit);
+  // Rows the data does not reach at all are copies of the first of them,
+  // all index 0, made pixel by pixel once.
+  const uint8_t* Blank[2] = {nullptr, nullptr};
+  for (size_t R = 0; R < Rows.size(); ++R) {
+    const int32_t Y = Rows[R];
     uint8_t* Pixel = Image.ScanLine(Y);
-    for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3) {
-      const uint8_t Index = Next < Indexes.size() ? Indexes[Next] : 0;
-      // NOTE: an index beyond the table makes the image corrupt.
-      if (Index >= Table.size())
-        throw ECodecFailure(TCodecFailure::cfBadHeader);
-      const TBGR& Color = Table[Index];
+    uint8_t* To = AnyTransparent ? Alpha.ScanLine(Y) : nullptr;
+    if (R >= Supplied && Blank[0]) {
+      std::copy_n(Blank[0], Image.RowBytes(), Pixel);
+      if (To) std::copy_n(Blank[1], Alpha.RowBytes(), To);
+      continue;
+    }
+    const uint8_t* Index = IndexesOfRow(R);
+    for (int32_t X = 0; X < Width; ++X, Pixel += 3) {
+      const TBGR& Color = Table[Index[X]];
       Pixel[0] = Color.B;
       Pixel[1] = Color.G;
       Pixel[2] = Color.R;
-      AnyTransparent |= Control.Transparent && Index == TransparentIndex;
+      if (To) {
+        std::copy_n(Pixel, 3, To);
+        To[3] = Index[X] == TransparentIndex ? 0 : 255;
+        To += 4;
+      }
     }
-  }
-  if (!AnyTransparent) return Image;
-  // The colours are the picture's; the alpha follows the indexes again.
-  Alpha = Bitmap::ForOverwrite(Width, Height, PixelFormat::pf32bit);
-  Next = 0;
-  for (const int32_t Y : Rows) {
-    const uint8_t* Pixel = Image.ScanLine(Y);
-    uint8_t* To = Alpha.ScanLine(Y);
-    for (int32_t X = 0; X < Width; ++X, ++Next, Pixel += 3, To += 4) {
-      const uint8_t Index = Next < Indexes.size() ? Indexes[Next] : 0;
-      std::copy_n(Pixel, 3, To);
-      To[3] = Index == TransparentIndex ? 0 : 255;
-    }
+    Image.FillPadding(Y, Y + 1);
+    if (R >= Supplied)
+      Blank[0] = Image.ScanLine(Y), Blank[1] = To ? Alpha.ScanLine(Y) : nullptr;
   }
   return Image;
 }
@@ -484,8 +518,8 @@ bool ReadBlock(ByteReader& In, int32_t ImageIndex,
       const TColorTable& Table = (Packed & 0x80) ? LocalTable : GlobalTable;
       Control.TransparentColor = TableEntry(Table, TransparentIndex);
       Result.Alpha = Bitmap();
-      Result.Image =
-          DecodeImage(In, Control, Table, TransparentIndex, Result.Alpha);
+      Result.Image = DecodeImage(In, Control, Table, TransparentIndex,
+                                 Result.Alpha, Result.MissingFromRow);
     } else {
       In.U8();  // minimum code size
       SkipSubBlocks(In);

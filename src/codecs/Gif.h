@@ -43,6 +43,10 @@ struct TGifReadResult {
   // The image's alpha plane (AlphaCompose.h) when it has a transparent
   // colour and some pixel of it: alpha 0 there, 255 elsewhere; else empty.
   Bitmap Alpha;
+  // Where the requested image's data ran out before its pixels did: the
+  // first row it did not supply whole, or its height for an interlaced
+  // image (TDecodedImage::MissingFromRow); nothing when it supplied all.
+  std::optional<int32_t> MissingFromRow;
   // Image descriptors met in the whole file.
   int32_t ImageCount = 0;
   TGifScreen Screen;

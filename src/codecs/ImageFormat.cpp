@@ -16,6 +16,7 @@
 #include "codecs/WebP.h"
 #include "common/ByteStream.h"
 #include "common/MyProc.h"
+#include "common/ReadProgress.h"
 
 namespace kerfa {
 
@@ -115,6 +116,7 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
     const int32_t Count = std::min(kRowsPerRead, Picture.Height() - Y);
     for (int32_t I = 0; I < Count; ++I) Rows[I] = Picture.ScanLine(Y + I);
     Reader->ReadRows(Rows, Count);
+    ReportRowsRead(Y + Count, Picture.Height());
   }
   return Plain(std::move(Picture));
 }
@@ -134,13 +136,16 @@ TDecodedImage DecodeTiffFile(const std::string& FileName, TColor Background) {
                                        Page.XResolution, Page.YResolution);
   Image.PageCount = std::max(Page.PageCount, 1);
   Image.Alpha = std::move(Page.Alpha);
+  Image.MissingFromRow = Page.MissingFromRow;
   return Image;
 }
 
 TDecodedImage DecodePcxFile(const std::string& FileName, TColor) {
   TPcxImage Pcx = DecodePcx(TFileBytes(FileName).Bytes());
-  return WithResolution(std::move(Pcx.Picture), Pcx.HorizontalResolution,
-                        Pcx.VerticalResolution);
+  TDecodedImage Image = WithResolution(
+      std::move(Pcx.Picture), Pcx.HorizontalResolution, Pcx.VerticalResolution);
+  Image.MissingFromRow = Pcx.MissingFromRow;
+  return Image;
 }
 
 TDecodedImage DecodeGifFile(const std::string& FileName, TColor) {
@@ -152,13 +157,19 @@ TDecodedImage DecodeGifFile(const std::string& FileName, TColor) {
   Image.PageCount = std::max(Gif.ImageCount, 1);
   if (Gif.Image) Image.Picture = std::move(*Gif.Image);
   Image.Alpha = std::move(Gif.Alpha);
+  Image.MissingFromRow = Gif.MissingFromRow;
   return Image;
 }
 
 TDecodedImage DecodeTgaFile(const std::string& FileName, TColor) {
+  const TFileBytes Data(FileName);
   Bitmap Alpha;
-  Bitmap Picture = DecodeTga(TFileBytes(FileName).Bytes(), &Alpha);
-  return Plain(std::move(Picture), std::move(Alpha));
+  std::optional<int32_t> Missing;
+  Bitmap Picture = DecodeTga(Data.Bytes(), &Alpha, &Missing);
+  TDecodedImage Image = Plain(std::move(Picture), std::move(Alpha));
+  Image.MissingFromRow = Missing;
+  Image.MissingOrder = TgaRowOrder(Data.Bytes());
+  return Image;
 }
 
 TDecodedImage DecodeMetafileFile(const std::string& FileName, TColor) {
@@ -170,13 +181,18 @@ TDecodedImage DecodePngFile(const std::string& FileName, TColor Background) {
   TDecodedImage Image = WithResolution(
       std::move(Png.Picture), Png.HorizontalResolution, Png.VerticalResolution);
   Image.Alpha = std::move(Png.Alpha);
+  Image.MissingFromRow = Png.MissingFromRow;
   return Image;
 }
 
 TDecodedImage DecodeWebPFile(const std::string& FileName, TColor Background) {
   Bitmap Alpha;
-  Bitmap Picture = DecodeWebP(TFileBytes(FileName).Bytes(), Background, &Alpha);
-  return Plain(std::move(Picture), std::move(Alpha));
+  std::optional<int32_t> Missing;
+  Bitmap Picture =
+      DecodeWebP(TFileBytes(FileName).Bytes(), Background, &Alpha, &Missing);
+  TDecodedImage Image = Plain(std::move(Picture), std::move(Alpha));
+  Image.MissingFromRow = Missing;
+  return Image;
 }
 
 // ------------------------------------------------------------ headers
@@ -216,7 +232,7 @@ std::unique_ptr<TRowSource> OpenBmpRows(const std::string& FileName, TColor) {
 class TJpegRows : public TRowSource {
  public:
   explicit TJpegRows(const std::string& FileName)
-      : FData(FileName), FReader(FData.Bytes()) {}
+      : FData(FileName), FReader(FData.Bytes(), TPictureHeld::phInBands) {}
   bool Serves() const { return FReader.Settled(); }
   int32_t Width() const override { return FReader.Width(); }
   int32_t Height() const override { return FReader.Height(); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "codecs/DecodedRows.h"
 #include "common/Bitmap.h"
 #include "common/Color.h"
 
@@ -75,6 +76,9 @@ struct TDecodedImage {
   // every row has some of its data but the file still ends early (the
   // later scans of a progressive JPEG). Nothing for a whole file.
   std::optional<int32_t> MissingFromRow;
+  // The order MissingFromRow counts rows in: from the bottom for a file
+  // that stores its bottom row first.
+  TRowOrder MissingOrder = TRowOrder::roTopFirst;
   // The alpha plane (codecs/AlphaCompose.h) of a picture with a pixel that
   // is not opaque; empty for an opaque one.
   Bitmap Alpha;

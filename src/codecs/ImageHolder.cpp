@@ -124,7 +124,7 @@ TLoadedPicture TImageIO::ReadImageFile(const std::string& FileName,
   return ThroughDispatch(Row.Format, TCodecDirection::cdLoad, FileName, [&] {
     TDecodedImage Image =
         Row.Decode(FileName, Holder.CompositionBackground());
-    Holder.SetMissingFromRow(Image.MissingFromRow);
+    Holder.SetMissingFromRow(Image.MissingFromRow, Image.MissingOrder);
     if (Image.HasResolution) {
       Holder.SetHorizontalResolution(Image.HorizontalResolution);
       Holder.SetVerticalResolution(Image.VerticalResolution);
@@ -320,14 +320,15 @@ void SaveStreamed(TImageFormat Format, const std::string& FileName,
 }
 
 std::string EarlyEndText(const std::string& FileName, int32_t Height,
-                         int32_t MissingFromRow) {
+                         int32_t MissingFromRow, TRowOrder Order) {
   std::string Text = FileName + " ends early: ";
   if (MissingFromRow >= Height) return Text + "the picture is incomplete";
+  const TRowSpan Missing = MissingRows(Height, MissingFromRow, Order);
   const std::string Of = " of " + std::to_string(Height);
-  if (MissingFromRow == Height - 1)
-    return Text + "row " + std::to_string(MissingFromRow) + Of + " is missing";
-  return Text + "rows " + std::to_string(MissingFromRow) + " to " +
-         std::to_string(Height - 1) + Of + " are missing";
+  if (Missing.End - Missing.First == 1)
+    return Text + "row " + std::to_string(Missing.First) + Of + " is missing";
+  return Text + "rows " + std::to_string(Missing.First) + " to " +
+         std::to_string(Missing.End - 1) + Of + " are missing";
 }
 
 Bitmap LoadPictureFile(const std::string& FileName) {

@@ -23,10 +23,10 @@ enum class TCodecDirection { cdLoad, cdSave };
 
 // The one place where a codec's failure becomes what the user is told, by
 // format: "unrecognized BMP", "unrecognized JPEG", ... for a file that does
-// not decode; "<Format> image too large: W x H pixels, over the limit of N
-// pixels (KERFA_MAX_PIXELS)" for a picture over the pixel budget, and the
-// same form naming the bitmap's or the format's limit for one beyond those
-// (CodecFailureText); "cannot read <Format>: <reason>" where a library names
+// not decode; "<Format> image too large: W x H pixels, over half of this
+// machine's memory (...)" for a picture over the memory it may take, and
+// the same form naming KERFA_MAX_PIXELS's, the bitmap's or the format's
+// limit for one beyond those (CodecFailureText); "cannot read <Format>: <reason>" where a library names
 // why it refused a file; on saving, the JPEG library's "unrecognized JPeg -
 // JPEG error #N", "PNG encoder error: ..." and "WebP encoder error".
 // FileName tells a WMF from an EMF.
@@ -73,8 +73,11 @@ Bitmap LoadPictureFile(const std::string& FileName);
 // of Height rows did, at MissingFromRow: "scan.jpg ends early: rows 120 to
 // 479 of 480 are missing", or, when every row has some of its data,
 // "scan.jpg ends early: the picture is incomplete".
+// MissingFromRow counts rows in Order: for a file that stores its bottom
+// row first, rows 0 to Height - 1 - MissingFromRow are the missing ones.
 std::string EarlyEndText(const std::string& FileName, int32_t Height,
-                         int32_t MissingFromRow);
+                         int32_t MissingFromRow,
+                         TRowOrder Order = TRowOrder::roTopFirst);
 
 // Expands a 1-bit bitmap into a 24-bit one in the colours of its table (a
 // bilevel TIFF page's is black, white: set bits white).
@@ -190,7 +193,13 @@ class TImageHolder {
   // Where the data of the file read last ran out (TDecodedImage's
   // MissingFromRow); nothing when it was whole or its reading failed.
   std::optional<int32_t> MissingFromRow() const { return FMissingFromRow; }
-  void SetMissingFromRow(std::optional<int32_t> Row) { FMissingFromRow = Row; }
+  void SetMissingFromRow(std::optional<int32_t> Row,
+                         TRowOrder Order = TRowOrder::roTopFirst) {
+    FMissingFromRow = Row;
+    FMissingOrder = Order;
+  }
+  // The order MissingFromRow counts rows in.
+  TRowOrder MissingOrder() const { return FMissingOrder; }
   // Dots per inch; 0 until a JPEG, TIFF, PCX or PNG file sets them.
   int32_t HorizontalResolution() const { return FHorizontalResolution; }
   void SetHorizontalResolution(int32_t Value) { FHorizontalResolution = Value; }
@@ -230,6 +239,7 @@ class TImageHolder {
   int32_t FHorizontalResolution = 0;
   int32_t FVerticalResolution = 0;
   std::optional<int32_t> FMissingFromRow;
+  TRowOrder FMissingOrder = TRowOrder::roTopFirst;
   TImageIO FImageIO;
 };
 

@@ -15,6 +15,7 @@
 #include "JpegErrors.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
+#include "common/ReadProgress.h"
 
 namespace kerfa {
 namespace {
@@ -218,7 +219,8 @@ struct TJpegRowReader::TContext {
 // The library's state is held on the heap: nothing the library changes
 // before a jump is an automatic variable of the function that called setjmp.
 // Each member that calls the library sets its own jump point.
-TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
+TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data,
+                               TPictureHeld Held)
     : FContext(std::make_unique<TContext>()) {
   TContext& Ctx = *FContext;
   jpeg_decompress_struct* Info = &Ctx.Info;
@@ -242,7 +244,7 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data)
       Info->jpeg_color_space == JCS_CMYK || Info->jpeg_color_space == JCS_YCCK;
   Info->out_color_space = Ctx.FourComponents ? JCS_CMYK : JCS_EXT_BGR;
   CheckBitmapSize(Info->image_width, Info->image_height, PixelFormat::pf24bit);
-  CheckPixelBudget(Info->image_width, Info->image_height);
+  CheckPixelBudget(Info->image_width, Info->image_height, Held);
 
   // Read before starting: a file of several scans is read whole by the
   // start, and the source's own pointer is then past its data.
@@ -291,15 +293,35 @@ std::optional<int32_t> TJpegRowReader::MissingFromRow() const {
   return int32_t(Ctx.Err.EndRow);
 }
 
+int32_t TJpegRowReader::RowsPerUnitRow() const {
+  return FContext->Info.max_v_samp_factor * DCTSIZE;
+}
+
 TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
   TJpegRowReader Reader(Data);
   TJpegImage Result;
   Result.HorizontalResolution = Reader.HorizontalResolution();
   Result.VerticalResolution = Reader.VerticalResolution();
   Result.Picture = Bitmap::ForOverwrite(Reader.Width(), Reader.Height());
-  for (int32_t Y = 0; Y < Reader.Height(); ++Y) {
+  // Once the data of a file of one scan has run out, the library makes
+  // every unit from coefficients of nothing. Rows come out up to a unit row
+  // behind the data, and smooth upsampling mixes a unit row with the next:
+  // three unit rows past the row the data ran out at, each row is the same,
+  // and is copied rather than made again.
+  const int32_t Height = Reader.Height();
+  for (int32_t Y = 0; Y < Height; ++Y) {
     uint8_t* Row = Result.Picture.ScanLine(Y);
     Reader.ReadRows(&Row, 1);
+    ReportRowsRead(Y + 1, Height);
+    const std::optional<int32_t> Missing = Reader.MissingFromRow();
+    if (Missing && *Missing < Height &&
+        Y >= *Missing + 3 * Reader.RowsPerUnitRow()) {
+      for (int32_t Below = Y + 1; Below < Height; ++Below)
+        std::memcpy(Result.Picture.ScanLine(Below), Row,
+                    size_t(Result.Picture.RowBytes()));
+      ReportRowsRead(Height, Height);
+      break;
+    }
   }
   Result.MissingFromRow = Reader.MissingFromRow();
   return Result;

@@ -9,6 +9,7 @@
 
 #include "codecs/ImageFormat.h"
 #include "common/Bitmap.h"
+#include "common/PixelBudget.h"
 
 namespace kerfa {
 
@@ -37,7 +38,10 @@ std::optional<TImageHeader> ReadJpegHeader(FileReader& File);
 class TJpegRowReader {
  public:
   // Data is the whole file and must outlive the reader.
-  explicit TJpegRowReader(std::span<const uint8_t> Data);
+  // Held: whether the rows are gathered into one picture, which the pixel
+  // budget then bounds, or written out band by band.
+  explicit TJpegRowReader(std::span<const uint8_t> Data,
+                          TPictureHeld Held = TPictureHeld::phWhole);
   ~TJpegRowReader();
   TJpegRowReader(const TJpegRowReader&) = delete;
   TJpegRowReader& operator=(const TJpegRowReader&) = delete;
@@ -57,6 +61,9 @@ class TJpegRowReader {
   // it did not reach (the library fills the rest in grey), or Height for a
   // file of several scans, whose rows were all made from the scans it had.
   std::optional<int32_t> MissingFromRow() const;
+  // The rows of one row of coding units: the library makes rows that many
+  // at a time.
+  int32_t RowsPerUnitRow() const;
 
  private:
   struct TContext;

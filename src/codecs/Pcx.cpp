@@ -5,9 +5,11 @@
 #include <new>
 #include <optional>
 
+#include "DecodedRows.h"
 #include "TwoColour.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
+#include "common/ReadProgress.h"
 
 namespace kerfa {
 
@@ -204,17 +206,26 @@ TPcxImage Decode(std::span<const uint8_t> Data, int32_t FallbackResolution) {
 
   CheckPixelData(H, In.Remaining());
   const RowColours Colours(H, Data);
-  Result.Picture.SetSize(int32_t(H.Width), int32_t(H.Height));
+  Result.Picture = Bitmap::Untouched(int32_t(H.Width), int32_t(H.Height));
 
   std::vector<uint8_t> Buffer(size_t(H.BytesPerLine) * H.Planes);
   std::array<std::span<uint8_t>, 3> Plane;
   for (int P = 0; P < H.Planes; ++P)
     Plane[P] =
         std::span(Buffer).subspan(size_t(H.BytesPerLine) * P, H.BytesPerLine);
-  for (int32_t Y = 0; Y < H.Height; ++Y) {
-    for (int P = 0; P < H.Planes; ++P) DecodeLine(In, H.RunLength, Plane[P]);
-    Colours(Plane, Result.Picture.ScanLine(Y), int32_t(H.Width));
+  // Rows the data ends in or before are left to SettleRows.
+  int32_t Y = 0;
+  try {
+    for (; Y < H.Height; ++Y) {
+      for (int P = 0; P < H.Planes; ++P) DecodeLine(In, H.RunLength, Plane[P]);
+      Colours(Plane, Result.Picture.ScanLine(Y), int32_t(H.Width));
+      ReportRowsRead(Y + 1, H.Height);
+    }
+  } catch (const ECodecFailure& E) {
+    if (E.Reason() != TCodecFailure::cfTruncated) throw;
   }
+  Result.MissingFromRow =
+      SettleRows(Result.Picture, nullptr, Y, TRowOrder::roTopFirst);
   return Result;
 }
 

@@ -5,6 +5,7 @@
 // three-plane images, or 1-bit images when the picture has exactly two
 // colours.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct TPcxImage {
   Bitmap Picture;  // 24-bit
   int32_t HorizontalResolution = 0;
   int32_t VerticalResolution = 0;
+  // The first row the data did not reach (SettleRows); nothing for a whole
+  // file.
+  std::optional<int32_t> MissingFromRow;
 };
 
 // Decodes a PCX file; failures are ECodecFailure. When either resolution

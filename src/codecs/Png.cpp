@@ -10,8 +10,10 @@
 #include <unordered_map>
 
 #include "AlphaCompose.h"
+#include "DecodedRows.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
+#include "common/ReadProgress.h"
 
 namespace kerfa {
 namespace {
@@ -182,29 +184,115 @@ std::vector<uint8_t> EncodePaletted(const Bitmap& Picture,
 
 std::string PngLibraryText(int32_t Code) { return spng_strerror(Code); }
 
+namespace {
+
+struct TSpanStream {
+  std::span<const uint8_t> Data;
+  size_t Position = 0;
+};
+
+int ReadSpan(spng_ctx*, void* User, void* Dest, size_t Length) {
+  TSpanStream& S = *static_cast<TSpanStream*>(User);
+  const size_t Got = std::min(Length, S.Data.size() - S.Position);
+  std::copy_n(S.Data.data() + S.Position, Got, static_cast<uint8_t*>(Dest));
+  S.Position += Got;
+  return Got == Length ? 0 : SPNG_IO_EOF;
+}
+
+}  // namespace
+
 TPngImage DecodePng(std::span<const uint8_t> Data, TColor Background) {
   TContext Context(spng_ctx_new(0));
   if (!Context) throw std::bad_alloc();
   spng_ctx* Ctx = Context.get();
   Check(spng_set_chunk_limits(Ctx, kChunkLimit, kChunkLimit));
-  Check(spng_set_png_buffer(Ctx, Data.data(), Data.size()));
+  // Read as a stream: from a buffer the library takes a chunk the data
+  // ends in for missing as a whole, where from a stream it reads the chunk
+  // in pieces (of 8 KiB) and gives the rows of every whole piece.
+  TSpanStream Stream{Data};
+  Check(spng_set_png_stream(Ctx, ReadSpan, &Stream));
   spng_ihdr Header{};
   Check(spng_get_ihdr(Ctx, &Header));
   CheckBitmapSize(Header.width, Header.height, PixelFormat::pf24bit);
-  CheckPixelBudget(Header.width, Header.height);
+  spng_trns Trns{};
+  const bool MayBeTransparent =
+      Header.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+      Header.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+      spng_get_trns(Ctx, &Trns) == 0;
+  CheckPixelBudget(Header.width, Header.height,
+                   MayBeTransparent ? TAlphaPlane::apKept : TAlphaPlane::apNone);
 
-  size_t Size = 0;
-  Check(spng_decoded_image_size(Ctx, SPNG_FMT_RGBA8, &Size));
-  std::vector<uint8_t> Rgba(Size);
-  Check(spng_decode_image(Ctx, Rgba.data(), Rgba.size(), SPNG_FMT_RGBA8,
-                          SPNG_DECODE_TRNS));
-
-  TPngImage Result;
   const int32_t Width = int32_t(Header.width);
   const int32_t Height = int32_t(Header.height);
-  Result.Picture =
-      ComposeOver(Rgba, Width, Height, size_t(Width) * 4, Background);
-  Result.Alpha = AlphaPlaneOf(Rgba, Width, Height, size_t(Width) * 4);
+  const bool Interlaced = Header.interlace_method != SPNG_INTERLACE_NONE;
+  size_t Size = 0;
+  Check(spng_decoded_image_size(Ctx, SPNG_FMT_RGBA8, &Size));
+  const size_t Stride = size_t(Width) * 4;
+  // Rows come one at a time into a row of their own and are composed into
+  // the picture, whose pages are committed as they are written. The passes
+  // of an interlaced file are gathered in a whole picture of RGBA first;
+  // where such a file is cut short, its missing pixels are white.
+  const std::unique_ptr<uint8_t[]> Rgba(new uint8_t[Interlaced ? Size : Stride]);
+  if (Interlaced) std::fill_n(Rgba.get(), Size, uint8_t(0xFF));
+  TPngImage Result;
+  Result.Picture = Bitmap::Untouched(Width, Height);
+  auto PutRow = [&](int32_t Y, const uint8_t* Row) {
+    uint8_t* Bgr = Result.Picture.ScanLine(Y);
+    ComposeRowOver(Row, Width, Background, Bgr);
+    if (Result.Alpha.Empty()) {
+      bool Opaque = true;
+      for (int32_t X = 0; X < Width && Opaque; ++X) Opaque = Row[4 * X + 3] == 255;
+      if (Opaque) return;
+      // The first pixel that is not opaque: the rows above it had none, so
+      // their straight colours are those composed.
+      Result.Alpha = Bitmap::Untouched(Width, Height, PixelFormat::pf32bit);
+      for (int32_t Above = 0; Above < Y; ++Above) {
+        const uint8_t* From = Result.Picture.ScanLine(Above);
+        uint8_t* To = Result.Alpha.ScanLine(Above);
+        for (int32_t X = 0; X < Width; ++X, From += 3, To += 4) {
+          std::copy_n(From, 3, To);
+          To[3] = 255;
+        }
+      }
+    }
+    uint8_t* To = Result.Alpha.ScanLine(Y);
+    for (int32_t X = 0; X < Width; ++X, Row += 4, To += 4) {
+      To[0] = Row[2];
+      To[1] = Row[1];
+      To[2] = Row[0];
+      To[3] = Row[3];
+    }
+  };
+
+  Check(spng_decode_image(Ctx, nullptr, 0, SPNG_FMT_RGBA8,
+                          SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE));
+  int32_t Reached = 0;
+  bool Ended = false;
+  for (int Status = 0; Status != SPNG_EOI;) {
+    spng_row_info Row{};
+    Status = spng_get_row_info(Ctx, &Row);
+    uint8_t* Into = Rgba.get() + (Interlaced ? size_t(Row.row_num) * Stride : 0);
+    if (Status == 0) Status = spng_decode_row(Ctx, Into, Stride);
+    if (Status == SPNG_IO_EOF || Status == SPNG_EOF ||
+        Status == SPNG_EIDAT_TOO_SHORT) {
+      Ended = true;
+      break;
+    }
+    // The last row reports the end of the image with its pixels.
+    if (Status != SPNG_EOI) Check(Status);
+    if (Interlaced) continue;
+    PutRow(int32_t(Row.row_num), Into);
+    Reached = int32_t(Row.row_num) + 1;
+    ReportRowsRead(Reached, Height);
+  }
+  if (Interlaced) {
+    for (int32_t Y = 0; Y < Height; ++Y)
+      PutRow(Y, Rgba.get() + size_t(Y) * Stride);
+    Reached = Height;
+  }
+  Result.MissingFromRow = SettleRows(Result.Picture, &Result.Alpha, Reached,
+                                     TRowOrder::roTopFirst);
+  if (Interlaced && Ended) Result.MissingFromRow = Height;
   spng_phys Phys{};
   if (spng_get_phys(Ctx, &Phys) == 0 && Phys.unit_specifier == 1) {
     Result.HorizontalResolution = DotsPerInch(Phys.ppu_x);
@@ -248,7 +336,7 @@ class TPngRows : public TRowSource {
     spng_ctx* Ctx = FContext.get();
     if (FHeader.interlace_method != SPNG_INTERLACE_NONE) return;
     CheckBitmapSize(FHeader.width, FHeader.height, PixelFormat::pf24bit);
-    CheckPixelBudget(FHeader.width, FHeader.height);
+    CheckPixelBudget(FHeader.width, FHeader.height, TPictureHeld::phInBands);
     // A file that can hold transparency is left to the whole-picture reader
     // too: only it can tell whether a pixel is not opaque and keep an alpha
     // plane, which rows of three bytes cannot carry.

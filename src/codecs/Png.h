@@ -20,6 +20,9 @@ struct TPngImage {
   Bitmap Alpha;                      // alpha plane (AlphaCompose.h), if any
   int32_t HorizontalResolution = 0;  // dots per inch; 0 without a pHYs in
   int32_t VerticalResolution = 0;    // metres
+  // Where the data ran out (SettleRows), or the height of an interlaced
+  // file whose passes it cut short; nothing for a whole file.
+  std::optional<int32_t> MissingFromRow;
 };
 
 // Decodes a whole PNG file. Sixteen-bit samples keep their high byte; alpha

@@ -111,12 +111,17 @@ bool CarriesAlpha(const TTargaImage& Image) {
 }
 
 // Decodes the pixel data at In into Target (32 or 24 bits per pixel, sized
-// to the picture and white). The end of the data ends the decoding: rows
-// the file does not hold stay white. The fourth byte of a 32-bit Target
-// takes the pixel's alpha where CarriesAlpha says the file has one.
-void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
+// to the picture) and gives the pixels it wrote, in file order. The end of
+// the data ends the decoding: the pixels the file does not hold are left as
+// they are. The fourth byte of a 32-bit Target takes the pixel's alpha
+// where CarriesAlpha says the file has one. Pixels of a kind not read make
+// a white picture.
+int64_t DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
   const PixelKind Kind = KindOf(Image.ImageType, Image.PixelDepth);
-  if (Kind == PixelKind::pkNone) return;
+  if (Kind == PixelKind::pkNone) {
+    Target.FillRows(0, Target.Height());
+    return int64_t(Target.Width()) * Target.Height();
+  }
   const size_t PixelBytes = Image.PixelDepth / 8;
   const size_t TargetBytes = size_t(BitsPerPixel(Target.Format()) / 8);
   const bool RunLength = Image.ImageType >= 9;
@@ -168,26 +173,29 @@ void DecodePixels(ByteReader& In, const TTargaImage& Image, Bitmap& Target) {
   };
   if (!RunLength) {
     for (int64_t Index = 0; Index < Total; ++Index)
-      if (!ReadPixel(Place(Index))) return;
-    return;
+      if (!ReadPixel(Place(Index))) return Index;
+    return Total;
   }
   // NOTE: a packet may run past the end of a row; it goes on in the next
   // row, as TGA 1.0 allows and common encoders write. Pixels past the last
   // row are dropped.
-  for (int64_t Index = 0; Index < Total;) {
-    if (In.AtEnd()) return;
+  int64_t Index = 0;
+  while (Index < Total) {
+    if (In.AtEnd()) return Index;
     const uint8_t Head = In.U8();
     const int64_t Count = (Head & 127) + 1;
     uint8_t Value[4];
     if (Head & 128) {
-      if (!ReadPixel(Value)) return;
+      if (!ReadPixel(Value)) return Index;
       for (int64_t K = 0; K < Count && Index < Total; ++K, ++Index)
         std::copy_n(Value, ValueBytes, Place(Index));
     } else {
       for (int64_t K = 0; K < Count; ++K, ++Index)
-        if (!ReadPixel(Index < Total ? Place(Index) : Value)) return;
+        if (!ReadPixel(Index < Total ? Place(Index) : Value))
+          return std::min(Index, Total);
     }
   }
+  return Total;
 }
 
 }  // namespace
@@ -283,7 +291,8 @@ void TTargaImage::AssignFromBitmap(const kerfa::Bitmap& Source) {
 }
 
 kerfa::Bitmap TTargaImage::ToBitmap() const {
-  kerfa::Bitmap Result(Bitmap.Width(), Bitmap.Height(), PixelFormat::pf24bit);
+  kerfa::Bitmap Result =
+      kerfa::Bitmap::ForOverwrite(Bitmap.Width(), Bitmap.Height());
   for (int32_t Y = 0; Y < Bitmap.Height(); ++Y) {
     const uint8_t* Src = Bitmap.ScanLine(Y);
     uint8_t* Dst = Result.ScanLine(Y);
@@ -293,24 +302,47 @@ kerfa::Bitmap TTargaImage::ToBitmap() const {
   return Result;
 }
 
-Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha) {
+Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha,
+                 std::optional<int32_t>* MissingFromRow) {
   TTargaImage Image;
   ByteReader In(Data);
   ReadHeaderAndMap(In, Image);
+  const TRowOrder Order = Image.TopOrigin || Image.RightOrigin
+                              ? TRowOrder::roTopFirst
+                              : TRowOrder::roBottomFirst;
+  // NOTE: a file whose data reaches no row still shows, white, as a short
+  // file always has.
+  auto Settle = [&](Bitmap& Target, int64_t Pixels) {
+    const int64_t Width = Image.Width;
+    const bool Whole = Pixels >= Width * Image.Height;
+    const std::optional<int32_t> Missing = SettleRows(
+        Target, nullptr, Whole ? Image.Height : int32_t(Pixels / Width), Order,
+        TNoRows::nrShowWhite, Whole ? 0 : int32_t(Pixels % Width));
+    if (MissingFromRow) *MissingFromRow = Missing;
+  };
   if (Alpha) Alpha->SetSize(0, 0);
   if (Alpha && CarriesAlpha(Image)) {
     // Into the alpha plane first; the picture is its colours.
-    Bitmap Plane(Image.Width, Image.Height, PixelFormat::pf32bit);
-    DecodePixels(In, Image, Plane);
+    Bitmap Plane =
+        Bitmap::Untouched(Image.Width, Image.Height, PixelFormat::pf32bit);
+    Settle(Plane, DecodePixels(In, Image, Plane));
     Image.Bitmap = std::move(Plane);
     Bitmap Picture = Image.ToBitmap();
     *Alpha = KeepIfTransparent(std::move(Image.Bitmap));
     return Picture;
   }
   // Straight into a 24-bit picture, without the object's 32-bit bitmap.
-  Bitmap Picture(Image.Width, Image.Height, PixelFormat::pf24bit);
-  DecodePixels(In, Image, Picture);
+  Bitmap Picture = Bitmap::Untouched(Image.Width, Image.Height);
+  Settle(Picture, DecodePixels(In, Image, Picture));
   return Picture;
+}
+
+TRowOrder TgaRowOrder(std::span<const uint8_t> Data) {
+  constexpr size_t kDescriptor = kHeaderSize - 1;
+  return Data.size() > kDescriptor &&
+                 (Data[kDescriptor] & (kTopOriginBit | kRightOriginBit))
+             ? TRowOrder::roTopFirst
+             : TRowOrder::roBottomFirst;
 }
 
 std::vector<uint8_t> EncodeTga(const Bitmap& Picture, const Bitmap* Alpha) {

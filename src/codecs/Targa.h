@@ -6,9 +6,11 @@
 // encoded (type 10).
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
+#include "codecs/DecodedRows.h"
 #include "common/Bitmap.h"
 
 namespace kerfa {
@@ -68,7 +70,14 @@ class TTargaImage {
 // when given, receives its alpha plane (AlphaCompose.h) where the file's
 // pixels carry alpha and some pixel is not opaque; else it is emptied. The
 // picture's colours are the file's, whatever their alpha.
-Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha = nullptr);
+// MissingFromRow, when given, receives where the data ran out
+// (SettleRows: rows counted from the bottom in a file stored bottom row
+// first, as TgaRowOrder tells).
+Bitmap DecodeTga(std::span<const uint8_t> Data, Bitmap* Alpha = nullptr,
+                 std::optional<int32_t>* MissingFromRow = nullptr);
+
+// The order the rows of a TGA file's data come in.
+TRowOrder TgaRowOrder(std::span<const uint8_t> Data);
 // A run-length encoded true-colour file (image type 10) of Picture: 24
 // bits, or 32 bits with 8 bits of alpha from the alpha plane Alpha when one
 // is given.

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "codecs/Ccitt.h"
+#include "codecs/DecodedRows.h"
 #include "codecs/Lzw.h"
 #include "codecs/PackBits.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
+#include "common/ReadProgress.h"
 
 namespace kerfa {
 
@@ -417,20 +419,30 @@ class TReader {
     if (Rows == 0 || Rows > Height) Rows = Height;
     const size_t StripsDown = (size_t(Height) + Rows - 1) / Rows;
 
-    // The strips write every row they cover; rows below the last strip
-    // are made white.
-    auto Finish = [&](size_t Strips) {
-      WhiteRows(Page.Picture, int32_t(std::min<size_t>(Strips * Rows, Height)),
-                L.Height);
+    // The strips write every row they cover, rows below the last strip
+    // are made white, and where the file ends in the strips the rows from
+    // there on are left to SettleRows.
+    auto Finish = [&](size_t Strips, std::optional<int32_t> Ended) {
+      if (!Ended)
+        WhiteRows(Page.Picture,
+                  int32_t(std::min<size_t>(Strips * Rows, Height)), L.Height);
+      Page.MissingFromRow = SettleRows(Page.Picture, nullptr,
+                                       Ended.value_or(L.Height),
+                                       TRowOrder::roTopFirst);
     };
     if (!L.Planar) {
       const size_t Strips = std::min(StripsDown, Offsets.size());
       if (Counts.size() < Strips) Fail();
-      Page.Picture.SetSizeForOverwrite(L.Width, L.Height);
-      for (size_t K = 0; K < Strips; ++K)
-        PutChunkyStrip(L, Strip(Offsets[K], Counts[K]), int32_t(K * Rows), Rows,
-                       Page.Picture);
-      return Finish(Strips);
+      Page.Picture = Bitmap::Untouched(L.Width, L.Height, Format);
+      for (size_t K = 0; K < Strips; ++K) {
+        const int32_t Top = int32_t(K * Rows);
+        const bool Cut = CutByTheEnd(Offsets[K], Counts[K]);
+        const int32_t Complete = PutChunkyStrip(
+            L, Strip(Offsets[K], Counts[K]), Top, Rows, Page.Picture, Cut);
+        if (Cut) return Finish(Strips, Top + Complete);
+        ReportRowsRead(Top + Complete, L.Height);
+      }
+      return Finish(Strips, std::nullopt);
     }
     // Planar: only three 8-bit planes of RGB are decoded.
     if (L.Samples != 3 || L.Bits != 8 || L.Photometric != piRgb) {
@@ -440,14 +452,26 @@ class TReader {
     const size_t PerPlane = std::min(StripsDown, Offsets.size() / 3);
     if (Counts.size() < Offsets.size() / 3 * 3) Fail();
     const size_t N = Offsets.size() / 3;
-    Page.Picture.SetSizeForOverwrite(L.Width, L.Height);
-    for (size_t K = 0; K < PerPlane; ++K)
-      PutPlanarStrip(
+    Page.Picture = Bitmap::Untouched(L.Width, L.Height, Format);
+    for (size_t K = 0; K < PerPlane; ++K) {
+      const int32_t Top = int32_t(K * Rows);
+      bool Cut = false;
+      for (size_t P = K; P < 3 * N; P += N)
+        Cut = Cut || CutByTheEnd(Offsets[P], Counts[P]);
+      const int32_t Complete = PutPlanarStrip(
           L,
           {Strip(Offsets[K], Counts[K]), Strip(Offsets[K + N], Counts[K + N]),
            Strip(Offsets[K + 2 * N], Counts[K + 2 * N])},
-          int32_t(K * Rows), Rows, Page.Picture);
-    Finish(PerPlane);
+          Top, Rows, Page.Picture, Cut);
+      if (Cut) return Finish(PerPlane, Top + Complete);
+    }
+    Finish(PerPlane, std::nullopt);
+  }
+
+  // Whether the file ends before the strip at Offset of Count bytes does:
+  // the file was cut short.
+  bool CutByTheEnd(uint32_t Offset, uint32_t Count) const {
+    return uint64_t(Offset) + Count > FData.size();
   }
 
   void ReadPalette(const TDirectory& D, TLayout& L) {
@@ -475,9 +499,12 @@ class TReader {
   // Decodes strip rows straight into the bitmap: the stored bytes land
   // at the strip's first row as one run, then each row is made a bitmap
   // row in place, the last row first (a stored row is never longer than a
-  // bitmap row). Rows the data does not complete are white.
-  void PutChunkyStrip(const TLayout& L, std::span<const uint8_t> Data,
-                      int32_t Top, uint32_t Rows, Bitmap& Picture) {
+  // bitmap row). Gives the rows completed. Rows the data does not complete
+  // are white, unless the file ended in the strip (Cut): they are then
+  // left as they are.
+  int32_t PutChunkyStrip(const TLayout& L, std::span<const uint8_t> Data,
+                         int32_t Top, uint32_t Rows, Bitmap& Picture,
+                         bool Cut) {
     const int32_t Count = RowsOfStrip(L, Top, Rows);
     const size_t RowBytes = Picture.RowBytes();
     uint8_t* const First = Picture.ScanLine(Top);
@@ -496,22 +523,25 @@ class TReader {
         uint8_t* Row = First + size_t(Y) * RowBytes;
         PutChunkyRow(L, Row, Row, RowBytes);
       }
-      WhiteRows(Picture, Top + Reached, Top + Count);
-      return;
+      if (!Cut) WhiteRows(Picture, Top + Reached, Top + Count);
+      return Reached;
     }
     const size_t Stored = StoredRowBytes(L);
     const size_t Size =
         DecompressInto(L, Data, {First, size_t(Count) * Stored});
     const int32_t Complete = int32_t(Size / Stored);
-    WhiteRows(Picture, Top + Complete, Top + Count);
+    if (!Cut) WhiteRows(Picture, Top + Complete, Top + Count);
     for (int32_t Y = Complete - 1; Y >= 0; --Y)
       PutChunkyRow(L, First + size_t(Y) * Stored, First + size_t(Y) * RowBytes,
                    RowBytes);
+    return Complete;
   }
 
-  void PutPlanarStrip(const TLayout& L,
-                      const std::array<std::span<const uint8_t>, 3>& Data,
-                      int32_t Top, uint32_t Rows, Bitmap& Picture) {
+  // As PutChunkyStrip, for a strip of each of three planes.
+  int32_t PutPlanarStrip(const TLayout& L,
+                         const std::array<std::span<const uint8_t>, 3>& Data,
+                         int32_t Top, uint32_t Rows, Bitmap& Picture,
+                         bool Cut) {
     const int32_t Count = RowsOfStrip(L, Top, Rows);
     const size_t RowBytes = size_t(L.Width);
     std::array<std::vector<uint8_t>, 3> Planes;
@@ -534,8 +564,10 @@ class TReader {
         Dest[X * 3 + 1] = Samples[1][X];
         Dest[X * 3 + 2] = Samples[0][X];
       }
+      Picture.FillPadding(Top + Y, Top + Y + 1);
     }
-    WhiteRows(Picture, Top + Complete, Top + Count);
+    if (!Cut) WhiteRows(Picture, Top + Complete, Top + Count);
+    return Complete;
   }
 
   std::span<const uint8_t> FData;

@@ -3,6 +3,7 @@
 // uncompressed or compressed with CCITT Modified Huffman, T.4, T.6, LZW or
 // PackBits, with RGB, palette, grey and bilevel pixels.
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "common/Bitmap.h"
@@ -23,6 +24,9 @@ struct TTiffPage {
   // False when the page keeps its pixels in a layout this reader leaves
   // white (tiles; planes other than three 8-bit RGB ones).
   bool LayoutDecoded = true;
+  // Where the file ended in the page's strips (SettleRows); nothing when
+  // it holds them whole.
+  std::optional<int32_t> MissingFromRow;
 };
 
 // A TIFF resolution in dots per inch, truncated: ResolutionUnit 3 is

@@ -10,12 +10,17 @@
 #include <string>
 
 #include "AlphaCompose.h"
+#include "DecodedRows.h"
 #include "common/PixelBudget.h"
 
 namespace kerfa {
 namespace {
 
 [[noreturn]] void Invalid() { throw ECodecFailure(TCodecFailure::cfBadHeader); }
+
+struct TIDecoderFree {
+  void operator()(WebPIDecoder* Decoder) const { WebPIDelete(Decoder); }
+};
 
 struct TAnimDecoderFree {
   void operator()(WebPAnimDecoder* Decoder) const {
@@ -64,7 +69,7 @@ std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head) {
 }
 
 Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background,
-                  Bitmap* Alpha) {
+                  Bitmap* Alpha, std::optional<int32_t>* MissingFromRow) {
   WebPBitstreamFeatures Features;
   switch (WebPGetFeatures(Data.data(), Data.size(), &Features)) {
     case VP8_STATUS_OK:
@@ -80,16 +85,42 @@ Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background,
   const int32_t Height = Features.height;
   if (Width <= 0 || Height <= 0) Invalid();
   CheckBitmapSize(Width, Height, PixelFormat::pf24bit);
-  CheckPixelBudget(Width, Height);
+  CheckPixelBudget(Width, Height, Features.has_alpha ? TAlphaPlane::apKept
+                                                    : TAlphaPlane::apNone);
   if (Features.has_animation)
     return FirstFrame(Data, Width, Height, Background, Alpha);
 
+  // The incremental decoder tells how many rows a file cut short holds;
+  // the pages of the rows are committed as it writes them.
   const size_t Stride = size_t(Width) * 4;
-  std::vector<uint8_t> Rgba(Stride * size_t(Height));
-  if (!WebPDecodeRGBAInto(Data.data(), Data.size(), Rgba.data(), Rgba.size(),
-                          int(Stride)))
-    Invalid();
-  return FromRgba(Rgba, Width, Height, Background, Alpha);
+  const size_t Size = Stride * size_t(Height);
+  const std::unique_ptr<uint8_t[]> Rgba(new uint8_t[Size]);
+  const std::unique_ptr<WebPIDecoder, TIDecoderFree> Decoder(
+      WebPINewRGB(MODE_RGBA, Rgba.get(), Size, int(Stride)));
+  if (!Decoder) throw std::bad_alloc();
+  int Reached = Height;
+  switch (WebPIUpdate(Decoder.get(), Data.data(), Data.size())) {
+    case VP8_STATUS_OK:
+      break;
+    case VP8_STATUS_SUSPENDED:
+      if (!WebPIDecGetRGB(Decoder.get(), &Reached, nullptr, nullptr, nullptr))
+        Reached = 0;
+      break;
+    default:
+      Invalid();
+  }
+  const std::span<const uint8_t> Decoded(Rgba.get(), size_t(Reached) * Stride);
+  Bitmap Picture = Bitmap::Untouched(Width, Height);
+  for (int32_t Y = 0; Y < Reached; ++Y)
+    ComposeRowOver(Decoded.data() + size_t(Y) * Stride, Width, Background,
+                   Picture.ScanLine(Y));
+  Bitmap Plane;
+  if (Alpha) Plane = AlphaPlaneOf(Decoded, Width, Height, Stride, Reached);
+  const std::optional<int32_t> Missing =
+      SettleRows(Picture, &Plane, Reached, TRowOrder::roTopFirst);
+  if (Alpha) *Alpha = std::move(Plane);
+  if (MissingFromRow) *MissingFromRow = Missing;
+  return Picture;
 }
 
 namespace {

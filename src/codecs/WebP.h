@@ -19,9 +19,12 @@ std::optional<TImageHeader> ReadWebPHeader(std::span<const uint8_t> Head);
 // Decodes a WebP file; of an animation, its first frame as shown on the
 // canvas. Transparent pixels are composed over Background; Alpha, when
 // given, receives the picture's alpha plane (AlphaCompose.h), empty for an
-// opaque picture. Failures are ECodecFailure.
+// opaque picture. A still picture cut short gives the rows it holds
+// (SettleRows), and where they end in MissingFromRow when that is given.
+// Failures are ECodecFailure.
 Bitmap DecodeWebP(std::span<const uint8_t> Data, TColor Background,
-                  Bitmap* Alpha = nullptr);
+                  Bitmap* Alpha = nullptr,
+                  std::optional<int32_t>* MissingFromRow = nullptr);
 
 enum class TWebPCompression { Lossless, Lossy };
 

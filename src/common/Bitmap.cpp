@@ -51,10 +51,28 @@ void Bitmap::SetSize(int32_t Width, int32_t Height) {
 
 void Bitmap::SetSizeForOverwrite(int32_t Width, int32_t Height) {
   FData.resize(SetDimensions(Width, Height));
-  const size_t Used = (size_t(Width) * BitsPerPixel(FFormat) + 7) / 8;
+  FillPadding(0, Height);
+}
+
+Bitmap Bitmap::Untouched(int32_t Width, int32_t Height, PixelFormat Format) {
+  Bitmap Result;
+  Result.FFormat = Format;
+  const size_t Bytes = Result.SetDimensions(Width, Height);
+  // A vector of its own, so that no smaller block is copied into it.
+  Result.FData = decltype(Result.FData)(Bytes);
+  return Result;
+}
+
+void Bitmap::FillPadding(int32_t From, int32_t To) {
+  const size_t Used = (size_t(FWidth) * BitsPerPixel(FFormat) + 7) / 8;
   if (Used < size_t(FRowBytes))
-    for (int32_t Y = 0; Y < Height; ++Y)
+    for (int32_t Y = From; Y < To; ++Y)
       std::memset(ScanLine(Y) + Used, 0xFF, size_t(FRowBytes) - Used);
+}
+
+void Bitmap::FillRows(int32_t From, int32_t To) {
+  if (From < To)
+    std::memset(ScanLine(From), 0xFF, size_t(To - From) * size_t(FRowBytes));
 }
 
 Bitmap Bitmap::ForOverwrite(int32_t Width, int32_t Height, PixelFormat Format) {

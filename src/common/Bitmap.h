@@ -65,6 +65,17 @@ class Bitmap {
   void SetSizeForOverwrite(int32_t Width, int32_t Height);
   static Bitmap ForOverwrite(int32_t Width, int32_t Height,
                              PixelFormat Format = PixelFormat::pf24bit);
+  // A new size whose storage is not written at all, row padding included:
+  // the pages of a large picture are then committed only as a decoder
+  // writes its rows (large blocks come straight from the system, which
+  // gives a page when it is first touched). The decoder writes the pixels
+  // of the rows its data reaches, then FillPadding and FillRows the rest.
+  static Bitmap Untouched(int32_t Width, int32_t Height,
+                          PixelFormat Format = PixelFormat::pf24bit);
+  // Fills the padding of rows From to To - 1 as SetSize fills it.
+  void FillPadding(int32_t From, int32_t To);
+  // Makes rows From to To - 1 white (every byte 0xFF), padding included.
+  void FillRows(int32_t From, int32_t To);
   // Converts the content to another format. To 1 bit, pixels brighter than
   // mid-grey become bit 1.
   void SetPixelFormat(PixelFormat Format);

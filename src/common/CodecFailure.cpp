@@ -25,6 +25,10 @@ std::string CodecFailureText(TCodecFailure Reason, int64_t Width,
     case TSizeLimit::slPixelBudget:
       return Size + "over the limit of " + std::to_string(LimitValue) +
              " pixels (" + kMaxPixelsVariable + ")";
+    case TSizeLimit::slMemory:
+      return Size + "over half of this machine's memory (" +
+             std::to_string(LimitValue >> 20) + " MiB; " + kMaxPixelsVariable +
+             " sets another limit)";
     case TSizeLimit::slFormat:
       return Size + "over the format's limit of " + std::to_string(LimitValue) +
              " pixels a side";

@@ -21,7 +21,8 @@ enum class TCodecFailure {
 // The limit a picture that is too large exceeds.
 enum class TSizeLimit {
   slBitmap,       // what a bitmap can be at all (Bitmap::TooLarge)
-  slPixelBudget,  // the pixel budget (common/PixelBudget.h), in pixels
+  slPixelBudget,  // the pixel budget KERFA_MAX_PIXELS sets, in pixels
+  slMemory,       // half of the memory (common/PixelBudget.h), in bytes
   slFormat,       // the format's own limit, in pixels a side
 };
 
@@ -63,7 +64,9 @@ class ECodecFailure : public EInvalidGraphic {
 
 // The description ECodecFailure carries: for a picture over the pixel
 // budget "image too large: W x H pixels, over the limit of N pixels
-// (KERFA_MAX_PIXELS)", over a format's limit "image too large: W x H pixels,
+// (KERFA_MAX_PIXELS)", over half of the memory "image too large: W x H
+// pixels, over half of this machine's memory (N MiB; KERFA_MAX_PIXELS sets
+// another limit)", over a format's limit "image too large: W x H pixels,
 // over the format's limit of N pixels a side", beyond a bitmap "image too
 // large: W x H pixels, over the bitmap's limit of 65535 pixels a side and
 // 1 GiB".

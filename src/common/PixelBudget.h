@@ -1,32 +1,51 @@
 #pragma once
-// The largest picture, in pixels, that a decoder builds.
+// The largest picture a decoder builds.
 //
-// Many files can declare a picture far larger than the data they hold:
-// run-length and CCITT coding, JPEG and metafiles draw a whole picture from
-// a few bytes, and a file cut short leaves the rest of its picture blank.
-// Without a bound of its own a file of a few dozen bytes makes the program
-// allocate and fill a gigabyte, and then hold several copies of it. Every
-// decoder therefore checks the declared size against this budget before it
-// allocates anything.
+// A picture's storage is committed as its rows are decoded, so a file that
+// declares a picture far larger than the data it holds costs what its data
+// fills, not what its header says. What remains is a bound on what the
+// machine can hold at all: a picture whose bytes (3 a pixel, 4 more for an
+// alpha plane) would take more than half of the physical memory is refused
+// before anything is allocated.
 //
-// The budget is 89,478,485 pixels (a quarter GiB of 24-bit pixels) unless
-// the environment variable KERFA_MAX_PIXELS gives another: a decimal number
-// of pixels, or 0 for no budget beyond the bitmap's own limits.
+// The environment variable KERFA_MAX_PIXELS replaces that bound with a
+// number of pixels: a decimal number, or 0 for no bound beyond the bitmap's
+// own limits.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "CodecFailure.h"
 
 namespace kerfa {
 
-inline constexpr int64_t kDefaultMaxPixels = (int64_t(1) << 30) / 4 / 3;
 inline constexpr const char* kMaxPixelsVariable = "KERFA_MAX_PIXELS";
 
-// The budget in force; 0 when there is none.
+// Whether a picture keeps an alpha plane beside its 24-bit pixels.
+enum class TAlphaPlane { apNone, apKept };
+
+// The budget KERFA_MAX_PIXELS sets (0 for none); nothing when it is not set.
+std::optional<int64_t> ExplicitMaxPixels();
+
+// Half of the physical memory, in bytes.
+int64_t PictureMemoryLimit();
+
+// The most pixels a 24-bit picture may have: the explicit budget, else as
+// many as half of the memory holds; 0 when there is no bound.
 int64_t MaxPixels();
 
-// Throws the too-large failure (TSizeLimit::slPixelBudget) when Width x
-// Height pixels exceed the budget.
-void CheckPixelBudget(int64_t Width, int64_t Height);
+// Throws the too-large failure when a Width x Height picture is beyond the
+// explicit budget (TSizeLimit::slPixelBudget) or, without one, when its
+// bytes are more than half of the memory (TSizeLimit::slMemory).
+void CheckPixelBudget(int64_t Width, int64_t Height,
+                      TAlphaPlane Alpha = TAlphaPlane::apNone);
+
+// How a picture is read: whole into memory, or in bands that are written
+// out and dropped.
+enum class TPictureHeld { phWhole, phInBands };
+
+// CheckPixelBudget for a picture held whole; for one read in bands, only
+// an explicit budget bounds it.
+void CheckPixelBudget(int64_t Width, int64_t Height, TPictureHeld Held);
 
 }  // namespace kerfa

@@ -67,6 +67,12 @@ class IServices {
   // Bit $80 set while the key is down.
   virtual int16_t GetKeyState(int VirtualKey) = 0;
   virtual void SetCursor(TCursor Cursor) = 0;
+  // A long piece of work on the window's thread: while Busy the pointer
+  // shows that the window is at work, and Progress, when not empty, tells
+  // how far it has come (in the window's caption). Neither does anything
+  // where there is no window.
+  virtual void ShowBusy(bool Busy) { (void)Busy; }
+  virtual void ShowProgress(const std::string& Progress) { (void)Progress; }
 
   // The temporary folder, with a trailing separator.
   virtual std::string TempPath() = 0;

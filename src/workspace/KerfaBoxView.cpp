@@ -6,11 +6,55 @@
 
 #include "codecs/ImageHolder.h"
 #include "common/ByteStream.h"
+#include "common/ReadProgress.h"
 #include "common/Rounding.h"
 #include "platform/Services.h"
 #include "workspace/KerfaBox.h"
 
 namespace kerfa {
+
+namespace {
+
+// Pictures larger than this show in the caption how far their reading has
+// come; smaller ones are read before anyone waits.
+constexpr int64_t kProgressPixels = 50'000'000;
+
+// The window is busy while a picture is read, and a large picture whose
+// header tells its size shows the part read in the caption.
+class TReadingShown {
+ public:
+  explicit TReadingShown(const std::string& FileName)
+      : FScope([this](int64_t Done, int64_t Total) { Show(Done, Total); }) {
+    try {
+      const std::optional<TImageHeader> Header = ReadImageHeader(FileName);
+      FLarge = Header && int64_t(Header->Width) * Header->Height >
+                             kProgressPixels;
+    } catch (const std::exception&) {
+    }
+    Services().ShowBusy(true);
+  }
+  ~TReadingShown() {
+    Services().ShowProgress("");
+    Services().ShowBusy(false);
+  }
+  TReadingShown(const TReadingShown&) = delete;
+  TReadingShown& operator=(const TReadingShown&) = delete;
+
+ private:
+  void Show(int64_t Done, int64_t Total) {
+    if (!FLarge || Total <= 0) return;
+    const int Percent = int(Done * 100 / Total);
+    if (Percent == FPercent) return;
+    FPercent = Percent;
+    Services().ShowProgress("reading " + std::to_string(Percent) + " %");
+  }
+
+  TReadProgressScope FScope;
+  bool FLarge = false;
+  int FPercent = -1;
+};
+
+}  // namespace
 
 TKerfaBox::TKerfaBox(TForm* Owner) : TGraphicControl(Owner) {
   FGrid.SetView(this);
@@ -59,13 +103,18 @@ void TKerfaBox::SetSourceFileName(const std::string& Name) {
     return;
   }
   FSourceFileName = Name;
-  TLoadedPicture Picture = LoadPicture(Name, ImageHolder);
+  TLoadedPicture Picture;
+  {
+    TReadingShown Reading(Name);
+    Picture = LoadPicture(Name, ImageHolder);
+  }
   InstallImage(std::move(Picture.Picture), std::move(Picture.Alpha));
   // The picture is shown as far as the file holds it, and the user is told.
   if (ImageHolder)
     if (const std::optional<int32_t> Missing = ImageHolder->MissingFromRow())
       Services().ShowMessage(
-          EarlyEndText(Name, FSourceBitmap.Height(), *Missing));
+          EarlyEndText(Name, FSourceBitmap.Height(), *Missing,
+                       ImageHolder->MissingOrder()));
 }
 
 void TKerfaBox::FireResize() {

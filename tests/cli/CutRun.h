@@ -29,6 +29,19 @@ inline TCommandResult RunCut(const std::vector<std::string>& Args,
   return RunCapturing(Command);
 }
 
+// The system's Python, which has Pillow (another python3 earlier on PATH may
+// lack it).
+constexpr const char* kPillowPython = "/usr/bin/python3";
+
+// Runs Body, Python with Pillow's Image imported and the picture's file name
+// in File, which it saves; the exit status.
+inline int SaveWithPillow(const std::string& Body, const std::string& File) {
+  const std::string Script =
+      "import sys\nfrom PIL import Image\nFile = sys.argv[1]\n" + Body;
+  return RunCommand(std::string(kPillowPython) + " -c " + ShellQuote(Script) +
+                    " " + ShellQuote(File));
+}
+
 // The names of the files in Folder, sorted.
 inline std::vector<std::string> FilesIn(const std::string& Folder) {
   std::vector<std::string> Names;

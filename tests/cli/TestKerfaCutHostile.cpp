@@ -1,8 +1,12 @@
 // kerfa-cut against hostile files: tiny files that declare enormous
 // pictures, and the inputs the fuzzers found. Each run must end in a
-// picture or in the format's own message, within an address-space limit
-// far below what filling the declared picture would take.
+// picture or in the format's own message, holding no more memory than the
+// picture it makes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +20,7 @@
 #include "codecs/Jpeg.h"
 #include "codecs/Png.h"
 #include "common/ByteStream.h"
+#include "common/PixelBudget.h"
 #include "support/TestData.h"
 #include "workspace/Grid.h"
 
@@ -43,6 +48,43 @@ struct HostileTest : ::testing::Test {
                           "; " + Env + " " + ShellQuote(KERFA_CUT);
     for (const std::string& A : Args) Command += " " + ShellQuote(A);
     return RunCapturing(Command);
+  }
+
+  // kerfa-cut as a child of this process, with the most memory it held
+  // (its peak resident set), in MiB. Storage the program reserves but
+  // never writes costs no resident memory: this is what a size limit on
+  // the address space cannot tell apart.
+  struct TMeasured {
+    int Status = -1;
+    std::string Err;
+    int64_t PeakMiB = 0;
+  };
+  TMeasured CutMeasured(std::vector<std::string> Args,
+                        const std::vector<std::string>& Env = {}) {
+    const std::string ErrFile = Dir.File("stderr.txt");
+    Args.insert(Args.begin(), KERFA_CUT);
+    std::vector<char*> Argv;
+    for (std::string& A : Args) Argv.push_back(A.data());
+    Argv.push_back(nullptr);
+    const pid_t Child = fork();
+    if (Child == 0) {
+      const int Err = open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int Null = open("/dev/null", O_WRONLY);
+      dup2(Err, STDERR_FILENO);
+      dup2(Null, STDOUT_FILENO);
+      for (const std::string& E : Env) putenv(const_cast<char*>(E.c_str()));
+      execv(KERFA_CUT, Argv.data());
+      _exit(127);
+    }
+    TMeasured M;
+    int Status = 0;
+    rusage Usage{};
+    if (Child < 0 || wait4(Child, &Status, 0, &Usage) != Child) return M;
+    M.Status = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+    const std::vector<uint8_t> Err = ReadFileBytes(ErrFile);
+    M.Err.assign(Err.begin(), Err.end());
+    M.PeakMiB = Usage.ru_maxrss / 1024;
+    return M;
   }
 };
 
@@ -228,62 +270,80 @@ std::vector<uint8_t> EmfDeclaring(uint32_t WidthMm100, uint32_t HeightMm100) {
 struct TBomb {
   const char* Name;
   std::function<std::vector<uint8_t>()> Make;
-  const char* Message;  // what kerfa-cut must say
+  int Status;           // kerfa-cut's exit status
+  const char* Message;  // what kerfa-cut says after the file's name
 };
 
 // Each declares a picture near the bitmap limit of 1 GiB and holds next to
-// nothing of it.
+// nothing of it. Within the memory, such a picture is made as its format
+// makes what its data does not hold (white, black, a colour's runs) or
+// refused where the format refuses a file cut short.
 const TBomb kBombs[] = {
-    {"rle8.bmp", [] { return BmpRle(65535, 5461, 8); },
-     "BMP image too large: 65535 x 5461 pixels"},
-    {"rle8-topdown.bmp", [] { return BmpRle(65535, -5461, 8); },
-     "BMP image too large: 65535 x 5461 pixels"},
-    {"rle4.bmp", [] { return BmpRle(65535, 5461, 4); },
-     "BMP image too large: 65535 x 5461 pixels"},
-    {"frame.gif", [] { return GifFrame(65535, 5461, 65535, 5461, false); },
-     "GIF image too large: 65535 x 5461 pixels"},
+    {"rle8.bmp", [] { return BmpRle(65535, 5461, 8); }, 0, ""},
+    {"rle8-topdown.bmp", [] { return BmpRle(65535, -5461, 8); }, 0, ""},
+    {"rle4.bmp", [] { return BmpRle(65535, 5461, 4); }, 0, ""},
+    {"frame.gif", [] { return GifFrame(65535, 5461, 65535, 5461, false); }, 3,
+     " ends early: rows 0 to 5460 of 5461 are missing"},
     {"interlaced.gif", [] { return GifFrame(65535, 5461, 65535, 5461, true); },
-     "GIF image too large: 65535 x 5461 pixels"},
-    {"small-screen.gif", [] { return GifFrame(1, 1, 16384, 21845, false); },
-     "GIF image too large: 16384 x 21845 pixels"},
-    {"type0.tga", [] { return TgaHeader(0, 16384, 16384, 0); },
-     "TGA image too large: 16384 x 16384 pixels"},
-    {"type2.tga", [] { return TgaHeader(2, 65535, 4096, 24); },
-     "TGA image too large: 65535 x 4096 pixels"},
-    {"type3.tga", [] { return TgaHeader(3, 16384, 16384, 8); },
-     "TGA image too large: 16384 x 16384 pixels"},
-    {"runs.tga", TgaRunLength, "TGA image too large: 16384 x 16384 pixels"},
-    {"depth0.pcx", PcxDepthZero, "unrecognized PCX"},
-    {"no-strips.tif", [] { return TiffRgb(false); },
-     "TIFF image too large: 65535 x 5461 pixels"},
-    {"huge-strip.tif", [] { return TiffRgb(true); },
-     "TIFF image too large: 65535 x 5461 pixels"},
-    {"g4.tif", [] { return TiffCcitt(4, 65535, 5461, 683); },
-     "TIFF image too large: 65535 x 5461 pixels"},
-    {"mh.tif", [] { return TiffCcitt(2, 65535, 65535, 4); },
-     "TIFF image too large: 65535 x 65535 pixels"},
-    {"baseline.jpg", [] { return JpegDeclaring(65500, 5464); },
-     "JPEG image too large: 65500 x 5464 pixels"},
+     3, " ends early: the picture is incomplete"},
+    {"small-screen.gif", [] { return GifFrame(1, 1, 16384, 21845, false); }, 3,
+     " ends early: rows 0 to 21844 of 21845 are missing"},
+    // Type 0 holds no pixels: its picture is white, as that of every TGA
+    // type not read is, and nothing is missing from it.
+    {"type0.tga", [] { return TgaHeader(0, 16384, 16384, 24); }, 0, ""},
+    {"type2.tga", [] { return TgaHeader(2, 65535, 4096, 24); }, 3,
+     " ends early: rows 0 to 4095 of 4096 are missing"},
+    {"type3.tga", [] { return TgaHeader(3, 16384, 16384, 8); }, 3,
+     " ends early: rows 0 to 16383 of 16384 are missing"},
+    {"runs.tga", TgaRunLength, 3,
+     " ends early: rows 0 to 16382 of 16384 are missing"},
+    {"depth0.pcx", PcxDepthZero, 1, ": unrecognized PCX"},
+    {"no-strips.tif", [] { return TiffRgb(false); }, 0, ""},
+    {"huge-strip.tif", [] { return TiffRgb(true); }, 1, ": unrecognized TIFF"},
+    {"g4.tif", [] { return TiffCcitt(4, 65535, 5461, 683); }, 0, ""},
+    {"baseline.jpg", [] { return JpegDeclaring(65500, 5464); }, 0, ""},
     // 65535 x 4096 pixels at 96 to the inch: 1733946 x 108373 hundredths
     // of a millimetre; 32767 x 2048 units at 48 to the inch.
-    {"frame.emf", [] { return EmfDeclaring(1733946, 108373); },
-     "EMF image too large: 65535 x 4096 pixels"},
-    {"placeable.wmf", [] { return MakeWmf(32767, 2048, 48); },
-     "WMF image too large: 65534 x 4096 pixels"},
+    {"frame.emf", [] { return EmfDeclaring(1733946, 108373); }, 0, ""},
+    {"placeable.wmf", [] { return MakeWmf(32767, 2048, 48); }, 0, ""},
 };
 
-TEST_F(HostileTest, HugeDeclaredPicturesAreRefusedWithinBoundedMemory) {
+// The first sixteenth of each is cut, which reads the picture whole where
+// its format has no row reader.
+TEST_F(HostileTest, HugeDeclaredPicturesEndWithinBoundedMemory) {
   for (const TBomb& B : kBombs) {
     SCOPED_TRACE(B.Name);
     const std::string File = Write(B.Name, B.Make());
-    const TRun R = Cut({"--list", File});
-    EXPECT_EQ(R.Status, 1) << R.Err;
-    EXPECT_EQ(R.Err, "kerfa-cut: cannot read " + File + ": " + B.Message +
-                         (std::string(B.Message).starts_with("unrecognized")
-                              ? "\n"
-                              : ", over the limit of 89478485 pixels "
-                                "(KERFA_MAX_PIXELS)\n"));
+    const TMeasured M = CutMeasured(
+        {"--split", "1x16", "--boxes", "0", File, Dir.File("t.bmp")},
+        {"KERFA_MAX_PIXELS="});
+    EXPECT_EQ(M.Status, B.Status) << M.Err;
+    EXPECT_LT(M.PeakMiB, 1200);
+    const std::string Said =
+        B.Status == 1   ? "kerfa-cut: cannot read " + File + B.Message + "\n"
+        : B.Status == 3 ? "kerfa-cut: warning: " + File + B.Message + "\n"
+                        : "";
+    EXPECT_EQ(M.Err, Said);
   }
+}
+
+// A run-length TIFF of 65535 x 65535 pixels needs more than half the
+// memory of most machines, and is refused before anything is allocated.
+TEST_F(HostileTest, PicturesBeyondHalfTheMemoryAreRefusedFirst) {
+  const int64_t Half = PictureMemoryLimit();
+  if (Half >= int64_t(65535) * 65535 * 3)
+    GTEST_SKIP() << "a machine of more than 25 GB";
+  const std::string File =
+      Write("mh.tif", TiffCcitt(2, 65535, 65535, 4));
+  const TMeasured M = CutMeasured({File, Dir.File("t.bmp")},
+                                  {"KERFA_MAX_PIXELS="});
+  EXPECT_EQ(M.Status, 1);
+  EXPECT_EQ(M.Err, "kerfa-cut: cannot read " + File +
+                       ": TIFF image too large: 65535 x 65535 pixels, over "
+                       "half of this machine's memory (" +
+                       std::to_string(Half >> 20) +
+                       " MiB; KERFA_MAX_PIXELS sets another limit)\n");
+  EXPECT_LT(M.PeakMiB, 100);
 }
 
 // A small PNG whose header then declares Width x Height, its checksum
@@ -328,7 +388,7 @@ TEST_F(HostileTest, ListsReadTheHeaderOnly) {
     TRun R = Cut({"--list", "--split", "2x1", File}, "KERFA_MAX_PIXELS=0");
     EXPECT_EQ(R.Status, 0) << R.Err;
     EXPECT_EQ(R.Out, "0 0 0 30000 60000 Box0000\n1 30000 0 30000 60000 Box0001\n");
-    R = Cut({"--list", File});
+    R = Cut({"--list", File}, "KERFA_MAX_PIXELS=89478485");
     EXPECT_EQ(R.Status, 1);
     EXPECT_NE(R.Err.find("image too large: 60000 x 60000 pixels, over the "
                          "limit of 89478485 pixels (KERFA_MAX_PIXELS)"),
@@ -338,6 +398,97 @@ TEST_F(HostileTest, ListsReadTheHeaderOnly) {
     R = Cut({File, Dir.File("t.bmp")}, "KERFA_MAX_PIXELS=0");
     EXPECT_EQ(R.Status, 1);
     EXPECT_NE(R.Err.find("image too large"), std::string::npos) << R.Err;
+  }
+}
+
+// A header over 16 bits of PCX: 24-bit run-length, Width x Height.
+std::vector<uint8_t> PcxTrueColour(uint16_t Width, uint16_t Height) {
+  ByteWriter W;
+  W.U8(10);
+  W.U8(5);
+  W.U8(1);
+  W.U8(8);
+  W.U16LE(0);
+  W.U16LE(0);
+  W.U16LE(uint16_t(Width - 1));
+  W.U16LE(uint16_t(Height - 1));
+  W.U16LE(72);
+  W.U16LE(72);
+  W.Fill(0, 48);
+  W.U8(0);
+  W.U8(3);  // planes
+  W.U16LE(Width);
+  W.Fill(0, 128 - W.Size());
+  W.Fill(0x40, 4096);
+  return W.Data();
+}
+
+std::vector<uint8_t> WithoutLast(std::vector<uint8_t> Data, size_t Count) {
+  Data.resize(Data.size() - Count);
+  return Data;
+}
+
+// Files cut short that declare 16000 x 16000 pixels (768 MB at 24 bits),
+// within every limit. Storage is committed as rows are decoded: a file
+// whose data reaches no row is refused with a few MB; one that is shown
+// costs its picture and no more, its missing rows filled once.
+TEST_F(HostileTest, TruncatedHugePicturesCostWhatTheirDataHolds) {
+  constexpr uint16_t Side = 16000;
+  constexpr int64_t kRefusedMiB = 100;
+  constexpr int64_t kShownMiB = 1200;
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Data;
+    const char* Env;  // KERFA_CUT_BANDS=off reads a JPEG whole
+    int Status;
+    int64_t MaxMiB;
+  } Cases[] = {
+      // The JPEG library fills what the data does not reach. In bands, the
+      // rows of the box cut (48 MB) are held, in the band and in the box.
+      {"cut.jpg", WithoutLast(JpegDeclaring(Side, Side), 2), "", 3, 200},
+      {"whole-cut.jpg", WithoutLast(JpegDeclaring(Side, Side), 2),
+       "KERFA_CUT_BANDS=off", 3, kShownMiB},
+      {"cut.png", WithoutLast(PngDeclaring(Side, Side), 12), "", 1,
+       kRefusedMiB},
+      {"cut.tif",
+       Tiff({{256, kLong, 1, Side},
+             {257, kLong, 1, Side},
+             {258, kShort, 1, 8},
+             {262, kShort, 1, 2},
+             {273, kLong, 1, TiffDataAt(7)},
+             {277, kShort, 1, 3},
+             {279, kLong, 1, uint32_t(Side) * Side * 3}},
+            std::vector<uint8_t>(4096, 0x80)),
+       "", 1, kRefusedMiB},
+      {"cut.gif", WithoutLast(GifFrame(Side, Side, Side, Side, false), 2), "",
+       1, kRefusedMiB},
+      {"cut.pcx", PcxTrueColour(Side, Side), "", 1, kRefusedMiB},
+      // A TGA that ends early shows white where its data ends.
+      {"cut.tga",
+       [&] {
+         std::vector<uint8_t> Data = TgaHeader(2, Side, Side, 24);
+         Data.resize(Data.size() + 3 * Side * 2, 0x40);
+         return Data;
+       }(),
+       "", 3, kShownMiB},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const std::string File = Write(C.Name, C.Data);
+    std::vector<std::string> Env = {"KERFA_MAX_PIXELS="};
+    if (*C.Env) Env.push_back(C.Env);
+    const TMeasured M =
+        CutMeasured({"--split", "1x16", "--boxes", "0", File, Dir.File("t.bmp")},
+                    Env);
+    EXPECT_EQ(M.Status, C.Status) << M.Err;
+    EXPECT_LT(M.PeakMiB, C.MaxMiB);
+    if (C.Status == 3)
+      EXPECT_TRUE(M.Err.starts_with("kerfa-cut: warning: " + File +
+                                    " ends early: rows "))
+          << M.Err;
+    else
+      EXPECT_TRUE(M.Err.starts_with("kerfa-cut: cannot read " + File + ": "))
+          << M.Err;
   }
 }
 

@@ -170,6 +170,52 @@ TEST(Jpeg, TruncatedFileDecodesAsFarAsItsDataGoes) {
                           Cut.Picture.ScanLine(63)));
 }
 
+// Past the rows its data reaches, a file cut short is made of coefficients
+// of nothing; the decoder copies those rows instead of having the library
+// make each. What it gives must be what the library makes row by row, for
+// every sampling, greyscale and four components, with restart markers.
+TEST(Jpeg, TallFileCutShortHasTheLibrarysRows) {
+  if (!test::HaveProgram("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  const TempDir Dir;
+  const std::string File = Dir.File("tall.jpg");
+  const std::pair<const char*, const char*> Variants[] = {
+      {"RGB", "quality=90"},
+      {"RGB", "quality=90, subsampling=0"},
+      {"RGB", "quality=90, subsampling=1"},
+      {"L", "quality=90"},
+      {"CMYK", "quality=90"},
+      {"RGB", "quality=90, restart_marker_rows=1"},
+  };
+  for (const auto& [Mode, Options] : Variants) {
+    SCOPED_TRACE(std::string(Mode) + " " + Options);
+    const std::string Script =
+        std::string("import sys\nfrom PIL import Image\n") +
+        "im = Image.new('RGB', (40, 600))\n"
+        "im.putdata([((x * 6) % 256, (y * 3) % 256, (x * y) % 256)"
+        " for y in range(600) for x in range(40)])\n"
+        "im.convert('" + Mode + "').save(sys.argv[1], " + Options + ")\n";
+    if (test::RunCommand("/usr/bin/python3 -c " + test::ShellQuote(Script) +
+                         " " + test::ShellQuote(File)) != 0) {
+      ADD_FAILURE() << "Pillow could not write it";
+      continue;
+    }
+    const std::vector<uint8_t> Full = ReadFileBytes(File);
+    const std::vector<uint8_t> Cut(Full.begin(),
+                                   Full.begin() + ptrdiff_t(Full.size() / 4));
+    const TJpegImage Image = Decode(Cut);
+    ASSERT_TRUE(Image.MissingFromRow.has_value());
+    EXPECT_LT(*Image.MissingFromRow, 300);
+    TJpegRowReader Reader(Cut);
+    std::vector<uint8_t> Row(40 * 3);
+    for (int32_t Y = 0; Y < 600; ++Y) {
+      uint8_t* Into = Row.data();
+      Reader.ReadRows(&Into, 1);
+      ASSERT_TRUE(std::equal(Row.begin(), Row.end(), Image.Picture.ScanLine(Y)))
+          << "row " << Y;
+    }
+  }
+}
+
 TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {
   const std::vector<uint8_t> Good = Encode(BlueRedPicture(), 75);
   struct Case {

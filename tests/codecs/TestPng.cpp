@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -342,9 +343,11 @@ TEST(Png, DamagedFilesAreUnrecognized) {
   for (const auto& [Name, Data] : Cases)
     EXPECT_THROW(DecodePng(Data, clWhite), ECodecFailure) << Name;
   // A sound header over the pixel budget is refused before any allocation.
+  setenv(kMaxPixelsVariable, "89478485", 1);
   EXPECT_TRUE(
       test::FailsWith([&] { DecodePng(WithSize(Good, 10000, 10000), clWhite); },
                       "image too large: 10000 x 10000"));
+  unsetenv(kMaxPixelsVariable);
 }
 
 TEST(Png, DispatchByExtensionOnly) {

@@ -2,6 +2,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "common/ByteStream.h"
 #include "common/CodecFailure.h"
 #include "common/Exceptions.h"
+#include "common/PixelBudget.h"
 #include "support/TestData.h"
 
 namespace kerfa {
@@ -637,7 +639,8 @@ TEST(TiffLibtiff, RefusalsNameTheReason) {
 }
 
 // A tiled page declaring far more pixels than its few bytes hold fails
-// before libtiff is asked for a raster.
+// before libtiff is asked for a raster: here, over a budget the
+// environment sets.
 TEST(TiffLibtiff, HugeDeclaredSizeFailsFirst) {
   const TPageSpec Page{{{256, 4, {10000}},
                         {257, 4, {10000}},
@@ -649,6 +652,7 @@ TEST(TiffLibtiff, HugeDeclaredSizeFailsFirst) {
                         {324, 4, {8}},
                         {325, 4, {4}}},
                        {}};
+  setenv(kMaxPixelsVariable, "89478485", 1);
   try {
     DecodeTiffWithLibtiff(TiffBuilder(false).Build({Page}), clWhite);
     ADD_FAILURE() << "read";
@@ -656,6 +660,7 @@ TEST(TiffLibtiff, HugeDeclaredSizeFailsFirst) {
     EXPECT_EQ(E.Reason(), TCodecFailure::cfTooLarge);
     EXPECT_EQ(E.Limit(), TSizeLimit::slPixelBudget);
   }
+  unsetenv(kMaxPixelsVariable);
 }
 
 TEST(Tiff, DamageAfterTheRequestedPageEndsThePageCount) {

@@ -203,8 +203,10 @@ TEST(WebP, DamagedFilesAreUnrecognized) {
   std::vector<uint8_t> Huge = Good;
   ASSERT_EQ(FirstChunk(Huge), "VP8L");
   PutU14Minus1(Huge, 21, 16000);
+  setenv(kMaxPixelsVariable, "89478485", 1);
   EXPECT_TRUE(test::FailsWith([&] { DecodeWebP(Huge, clWhite); },
                               "image too large: 16000 x 16000"));
+  unsetenv(kMaxPixelsVariable);
 }
 
 TEST(WebP, DispatchByExtension) {

@@ -37,6 +37,9 @@ class TTestServices : public IServices {
   std::vector<TFileDialogRequest> SaveRequests;
   std::vector<std::vector<TMenuEntry>> PopupMenus;
   std::vector<TPoint> PopupPositions;
+  // "busy" and "idle" as the window turns busy and back, and each progress
+  // text between.
+  std::vector<std::string> Reading;
 
   TPoint CursorPos;
   std::map<int, bool> KeysDown;
@@ -77,6 +80,10 @@ class TTestServices : public IServices {
   TPoint GetCursorPos() override { return CursorPos; }
   int16_t GetKeyState(int VirtualKey) override;
   void SetCursor(TCursor NewCursor) override { Cursor = NewCursor; }
+  void ShowBusy(bool Busy) override { Reading.push_back(Busy ? "busy" : "idle"); }
+  void ShowProgress(const std::string& Text) override {
+    Reading.push_back(Text);
+  }
   std::string TempPath() override { return TempFolder; }
   TPoint ScreenSize() override { return Screen; }
   int32_t PixelsPerInch() override { return Dpi; }

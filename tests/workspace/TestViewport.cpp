@@ -205,6 +205,33 @@ TEST_F(Viewport, MissingFileKeepsThePictureAndClearsTheName) {
   EXPECT_EQ(Box.SourceBitmap(), Picture);
 }
 
+// Reading a picture turns the window busy; one of more than 50 million
+// pixels also shows in the caption how far the reading has come.
+TEST_F(Viewport, ReadingShowsTheWindowBusyAndALargePicturesProgress) {
+  Setup(553, 296);
+  TempDir Dir;
+  TImageHolder Holder;
+  Box.ImageHolder = &Holder;
+  const std::string Small = Dir.File("small.jpg");
+  WriteFileBytes(Small, EncodeJpeg(Gradient(64, 48), 72, 72, 90));
+  Box.LoadImage(Small);
+  EXPECT_EQ(Host.Reading, (std::vector<std::string>{"busy", "", "idle"}));
+
+  Host.Reading.clear();
+  const std::string Large = Dir.File("large.jpg");
+  WriteFileBytes(Large, EncodeJpeg(Bitmap(8000, 6400), 72, 72, 50));
+  Box.LoadImage(Large);
+  EXPECT_EQ(Box.SourceBitmap().Width(), 8000);
+  ASSERT_GE(Host.Reading.size(), 5u);
+  EXPECT_EQ(Host.Reading.front(), "busy");
+  EXPECT_EQ(Host.Reading[1], "reading 0 %");
+  EXPECT_EQ(Host.Reading[Host.Reading.size() - 3], "reading 100 %");
+  EXPECT_EQ(Host.Reading[Host.Reading.size() - 2], "");
+  EXPECT_EQ(Host.Reading.back(), "idle");
+  // Each per cent once, in order.
+  EXPECT_EQ(Host.Reading.size(), 101u + 3u);
+}
+
 TEST_F(Viewport, AFileThatEndsEarlyIsShownAndTheUserToldOnce) {
   Setup(553, 296);
   TempDir Dir;

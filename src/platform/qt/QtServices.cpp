@@ -227,6 +227,30 @@ void TQtServices::SetCursor(TCursor Cursor) {
   FMainWidget->setCursor(Shape);
 }
 
+void TQtServices::ShowBusy(bool Busy) {
+  if (Busy)
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  else
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void TQtServices::ShowProgress(const std::string& Progress) {
+  if (!FMainWidget) return;
+  QWidget* Window = FMainWidget->window();
+  if (Progress.empty()) {
+    if (FCaption.isEmpty()) return;
+    Window->setWindowTitle(FCaption);
+    FCaption.clear();
+    return;
+  }
+  if (FCaption.isEmpty()) FCaption = Window->windowTitle();
+  Window->setWindowTitle(FCaption + QStringLiteral(" - ") +
+                         QString::fromStdString(Progress));
+  // The work holds the event loop: the new caption is sent now, with
+  // nothing the user does taken in meanwhile.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 std::string TQtServices::TempPath() {
   return QDir::tempPath().toStdString() + "/";
 }

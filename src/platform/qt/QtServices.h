@@ -39,6 +39,8 @@ class TQtServices : public QObject, public IServices {
   TPoint GetCursorPos() override;
   int16_t GetKeyState(int VirtualKey) override;
   void SetCursor(TCursor Cursor) override;
+  void ShowBusy(bool Busy) override;
+  void ShowProgress(const std::string& Progress) override;
   std::string TempPath() override;
   TPoint ScreenSize() override;
   int32_t PixelsPerInch() override;
@@ -54,6 +56,8 @@ class TQtServices : public QObject, public IServices {
 
  private:
   QPointer<QWidget> FMainWidget;
+  // The caption the progress is shown after; empty while none is shown.
+  QString FCaption;
   QPointer<QLabel> FNote;
   QTimer* FNoteTimer = nullptr;
   TQtTextRenderer FTextRenderer;
