@@ -278,10 +278,17 @@ struct TBomb {
 // nothing of it. Within the memory, such a picture is made as its format
 // makes what its data does not hold (white, black, a colour's runs) or
 // refused where the format refuses a file cut short.
+constexpr const char* kBmpTooLarge =
+    ": BMP image too large: 65535 x 5461 pixels, over the bitmap's limit of "
+    "65535 pixels a side and 1 GiB";
+
 const TBomb kBombs[] = {
-    {"rle8.bmp", [] { return BmpRle(65535, 5461, 8); }, 0, ""},
-    {"rle8-topdown.bmp", [] { return BmpRle(65535, -5461, 8); }, 0, ""},
-    {"rle4.bmp", [] { return BmpRle(65535, 5461, 4); }, 0, ""},
+    // Run-length data that sets no pixel leaves a transparent picture, whose
+    // alpha plane takes it past the bitmap's limit: refused at once.
+    {"rle8.bmp", [] { return BmpRle(65535, 5461, 8); }, 1, kBmpTooLarge},
+    {"rle8-topdown.bmp", [] { return BmpRle(65535, -5461, 8); }, 1,
+     kBmpTooLarge},
+    {"rle4.bmp", [] { return BmpRle(65535, 5461, 4); }, 1, kBmpTooLarge},
     {"frame.gif", [] { return GifFrame(65535, 5461, 65535, 5461, false); }, 3,
      " ends early: rows 0 to 5460 of 5461 are missing"},
     {"interlaced.gif", [] { return GifFrame(65535, 5461, 65535, 5461, true); },
