@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "codecs/Bmp.h"
@@ -421,6 +422,10 @@ TImageFormat ImageFormatOf(const std::string& FileName) {
 
 TImageFormat ContentFormatOf(const std::string& FileName) {
   const TImageFormat Named = ImageFormatOf(FileName);
+  // Opening a named pipe would wait for its writer and then take its
+  // reader's place: only regular files are looked into.
+  std::error_code Error;
+  if (!std::filesystem::is_regular_file(FileName, Error)) return Named;
   try {
     FileReader File(FileName);
     if (!File.Seekable()) return Named;
