@@ -13,6 +13,7 @@
 #include <string>
 
 #include "JpegErrors.h"
+#include "JpegStore.h"
 #include "common/ByteStream.h"
 #include "common/PixelBudget.h"
 #include "common/ReadProgress.h"
@@ -58,6 +59,10 @@ void InitErrorManager(TErrorManager& Err) {
     case JERR_WIDTH_OVERFLOW:
       throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slFormat,
                                     JPEG_MAX_DIMENSION, Code);
+    case JERR_NO_BACKING_STORE:
+    case JERR_OUT_OF_MEMORY:
+      throw ECodecFailure::TooLarge(Width, Height, TSizeLimit::slMemory,
+                                    PictureMemoryLimit(), Code);
     case JERR_ARITH_NOTIMPL:
     case JERR_BAD_PRECISION:
     case JERR_CONVERSION_NOTIMPL:
@@ -250,6 +255,12 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data,
   // start, and the source's own pointer is then past its data.
   const bool OneScan = !jpeg_has_multiple_scans(Info);
   Ctx.OneScan = OneScan;
+  // Such a file is read whole into the coefficient store when starting.
+  if (!OneScan) {
+    if (TooShortForItsBlocks(*Info, Data.size()))
+      throw ECodecFailure(TCodecFailure::cfTruncated, JERR_INPUT_EOF);
+    BoundCoefficientStore(*Info);
+  }
   FSettled = !OneScan ||
              (!Info->arith_code && ScanEndsCleanly(Info->src->next_input_byte,
                                                    Info->src->bytes_in_buffer));

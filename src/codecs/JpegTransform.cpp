@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JpegErrors.h"
+#include "JpegStore.h"
 // After jpeglib.h, which JpegErrors.h brings.
 #include <jerror.h>
 #include "common/CodecFailure.h"
@@ -295,6 +296,9 @@ bool CropJpegLosslessly(
       throw ECodecFailure(TCodecFailure::cfBadHeader,
                           "a box does not start on the block grid or leaves "
                           "the picture");
+  if (TooShortForItsBlocks(S->Info, Data.size()))
+    throw ECodecFailure(TCodecFailure::cfTruncated);
+  BoundCoefficientStore(S->Info);
   jvirt_barray_ptr* Source = jpeg_read_coefficients(&S->Info);
   if (Threads <= 1 || Boxes.size() < 2) {
     for (size_t I = 0; I < Boxes.size(); ++I)

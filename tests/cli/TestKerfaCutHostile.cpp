@@ -586,7 +586,28 @@ TEST_F(HostileTest, FuzzerFindingsEndCleanly) {
     const TRun R = Ext == ".grd" ? Cut({"--list", "--grid", File, Picture})
                                  : Cut({"--list", File});
     EXPECT_TRUE(R.Status == 0 || R.Status == 1) << R.Status << " " << R.Err;
-    if (R.Status == 1) EXPECT_TRUE(R.Err.starts_with("kerfa-cut: ")) << R.Err;
+    if (R.Status == 1) {
+      EXPECT_TRUE(R.Err.starts_with("kerfa-cut: ")) << R.Err;
+    }
+    if (Ext == ".grd") continue;
+    // Read whole and written out, under the default limit of the machine's
+    // memory: a picture, a picture with the early end told (3), or the
+    // format's message, holding no more than the picture declared.
+    const TMeasured M =
+        CutMeasured({File, Dir.File("finding.bmp")}, {"KERFA_MAX_PIXELS="});
+    EXPECT_TRUE(M.Status == 0 || M.Status == 1 || M.Status == 3)
+        << M.Status << " " << M.Err;
+    if (M.Status == 1) {
+      EXPECT_TRUE(M.Err.starts_with("kerfa-cut: ")) << M.Err;
+    }
+    EXPECT_LT(M.PeakMiB, 1200);
+    if (Ext != ".jpg") continue;
+    // A lossless cut reads every coefficient of the file first.
+    const TMeasured L = CutMeasured(
+        {"--lossless", File, Dir.File("finding.jpg")}, {"KERFA_MAX_PIXELS="});
+    EXPECT_TRUE(L.Status == 0 || L.Status == 1 || L.Status == 3)
+        << L.Status << " " << L.Err;
+    EXPECT_LT(L.PeakMiB, 1200);
   }
   EXPECT_GT(Count, 0);
 }

@@ -216,6 +216,49 @@ TEST(Jpeg, TallFileCutShortHasTheLibrarysRows) {
   }
 }
 
+// A file of several scans is read whole into the library's coefficient
+// store before its first row. One that has fewer bits than its picture has
+// blocks cannot hold it and is refused before the store is made; one cut
+// in its later scans still decodes as far as its data goes.
+TEST(Jpeg, ProgressiveFileTooShortForItsBlocksIsRefused) {
+  if (!test::HaveProgram("/usr/bin/python3")) GTEST_SKIP() << "no python3";
+  const TempDir Dir;
+  const std::string File = Dir.File("prog.jpg");
+  const std::string Script =
+      "import sys\nfrom PIL import Image\n"
+      "im = Image.merge('RGB', [Image.effect_noise((1024, 1024), 50),"
+      " Image.linear_gradient('L').resize((1024, 1024)),"
+      " Image.effect_noise((1024, 1024), 20)])\n"
+      "im.save(sys.argv[1], quality=90, progressive=True)\n";
+  ASSERT_EQ(test::RunCommand("/usr/bin/python3 -c " + test::ShellQuote(Script) +
+                             " " + test::ShellQuote(File)),
+            0);
+  const std::vector<uint8_t> Full = ReadFileBytes(File);
+  // 1024 x 1024 at 4:2:0: 16384 + 2 x 4096 blocks, 3072 bytes' worth of
+  // bits. Cut in the first scan, and one byte short of those bits.
+  const uint8_t Sos[] = {0xFF, 0xDA};
+  const size_t ScanAt =
+      std::search(Full.begin(), Full.end(), Sos, Sos + 2) - Full.begin();
+  ASSERT_LT(ScanAt + 14, size_t(3071));
+  ASSERT_GT(Full.size(), size_t(4 * 3072));
+  for (const size_t Size : {ScanAt + 14, size_t(3071)}) {
+    SCOPED_TRACE(Size);
+    try {
+      Decode(std::vector<uint8_t>(Full.begin(), Full.begin() + Size));
+      ADD_FAILURE() << "decoded";
+    } catch (const ECodecFailure& E) {
+      EXPECT_EQ(E.Reason(), TCodecFailure::cfTruncated);
+    }
+  }
+  const TJpegImage Whole = Decode(Full);
+  const TJpegImage Cut = Decode(
+      std::vector<uint8_t>(Full.begin(), Full.begin() + Full.size() * 3 / 4));
+  EXPECT_EQ(Whole.MissingFromRow, std::nullopt);
+  ASSERT_TRUE(Cut.MissingFromRow.has_value());
+  EXPECT_EQ(Cut.Picture.Width(), 1024);
+  EXPECT_EQ(Cut.Picture.Height(), 1024);
+}
+
 TEST(Jpeg, BrokenInputRaisesTheLibrarysMessageCode) {
   const std::vector<uint8_t> Good = Encode(BlueRedPicture(), 75);
   struct Case {
@@ -275,12 +318,17 @@ TEST(Jpeg, ThirdPartyFilesMatchTheirReferences) {
     } catch (const ECodecFailure&) {
     }
     // Four-component (CMYK, YCCK) files are converted, not refused.
-    if (Row.Expect == "decode" || Row.Variant.find("CMYK") != std::string::npos)
+    if (Row.Expect == "decode" ||
+        Row.Variant.find("CMYK") != std::string::npos) {
       EXPECT_TRUE(Decoded);
-    if (Row.Expect == "fail") EXPECT_FALSE(Decoded);
-    if (Decoded && !Row.Ref.empty() && Row.Ref != "-")
+    }
+    if (Row.Expect == "fail") {
+      EXPECT_FALSE(Decoded);
+    }
+    if (Decoded && !Row.Ref.empty() && Row.Ref != "-") {
       EXPECT_TRUE(test::MatchesReference(
           Image.Picture, test::LoadRgba(test::TestDataPath(Row.Ref)), Row.Tol));
+    }
   }
 }
 
