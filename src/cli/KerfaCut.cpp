@@ -33,6 +33,7 @@
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
+#include "common/OrderedWork.h"
 #include "common/PixelBudget.h"
 #include "common/ReadProgress.h"
 #include "workspace/Grid.h"
@@ -867,6 +868,23 @@ int LosslessThreads(const TCutOptions& O) {
   return SecondCoreFree(O) ? 2 : 1;
 }
 
+// Threads encoding the slices of a cut in bands side by side, while their
+// files are written in order: two where the second core is free and the
+// target's encoder compresses (a BMP, TGA or PCX slice is little more than
+// a copy); none to encode each slice in its turn.
+int SliceCoders(const TCutOptions& O) {
+  if (ThreadSetting() == 1) return 0;
+  switch (ImageFormatOf(O.Target)) {
+    case TImageFormat::ifPng:
+    case TImageFormat::ifJpeg:
+    case TImageFormat::ifWebP:
+    case TImageFormat::ifGif:
+      return ThreadSetting() == 2 || SecondCoreFree(O) ? 2 : 0;
+    default:
+      return 0;
+  }
+}
+
 // The picture as the cut reads it: its size from the header alone (a list
 // that does not look at the pixels), its rows in bands, or the whole.
 struct TCutSource {
@@ -1217,12 +1235,39 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
         RowsDone += Count;
         if (!O.Batch) TReporter::Get().RowsRead(RowsDone, S.Height);
       };
+      // A slice encoded on another thread keeps its files in memory until
+      // the ones before it are written.
+      struct TCoded {
+        Bitmap Pixels;
+        std::vector<TCapturedFile> Files;
+      };
+      const int Coders = SliceCoders(O);
+      TOrderedWork Coding(Coders, size_t(Coders) * 2);
       CutInBands(
           S.Width, Read, Boxes,
           [&](size_t I, const Bitmap& Slice) {
-            Save(Files[I], Slice, nullptr);
+            if (Coders == 0) return Save(Files[I], Slice, nullptr);
+            const TPlannedFile& P = Files[I];
+            auto Coded = std::make_shared<TCoded>();
+            Coded->Pixels = Slice;
+            Coding.Add(
+                [&Writer, &P, Coded] {
+                  TSaveCapture Capture(Coded->Files);
+                  Attempt("cannot write " + P.FileName, [&] {
+                    SaveSlice(Writer, Coded->Pixels, nullptr, P.FileName);
+                  });
+                  Coded->Pixels = Bitmap();
+                },
+                [&P, Coded, &Written] {
+                  Attempt("cannot write " + P.FileName, [&] {
+                    for (const TCapturedFile& F : Coded->Files)
+                      WriteFileBytes(F.FileName, F.Bytes);
+                  });
+                  ++Written;
+                });
           },
           BandThreads(O, *S.Bands));
+      Coding.Drain();
     } else {
       Bitmap Slice, Alpha, Padded, PaddedAlpha;  // one buffer each for every box
       const TColor Fill = O.Background.value_or(S.Picture.Pixel(0, 0));

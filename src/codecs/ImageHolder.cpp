@@ -304,15 +304,40 @@ void RaiseCodecFailure(TImageFormat Format, TCodecDirection Direction,
   }
 }
 
+namespace {
+thread_local std::vector<TCapturedFile>* Captured = nullptr;
+}  // namespace
+
+TSaveCapture::TSaveCapture(std::vector<TCapturedFile>& Into)
+    : FPrevious(Captured) {
+  Captured = &Into;
+}
+
+TSaveCapture::~TSaveCapture() { Captured = FPrevious; }
+
 void SaveEncoded(TImageFormat Format, const std::string& FileName,
                  const std::function<std::vector<uint8_t>()>& Encode) {
-  const std::vector<uint8_t> Bytes =
+  std::vector<uint8_t> Bytes =
       ThroughDispatch(Format, TCodecDirection::cdSave, FileName, Encode);
+  if (Captured) {
+    Captured->push_back({FileName, std::move(Bytes)});
+    return;
+  }
   WriteFileBytes(FileName, Bytes);
 }
 
 void SaveStreamed(TImageFormat Format, const std::string& FileName,
                   const std::function<void(const TByteSink&)>& Encode) {
+  if (Captured) {
+    TCapturedFile File{FileName, {}};
+    ThroughDispatch(Format, TCodecDirection::cdSave, FileName, [&] {
+      Encode([&](std::span<const uint8_t> Piece) {
+        File.Bytes.insert(File.Bytes.end(), Piece.begin(), Piece.end());
+      });
+    });
+    Captured->push_back(std::move(File));
+    return;
+  }
   WriteFileStreamed(FileName, [&](const TByteSink& Put) {
     ThroughDispatch(Format, TCodecDirection::cdSave, FileName,
                     [&] { Encode(Put); });

@@ -65,6 +65,27 @@ void SaveEncoded(TImageFormat Format, const std::string& FileName,
 void SaveStreamed(TImageFormat Format, const std::string& FileName,
                   const std::function<void(const TByteSink&)>& Encode);
 
+// A file SaveEncoded or SaveStreamed made and kept in memory.
+struct TCapturedFile {
+  std::string FileName;
+  std::vector<uint8_t> Bytes;
+};
+
+// While it lives, the files SaveEncoded and SaveStreamed make on this thread
+// are kept in Into instead of being written, for the caller to write
+// (WriteFileBytes) in an order of its own: slices encoded side by side are
+// written in their order. Encoder failures are raised as without it.
+class TSaveCapture {
+ public:
+  explicit TSaveCapture(std::vector<TCapturedFile>& Into);
+  ~TSaveCapture();
+  TSaveCapture(const TSaveCapture&) = delete;
+  TSaveCapture& operator=(const TSaveCapture&) = delete;
+
+ private:
+  std::vector<TCapturedFile>* FPrevious;
+};
+
 // A TGA file (by ImageFormatOf), or a BMP file for any other name, read
 // without a holder; 24 bits, a 1-bit BMP at 1 bit with its table.
 Bitmap LoadPictureFile(const std::string& FileName);

@@ -14,6 +14,7 @@
 #include "CutRun.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
+#include "codecs/Png.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
 #include "workspace/SliceExport.h"
@@ -545,19 +546,28 @@ TEST_F(FullDisk, ACutThatStopsPartWaySaysHowFarItGot) {
   const std::string Image = Dir.File("noise.bmp");
   const Bitmap Picture = Noise(200, 200);
   WriteFileBytes(Image, EncodeBmp(Picture));
-  // Four BMP files of 30 KB, onto 80 KB.
-  for (const char* Bands : {"on", "off"}) {
-    SCOPED_TRACE(Bands);
+  // Four files of about 30 KB, onto 80 KB: BMP slices from the picture held
+  // whole and in bands; PNG slices encoded side by side and written in
+  // their order.
+  const struct {
+    const char* Ext;
+    const char* Env;
+  } Cases[] = {{"bmp", "KERFA_CUT_BANDS=on"},
+               {"bmp", "KERFA_CUT_BANDS=off"},
+               {"png", "KERFA_CUT_THREADS=2"}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(std::string(C.Ext) + " " + C.Env);
     std::filesystem::remove_all(Out.Path());
     std::filesystem::create_directory(Out.Path());
-    const TRun R = CutOnto("80k", {"--split", "2x2", Image, Full + "/s.bmp"},
-                           std::string("KERFA_CUT_BANDS=") + Bands);
+    const std::string Ext = std::string(".") + C.Ext;
+    const TRun R =
+        CutOnto("80k", {"--split", "2x2", Image, Full + "/s" + Ext}, C.Env);
     EXPECT_EQ(R.Status, 1);
     const std::vector<std::string> Left = FilesIn(Out.Path());
     ASSERT_GT(Left.size(), 0u);
     ASSERT_LT(Left.size(), 4u);
     const size_t N = Left.size();
-    const std::string Failed = Full + "/s000" + std::to_string(N) + ".bmp";
+    const std::string Failed = Full + "/s000" + std::to_string(N) + Ext;
     const std::string Rest = N == 3   ? " was not"
                              : N == 2 ? " and the one after it were not"
                                       : " and the 2 after it were not";
@@ -566,13 +576,15 @@ TEST_F(FullDisk, ACutThatStopsPartWaySaysHowFarItGot) {
                          " of 4 files were written; " + Failed + Rest + "\n");
     // What was written is whole: every box's pixels.
     for (size_t I = 0; I < N; ++I) {
-      EXPECT_EQ(Left[I], "s000" + std::to_string(I) + ".bmp");
+      EXPECT_EQ(Left[I], "s000" + std::to_string(I) + Ext);
       TSliceBox Box;
       Box.Left = int32_t(I % 2) * 100;
       Box.Top = int32_t(I / 2) * 100;
       Box.Right = Box.Left + 100;
       Box.Bottom = Box.Top + 100;
-      EXPECT_EQ(DecodeBmp(ReadFileBytes(Out.File(Left[I]))),
+      const std::vector<uint8_t> Bytes = ReadFileBytes(Out.File(Left[I]));
+      EXPECT_EQ(Ext == ".png" ? DecodePng(Bytes, clWhite).Picture
+                              : DecodeBmp(Bytes),
                 CopyBox(Picture, Box));
     }
   }
