@@ -1269,22 +1269,56 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
           BandThreads(O, *S.Bands));
       Coding.Drain();
     } else {
-      Bitmap Slice, Alpha, Padded, PaddedAlpha;  // one buffer each for every box
+      // The buffers a slice is made in, used again for the next one.
+      struct TSliceBuffers {
+        Bitmap Slice, Alpha, Padded, PaddedAlpha;
+      };
       const TColor Fill = O.Background.value_or(S.Picture.Pixel(0, 0));
-      for (const TPlannedFile& P : Files) {
+      auto Make = [&](const TPlannedFile& P, TSliceBuffers& B,
+                      const auto& SaveIt) {
         const TSliceBox Frame = AsBox(P.Frame);
-        const Bitmap& Pixels = BoxPixels(S.Picture, Frame, Slice);
-        const Bitmap* Plane = BoxAlpha(Writer, Frame, Alpha);
+        const Bitmap& Pixels = BoxPixels(S.Picture, Frame, B.Slice);
+        const Bitmap* Plane = BoxAlpha(Writer, Frame, B.Alpha);
         // A trimmed slice is its frame alone; a padded one its canvas,
         // transparent around the frame when the picture has transparency.
-        if (!O.Pad || P.Canvas == P.Frame) {
-          Save(P, Pixels, Plane);
-          continue;
+        if (!O.Pad || P.Canvas == P.Frame) return SaveIt(P, Pixels, Plane);
+        SaveIt(P, PlaceOnCanvas(Pixels, P.Frame, P.Canvas, Fill, B.Padded),
+               S.Alpha.Empty() ? nullptr
+                               : &PlaneOnCanvas(Pixels, Plane, P.Frame,
+                                                P.Canvas, Fill, B.PaddedAlpha));
+      };
+      const int Coders = SliceCoders(O);
+      if (Coders == 0) {
+        TSliceBuffers Buffers;
+        for (const TPlannedFile& P : Files) Make(P, Buffers, Save);
+      } else {
+        // Each slice made and encoded on a worker from the picture, which
+        // is only read, into buffers of its own; its files are written in
+        // order here.
+        TOrderedWork Coding(Coders, size_t(Coders) * 2);
+        for (const TPlannedFile& P : Files) {
+          auto Coded = std::make_shared<std::vector<TCapturedFile>>();
+          Coding.Add(
+              [&, Coded] {
+                TSliceBuffers Buffers;
+                TSaveCapture Capture(*Coded);
+                Make(P, Buffers,
+                     [&](const TPlannedFile& F, const Bitmap& Pixels,
+                         const Bitmap* Plane) {
+                       Attempt("cannot write " + F.FileName, [&] {
+                         SaveSlice(Writer, Pixels, Plane, F.FileName);
+                       });
+                     });
+              },
+              [&P, Coded, &Written] {
+                Attempt("cannot write " + P.FileName, [&] {
+                  for (const TCapturedFile& F : *Coded)
+                    WriteFileBytes(F.FileName, F.Bytes);
+                });
+                ++Written;
+              });
         }
-        Save(P, PlaceOnCanvas(Pixels, P.Frame, P.Canvas, Fill, Padded),
-             S.Alpha.Empty() ? nullptr
-                             : &PlaneOnCanvas(Pixels, Plane, P.Frame, P.Canvas,
-                                              Fill, PaddedAlpha));
+        Coding.Drain();
       }
     }
   } catch (const TCutError& E) {

@@ -548,13 +548,14 @@ TEST_F(FullDisk, ACutThatStopsPartWaySaysHowFarItGot) {
   WriteFileBytes(Image, EncodeBmp(Picture));
   // Four files of about 30 KB, onto 80 KB: BMP slices from the picture held
   // whole and in bands; PNG slices encoded side by side and written in
-  // their order.
+  // their order, from both.
   const struct {
     const char* Ext;
     const char* Env;
   } Cases[] = {{"bmp", "KERFA_CUT_BANDS=on"},
                {"bmp", "KERFA_CUT_BANDS=off"},
-               {"png", "KERFA_CUT_THREADS=2"}};
+               {"png", "KERFA_CUT_THREADS=2"},
+               {"png", "KERFA_CUT_THREADS=2 KERFA_CUT_BANDS=off"}};
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::string(C.Ext) + " " + C.Env);
     std::filesystem::remove_all(Out.Path());
