@@ -18,8 +18,9 @@
 # one by one: BIG=8000 LZW_W=8000 LZW_H=6000 G4_W=10000 G4_H=14000 PHOTO=2000;
 # the batch work cuts BATCH=200 PNG pictures of BATCH_SIDE=1024 pixels a side
 # (divided by DIV too). --only runs some of the works, named in a comma list
-# of jpeg, lossless, bmp, png, lzw, g4, gif, photos, batch, and makes only
-# their inputs. The photos work cuts a 12000 x 9000 JPEG and a 16000 x 12000
+# of jpeg, jpeg16k, lossless, bmp, png, lzw, g4, gif, photos, batch, and
+# makes only their inputs. The jpeg16k work cuts the big JPEG enlarged twice
+# (16000 x 16000) into 10 x 10 JPEG tiles. The photos work cuts a 12000 x 9000 JPEG and a 16000 x 12000
 # PNG (the big JPEG enlarged 1.5 and 2 times) with no pixel limit set. --inputs DIR takes the inputs a --keep
 # run left in DIR/in instead of making them again.
 # Needs ImageMagick, libtiff's tools, libvips' command line and GNU time.
@@ -30,7 +31,7 @@ BUILD="$ROOT/build"
 SCALE=1
 RUNS=3
 KEEP=0
-ONLY=jpeg,lossless,bmp,png,lzw,g4,gif,photos,batch
+ONLY=jpeg,jpeg16k,lossless,bmp,png,lzw,g4,gif,photos,batch
 INPUTS=""
 while (($#)); do
   case "$1" in
@@ -108,6 +109,9 @@ tiffcp -c g4 "$IN/bilevel.tif" "$IN/g4.tif"
 rm -f "${bands[@]}" "$IN/bilevel.v"
 rm -f "$IN/bilevel.tif"
 fi
+if wanted jpeg16k; then
+  /usr/bin/vips resize "$IN/big.jpg" "$IN/big16k.jpg[Q=90]" 2
+fi
 if wanted photos; then
   /usr/bin/vips resize "$IN/big.jpg" "$IN/photo12k.jpg[Q=90]" 1.5 --vscale 1.125
   /usr/bin/vips resize "$IN/big.jpg" "$IN/photo16k.png" 2 --vscale 1.5
@@ -153,6 +157,10 @@ work jpeg "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles q75" \
   kerfa-cut "$NOLIMIT --split 10x10 --jpeg-quality 75 '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
   "ImageMagick" "$CONVERT '$IN/big.jpg' -crop 10x10@ +repage -quality 75 -sampling-factor 2x2 '$OUT/m%04d.jpg'"
+TILE16K=$(((2 * BIG + 9) / 10))
+work jpeg16k "$((2 * BIG)) x $((2 * BIG)) JPEG -> 10 x 10 JPEG tiles q75" \
+  kerfa-cut "$NOLIMIT --split 10x10 --jpeg-quality 75 '$IN/big16k.jpg' '$OUT/t.jpg'" \
+  "vips dzsave" "vips dzsave '$IN/big16k.jpg' '$OUT/d' --depth one --tile-size $TILE16K --overlap 0 --suffix '.jpg[Q=75]'"
 work lossless "${BIG} x ${BIG} JPEG -> 10 x 10 JPEG tiles, coded blocks copied" \
   "kerfa-cut" "$NOLIMIT --split 10x10 --lossless '$IN/big.jpg' '$OUT/t.jpg'" \
   "vips dzsave q75" "vips dzsave '$IN/big.jpg' '$OUT/d' --depth one --tile-size $TILE --overlap 0 --suffix '.jpg[Q=75]'" \
