@@ -18,6 +18,10 @@ namespace {
 // Rows asked of the reader at once.
 constexpr int32_t kRowsPerRead = 16;
 
+// The most a reader on a thread of its own reads ahead of the band whose
+// boxes are being written, in bytes of rows.
+constexpr int64_t kReadAheadBytes = int64_t(32) << 20;
+
 // The rows held, in a ring: picture row Y lives in slot Y mod the ring's
 // capacity. Rows [Keep, Read) are in; a row may be read into its slot once
 // every row that shared it lies below Keep, that is while it lies below
@@ -212,9 +216,17 @@ void CutInBands(int32_t Width, const TRowReader& Read,
   const std::vector<int32_t> Keep = FirstRowsKept(Boxes);
   const int32_t Last = LastRowNeeded(Boxes);
   const int32_t Held = std::max(RowsHeld(Boxes), 1);
-  // A second band lets the reader go on while a band's boxes are written.
-  const int32_t Capacity =
-      std::min(Threads > 1 ? 2 * Held : Held, std::max(Last, 1));
+  // Rows past the band let the reader go on while a band's boxes are
+  // written: a second band, or as many rows as kReadAheadBytes hold where
+  // a band is larger (a 16000-pixel-wide picture cut in ten rows of boxes
+  // has bands of 77 MB).
+  const int32_t Ahead =
+      Threads > 1
+          ? std::min<int32_t>(
+                Held, std::max<int64_t>(kRowsPerRead,
+                                        kReadAheadBytes / (int64_t(Width) * 3)))
+          : 0;
+  const int32_t Capacity = std::min(Held + Ahead, std::max(Last, 1));
   const TRowRing Ring(Width, Capacity, Last);
   if (Threads <= 1) {
     CutOnOneThread(Ring, Read, Boxes, Keep, Write);

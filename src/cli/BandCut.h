@@ -58,7 +58,8 @@ int32_t RowsHeld(const std::vector<TRect>& Boxes);
 // order, each handed to Write with the same pixels a copy out of the whole
 // picture would have. Rows below the last box's reach are never read. With
 // Threads 2 the rows are read on a thread of their own, up to one band of
-// RowsHeld rows ahead of the box being written; what is written does not
+// RowsHeld rows (or 32 MiB of rows, where that is less) ahead of the box
+// being written; what is written does not
 // change. A read error reaches the caller when a box needs the rows it
 // stopped; an error of Write stops the cut at that box.
 void CutInBands(int32_t Width, const TRowReader& Read,

@@ -123,7 +123,11 @@ TDecodedImage DecodeBmpFile(const std::string& FileName, TColor) {
 }
 
 TDecodedImage DecodeJpegFile(const std::string& FileName, TColor) {
-  TJpegImage Image = DecodeJpeg(TFileBytes(FileName).Bytes());
+  TFileBytes File(FileName);
+  TJpegImage Image =
+      DecodeJpeg(File.Bytes(), [&](size_t From, size_t To) {
+        File.Release(From, To);
+      });
   TDecodedImage Decoded =
       WithResolution(std::move(Image.Picture), Image.HorizontalResolution,
                      Image.VerticalResolution);
@@ -233,7 +237,9 @@ std::unique_ptr<TRowSource> OpenBmpRows(const std::string& FileName, TColor) {
 class TJpegRows : public TRowSource {
  public:
   explicit TJpegRows(const std::string& FileName)
-      : FData(FileName), FReader(FData.Bytes(), TPictureHeld::phInBands) {}
+      : FData(FileName),
+        FReader(FData.Bytes(), TPictureHeld::phInBands,
+                [this](size_t From, size_t To) { FData.Release(From, To); }) {}
   bool Serves() const { return FReader.Settled(); }
   int32_t Width() const override { return FReader.Width(); }
   int32_t Height() const override { return FReader.Height(); }

@@ -119,12 +119,33 @@ void CmykRowToBgr(const JSAMPLE* Cmyk, uint8_t* Bgr, JDIMENSION Width) {
 // marker after the entropy-coded data, restart markers, stuffed zeros and
 // fill bytes aside, is the end of the image, or when the data ends first.
 // Any other marker is read when decoding finishes and may be an error there.
-bool ScanEndsCleanly(const uint8_t* Data, size_t Size) {
+// Release hears of each few MiB looked through, from the data's Start
+// (which it is given as offsets from).
+constexpr size_t kReleaseStep = size_t(4) << 20;
+bool ScanEndsCleanly(const uint8_t* Data, size_t Size, const uint8_t* Start,
+                     const TReleaseInput& Release) {
   const uint8_t* End = Data + Size;
   const uint8_t* P = Data;
+  const uint8_t* Looked = Data;
+  // The marker search goes through a piece at a time, each let go after.
+  auto SearchEnd = [&] {
+    if (!Release) return End;
+    if (P - Looked >= ptrdiff_t(kReleaseStep)) {
+      Release(size_t(Looked - Start), size_t(P - Start));
+      Looked = P;
+    }
+    return P + std::min<ptrdiff_t>(End - P, ptrdiff_t(kReleaseStep));
+  };
   while (P < End) {
-    P = static_cast<const uint8_t*>(std::memchr(P, 0xFF, size_t(End - P)));
-    if (!P) return true;
+    const uint8_t* Piece = SearchEnd();
+    const uint8_t* Found = static_cast<const uint8_t*>(
+        std::memchr(P, 0xFF, size_t(Piece - P)));
+    if (!Found) {
+      P = Piece;
+      if (P == End) return true;
+      continue;
+    }
+    P = Found;
     while (P < End && *P == 0xFF) ++P;
     if (P == End) return true;
     const uint8_t Marker = *P++;
@@ -225,8 +246,10 @@ struct TJpegRowReader::TContext {
 // before a jump is an automatic variable of the function that called setjmp.
 // Each member that calls the library sets its own jump point.
 TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data,
-                               TPictureHeld Held)
-    : FContext(std::make_unique<TContext>()) {
+                               TPictureHeld Held, TReleaseInput Release)
+    : FContext(std::make_unique<TContext>()),
+      FData(Data),
+      FRelease(std::move(Release)) {
   TContext& Ctx = *FContext;
   jpeg_decompress_struct* Info = &Ctx.Info;
   InitErrorManager(Ctx.Err);
@@ -262,9 +285,12 @@ TJpegRowReader::TJpegRowReader(std::span<const uint8_t> Data,
     BoundCoefficientStore(*Info);
   }
   FSettled = !OneScan ||
-             (!Info->arith_code && ScanEndsCleanly(Info->src->next_input_byte,
-                                                   Info->src->bytes_in_buffer));
+             (!Info->arith_code &&
+              ScanEndsCleanly(Info->src->next_input_byte,
+                              Info->src->bytes_in_buffer, Data.data(),
+                              FRelease));
   jpeg_start_decompress(Info);
+  ReleaseUsed();
   if (Ctx.FourComponents)
     Ctx.CmykRow = static_cast<JSAMPROW>(
         (*Info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(Info),
@@ -293,6 +319,7 @@ void TJpegRowReader::ReadRows(uint8_t* const* Rows, int32_t Count) {
   }
   if (Info->output_scanline == Info->output_height)
     jpeg_finish_decompress(Info);
+  ReleaseUsed();
 }
 
 std::optional<int32_t> TJpegRowReader::MissingFromRow() const {
@@ -308,8 +335,27 @@ int32_t TJpegRowReader::RowsPerUnitRow() const {
   return FContext->Info.max_v_samp_factor * DCTSIZE;
 }
 
-TJpegImage DecodeJpeg(std::span<const uint8_t> Data) {
-  TJpegRowReader Reader(Data);
+void TJpegRowReader::ReleaseUsed() {
+  if (!FRelease || FReleased == FData.size()) return;
+  const size_t Used = BytesUsed();
+  if (Used < FReleased + kReleaseStep && Used < FData.size()) return;
+  FRelease(FReleased, Used);
+  FReleased = Used;
+}
+
+size_t TJpegRowReader::BytesUsed() const {
+  const jpeg_source_mgr* Source = FContext->Info.src;
+  // Past the data's end the source hands out an end-of-image marker of its
+  // own: all of the data was read.
+  if (!Source || Source->next_input_byte < FData.data() ||
+      Source->next_input_byte > FData.data() + FData.size())
+    return FData.size();
+  return size_t(Source->next_input_byte - FData.data());
+}
+
+TJpegImage DecodeJpeg(std::span<const uint8_t> Data,
+                      const TReleaseInput& Release) {
+  TJpegRowReader Reader(Data, TPictureHeld::phWhole, Release);
   TJpegImage Result;
   Result.HorizontalResolution = Reader.HorizontalResolution();
   Result.VerticalResolution = Reader.VerticalResolution();

@@ -2,6 +2,7 @@
 // JPEG/JFIF through the IJG library (libjpeg-turbo): decoding into a 24-bit
 // bitmap and baseline encoding of one.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -24,7 +25,13 @@ struct TJpegImage {
 // Decodes a JPEG file. Any error the library reports raises ECodecFailure
 // carrying the library's message code; a file that ends early decodes as far
 // as its data goes.
-TJpegImage DecodeJpeg(std::span<const uint8_t> Data);
+// Where a reader tells which bytes of its data, From to To, it is done
+// with for now (TFileBytes::Release).
+using TReleaseInput = std::function<void(size_t From, size_t To)>;
+
+// Release, when given, hears of the bytes read as the rows come out.
+TJpegImage DecodeJpeg(std::span<const uint8_t> Data,
+                      const TReleaseInput& Release = {});
 
 // The width and height of a JPEG file's frame header, read through the
 // library as far as that header and no further; nothing for a file the
@@ -40,8 +47,11 @@ class TJpegRowReader {
   // Data is the whole file and must outlive the reader.
   // Held: whether the rows are gathered into one picture, which the pixel
   // budget then bounds, or written out band by band.
+  // Release, when given, hears of the bytes the reader is done with, in
+  // pieces of a few MiB, as it goes through them.
   explicit TJpegRowReader(std::span<const uint8_t> Data,
-                          TPictureHeld Held = TPictureHeld::phWhole);
+                          TPictureHeld Held = TPictureHeld::phWhole,
+                          TReleaseInput Release = {});
   ~TJpegRowReader();
   TJpegRowReader(const TJpegRowReader&) = delete;
   TJpegRowReader& operator=(const TJpegRowReader&) = delete;
@@ -68,6 +78,15 @@ class TJpegRowReader {
  private:
   struct TContext;
   std::unique_ptr<TContext> FContext;
+  // How many of the data's first bytes the library has read: it does not
+  // look back at them.
+  size_t BytesUsed() const;
+  // Releases what the library has read, a few MiB at a time.
+  void ReleaseUsed();
+
+  std::span<const uint8_t> FData;
+  TReleaseInput FRelease;
+  size_t FReleased = 0;  // bytes before it were released
   int32_t FHorizontalResolution = 0;
   int32_t FVerticalResolution = 0;
   bool FSettled = false;

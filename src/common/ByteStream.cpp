@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -164,6 +165,17 @@ TFileBytes::TFileBytes(const std::string& FileName) {
   FRead = ReadFileBytes(FileName);
   FData = FRead.data();
   FSize = FRead.size();
+}
+
+void TFileBytes::Release(size_t From, size_t To) {
+  if (!FMapping) return;
+  const size_t Page = size_t(::sysconf(_SC_PAGESIZE));
+  const size_t First = (std::min(From, FSize) + Page - 1) / Page * Page;
+  // The file's last page is released whole once the reader reaches its end.
+  const size_t End = To >= FSize ? FSize : To / Page * Page;
+  if (End > First)
+    ::madvise(static_cast<uint8_t*>(FMapping) + First, End - First,
+              MADV_DONTNEED);
 }
 
 TFileBytes::~TFileBytes() {

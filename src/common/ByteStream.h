@@ -106,6 +106,13 @@ class TFileBytes {
 
   std::span<const uint8_t> Bytes() const { return {FData, FSize}; }
 
+  // Tells that the reader is done with the bytes from From to To for now:
+  // a mapped file's whole pages there stop counting against the program's
+  // memory (they stay in the system's cache and read the same if looked at
+  // again). A reader that goes through a large file calls it as it goes,
+  // so that the file is not held whole beside the picture made from it.
+  void Release(size_t From, size_t To);
+
  private:
   const uint8_t* FData = nullptr;
   size_t FSize = 0;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "common/ByteStream.h"
@@ -58,6 +61,27 @@ TEST(FileHelpers, FileErrors) {
   // fails and says so.
   if (std::filesystem::exists("/dev/full"))
     EXPECT_THROW(WriteFileStreamed("/dev/full", OneByte), EWriteError);
+}
+
+// A mapped file's pages let go read the same afterwards: at the start, in
+// the middle (not on page edges), at the end, and on a file that was read
+// rather than mapped.
+TEST(FileHelpers, ReleasedBytesReadTheSame) {
+  test::TempDir Dir;
+  std::vector<uint8_t> Data(3 * 4096 * 100 + 123);
+  for (size_t I = 0; I < Data.size(); ++I) Data[I] = uint8_t(I * 31 + I / 7);
+  const std::string File = Dir.File("data.bin");
+  WriteFileBytes(File, Data);
+  TFileBytes Bytes(File);
+  const std::pair<size_t, size_t> Ranges[] = {
+      {0, 4096 * 10}, {5000, 700000}, {1000000, Data.size()}, {0, 1}};
+  for (const auto& [From, To] : Ranges) {
+    Bytes.Release(From, To);
+    const std::span<const uint8_t> Read = Bytes.Bytes();
+    ASSERT_EQ(Read.size(), Data.size());
+    EXPECT_TRUE(std::equal(Read.begin(), Read.end(), Data.begin()))
+        << From << " to " << To;
+  }
 }
 
 }  // namespace
