@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -185,45 +187,41 @@ constexpr int kModeBits = 7;                          // longest mode code
 constexpr uint32_t kEol = 0b000000000001;             // 12 bits
 constexpr uint32_t kUncompressed1D = 0b000000001111;  // 12 bits
 
-// Lookup by the next kRunBits (or kModeBits) bits; Length 0 means no code.
-struct TLookup {
-  std::array<TCode, 1 << kRunBits> White{};
-  std::array<TCode, 1 << kRunBits> Black{};
-  std::array<TCode, 1 << kModeBits> Mode{};
+// A run code found by the next kRunBits bits, packed in 16 bits: its length
+// in the top four (0: no code), its run in the twelve below.
+constexpr int RunCodeLength(uint16_t Entry) { return Entry >> 12; }
+constexpr int32_t RunOf(uint16_t Entry) { return Entry & 0x0FFF; }
 
-  TLookup() {
-    auto Add = [](auto& Table, int Bits, const auto& Codes) {
-      for (const TCode& C : Codes) {
-        const int Shift = Bits - C.Length;
-        for (int I = 0; I < (1 << Shift); ++I) Table[(C.Bits << Shift) | I] = C;
-      }
-    };
-    Add(White, kRunBits, kT4Table2White);
-    Add(White, kRunBits, kT4Table3White);
-    Add(White, kRunBits, kT4Table3Extended);
-    Add(Black, kRunBits, kT4Table2Black);
-    Add(Black, kRunBits, kT4Table3Black);
-    Add(Black, kRunBits, kT4Table3Extended);
-    Add(Mode, kModeBits, kT4Table4);
-  }
+using TRunTable = std::array<uint16_t, 1 << kRunBits>;
+
+template <size_t... N>
+constexpr TRunTable MakeRunTable(const TCode (&... Codes)[N]) {
+  TRunTable Table{};
+  auto Add = [&](const auto& List) {
+    for (const TCode& C : List) {
+      const int Shift = kRunBits - C.Length;
+      for (int I = 0; I < (1 << Shift); ++I)
+        Table[(C.Bits << Shift) | I] = uint16_t(C.Length << 12 | C.Run);
+    }
+  };
+  (Add(Codes), ...);
+  return Table;
+}
+
+constexpr TRunTable kWhiteRuns =
+    MakeRunTable(kT4Table2White, kT4Table3White, kT4Table3Extended);
+constexpr TRunTable kBlackRuns =
+    MakeRunTable(kT4Table2Black, kT4Table3Black, kT4Table3Extended);
+
+// A mode code found by the next kModeBits bits; Length 0 means no code.
+// Offset is a1 - b1 of a vertical mode.
+struct TModeCode {
+  uint8_t Length;
+  TMode Mode;
+  int8_t Offset;
 };
 
-const TLookup& Lookup() {
-  static const TLookup Tables;
-  return Tables;
-}
-
-// Skips an EOL code with any fill zeros in front of it.
-bool SkipEol(BitReader& Bits) {
-  size_t Bit = Bits.Position();
-  while (Bit < Bits.Size() && Bits.BitAt(Bit) == 0) ++Bit;
-  if (Bit >= Bits.Size() || Bit - Bits.Position() < 11) return false;
-  Bits.SetPosition(Bit + 1);
-  return true;
-}
-
-// a1 - b1 of a vertical mode.
-int32_t VerticalOffset(TMode Mode) {
+constexpr int8_t VerticalOffset(TMode Mode) {
   switch (Mode) {
     case TMode::VR1:
       return 1;
@@ -240,6 +238,110 @@ int32_t VerticalOffset(TMode Mode) {
     default:
       return 0;
   }
+}
+
+constexpr std::array<TModeCode, 1 << kModeBits> MakeModeTable() {
+  std::array<TModeCode, 1 << kModeBits> Table{};
+  for (const TCode& C : kT4Table4) {
+    const int Shift = kModeBits - C.Length;
+    for (int I = 0; I < (1 << Shift); ++I)
+      Table[(C.Bits << Shift) | I] = {C.Length, TMode(C.Run),
+                                      VerticalOffset(TMode(C.Run))};
+  }
+  return Table;
+}
+
+constexpr std::array<TModeCode, 1 << kModeBits> kModes = MakeModeTable();
+
+// The input's bits, read code by code: up to 64 of them wait in a word,
+// the next bit highest, so that looking at a code is a shift. Past the end
+// of the data every bit reads as 0, as BitReader's do.
+class TCodeBits {
+ public:
+  TCodeBits(std::span<const uint8_t> Data, FillOrder Order)
+      : FData(Data), FOrder(Order) {}
+
+  // The next Count (1..32) bits, the first highest.
+  uint32_t Peek(int Count) {
+    if (FHeld < Count) Fill();
+    return uint32_t(FWord >> (64 - Count));
+  }
+  void Skip(int Count) {
+    FBit += size_t(Count);
+    if (Count < FHeld) {
+      FWord <<= Count;
+      FHeld -= Count;
+    } else {
+      FHeld = 0;
+    }
+  }
+  uint32_t Read(int Count) {
+    const uint32_t Value = Peek(Count);
+    Skip(Count);
+    return Value;
+  }
+  void AlignToByte() { SetPosition((FBit + 7) & ~size_t(7)); }
+
+  size_t Position() const { return FBit; }
+  void SetPosition(size_t Bit) {
+    FBit = Bit;
+    FHeld = 0;
+  }
+  uint32_t BitAt(size_t Bit) const {
+    if (Bit >= Size()) return 0;
+    const uint8_t Byte = FData[Bit >> 3];
+    const int Index = int(Bit & 7);
+    return FOrder == FillOrder::MsbFirst ? (Byte >> (7 - Index)) & 1
+                                         : (Byte >> Index) & 1;
+  }
+  size_t Size() const { return FData.size() * 8; }
+  // True once the bits read reach past the data.
+  bool Overrun() const { return FBit > Size(); }
+  bool AtEnd() const { return FBit >= Size(); }
+  size_t Remaining() const { return AtEnd() ? 0 : Size() - FBit; }
+
+ private:
+  // Loads the eight bytes from the one holding the next bit (zeros past the
+  // end of the data), first byte highest, and drops the bits before it.
+  void Fill() {
+    const size_t First = FBit >> 3;
+    uint64_t Word = 0;
+    if (First < FData.size() && FData.size() - First >= 8) {
+      std::memcpy(&Word, FData.data() + First, 8);
+      if constexpr (std::endian::native == std::endian::little)
+        Word = __builtin_bswap64(Word);
+    } else {
+      for (size_t I = 0; I < 8; ++I)
+        Word = Word << 8 |
+               (First < FData.size() && I < FData.size() - First
+                    ? FData[First + I]
+                    : 0);
+    }
+    if (FOrder == FillOrder::LsbFirst) Word = ReversedBytes(Word);
+    FWord = Word << (FBit & 7);
+    FHeld = 64 - int(FBit & 7);
+  }
+  // Each byte of Word with its bits in the opposite order.
+  static uint64_t ReversedBytes(uint64_t Word) {
+    Word = (Word & 0xF0F0F0F0F0F0F0F0) >> 4 | (Word & 0x0F0F0F0F0F0F0F0F) << 4;
+    Word = (Word & 0xCCCCCCCCCCCCCCCC) >> 2 | (Word & 0x3333333333333333) << 2;
+    return (Word & 0xAAAAAAAAAAAAAAAA) >> 1 | (Word & 0x5555555555555555) << 1;
+  }
+
+  std::span<const uint8_t> FData;
+  FillOrder FOrder;
+  size_t FBit = 0;
+  uint64_t FWord = 0;  // the next FHeld bits, from the highest down
+  int FHeld = 0;
+};
+
+// Skips an EOL code with any fill zeros in front of it.
+bool SkipEol(TCodeBits& Bits) {
+  size_t Bit = Bits.Position();
+  while (Bit < Bits.Size() && Bits.BitAt(Bit) == 0) ++Bit;
+  if (Bit >= Bits.Size() || Bit - Bits.Position() < 11) return false;
+  Bits.SetPosition(Bit + 1);
+  return true;
 }
 
 // Thrown when a code needs bits beyond the data: decoding ends there.
@@ -259,12 +361,13 @@ class Decoder {
     FReference = {Width, Width};
   }
 
-  BitReader& Bits() { return FBits; }
+  TCodeBits& Bits() { return FBits; }
 
   // One row by one-dimensional coding. Returns false when the data ends
   // before the row does.
   bool Row1D(uint8_t* Row, bool EolEndsRow) {
     FCurrent.clear();
+    std::fill(Row, Row + (FWidth + 7) / 8, uint8_t(0xFF));
     int32_t A0 = 0;
     TColour Colour = TColour::White;
     while (A0 < FWidth) {
@@ -291,91 +394,135 @@ class Decoder {
   // One row by two-dimensional coding against the previous row.
   bool Row2D(uint8_t* Row) {
     FCurrent.clear();
-    int32_t A0 = -1;
-    TColour Colour = TColour::White;
-    size_t B = 0;
-    while (A0 < FWidth) {
-      if (FBits.AtEnd()) return false;
-      // b1: the first change of the reference row right of a0 to the
-      // colour opposite a0's; changes at even indexes are to black.
-      while (B > 0 && FReference[B - 1] > A0) --B;
-      const size_t Parity = Colour == TColour::White ? 0 : 1;
-      while (FReference[B] <= A0 || (B & 1) != Parity) ++B;
-      const int32_t B1 = FReference[B];
-      const int32_t B2 = B + 1 < FReference.size() ? FReference[B + 1] : FWidth;
-      const int32_t Start = std::max(A0, 0);
+    return Row2DFrom<TPainting::Marks>(Row, -1, TColour::White, 0);
+  }
 
-      const TCode Code = Lookup().Mode[FBits.Peek(kModeBits)];
-      if (Code.Length == 0) FailOrEnd(kModeBits);
-      Skip(Code.Length);
-      switch (TMode(Code.Run)) {
-        case TMode::Pass:
-          Fill(Row, Start, B2, Colour);
-          A0 = B2;
-          break;
-        case TMode::Horizontal: {
-          int32_t Run1, Run2;
-          if (!ReadRun(Colour, Run1) || !ReadRun(Other(Colour), Run2)) Fail();
-          Fill(Row, Start, Start + Run1, Colour);
-          Fill(Row, Start + Run1, Start + Run1 + Run2, Other(Colour));
-          A0 = Start + Run1 + Run2;
-          Change(Start + Run1);
-          Change(A0);
-          break;
-        }
-        case TMode::Extension: {
-          if (FBits.Read(3) != 0b111) Fail();
-          int32_t X = Start;
-          Colour = Uncompressed(Row, X);
-          A0 = X;
-          break;
-        }
-        default: {
-          const int32_t A1 = B1 + VerticalOffset(TMode(Code.Run));
-          if (A1 < Start || A1 > FWidth) Fail();
-          Fill(Row, Start, A1, Colour);
+ private:
+  // How the pixels of a row are written: its black runs cleared as they
+  // are decoded on a white row, or its changes marked and the runs made
+  // from the marks at the end of the row (PaintMarks), which costs no
+  // branch per run.
+  enum class TPainting { Runs, Marks };
+
+  // The rest of a two-dimensional row from a0 on, its colour there and the
+  // reference change where the search for b1 goes on.
+  template <TPainting Painting>
+  bool Row2DFrom(uint8_t* Row, int32_t A0, TColour Colour, size_t B) {
+    // The bits and the reference row are held in locals for the loop: the
+    // stores to Row may alias any member, which would reload them after
+    // every code.
+    TCodeBits Bits = FBits;
+    const int32_t* const Reference = FReference.data();
+    const size_t References = FReference.size();
+    const int32_t Width = FWidth;
+    bool Uncompressed = false;
+    try {
+      while (A0 < Width) {
+        if (Bits.AtEnd()) break;
+        // b1: the first change of the reference row right of a0 to the
+        // colour opposite a0's; changes at even indexes are to black. The
+        // changes never go down and a0 never goes left, so the one found
+        // for the last code was right of every change of its colour
+        // before it: the search goes on from there, or from the change
+        // just before it when the colour wanted is the other one.
+        const size_t Parity = Colour == TColour::White ? 0 : 1;
+        if ((B & 1) != Parity) B = B == 0 ? 1 : B - 1;
+        while (Reference[B] <= A0) B += 2;
+        const int32_t B1 = Reference[B];
+        const int32_t B2 = B + 1 < References ? Reference[B + 1] : Width;
+        const int32_t Start = std::max(A0, 0);
+
+        const TModeCode Code = kModes[Bits.Peek(kModeBits)];
+        if (Code.Length == 0) FailOrEnd(Bits, kModeBits);
+        Skip(Bits, Code.Length);
+        if (Code.Mode >= TMode::V0 && Code.Mode <= TMode::VL3) {
+          const int32_t A1 = B1 + Code.Offset;
+          if (A1 < Start || A1 > Width) Fail();
+          Paint<Painting>(Row, Start, A1, Colour);
           Change(A1);
           A0 = A1;
           Colour = Other(Colour);
-          break;
+        } else if (Code.Mode == TMode::Horizontal) {
+          int32_t Run1, Run2;
+          if (!ReadRun(Bits, Colour, Run1) ||
+              !ReadRun(Bits, Other(Colour), Run2))
+            Fail();
+          Paint<Painting>(Row, Start, Start + Run1, Colour);
+          Paint<Painting>(Row, Start + Run1, Start + Run1 + Run2,
+                          Other(Colour));
+          A0 = Start + Run1 + Run2;
+          Change(Start + Run1);
+          Change(A0);
+        } else if (Code.Mode == TMode::Pass) {
+          Paint<Painting>(Row, Start, B2, Colour);
+          A0 = B2;
+        } else {  // TMode::Extension
+          if (Bits.Read(3) != 0b111) Fail();
+          A0 = Start;
+          if constexpr (Painting == TPainting::Marks) {
+            Uncompressed = true;
+            break;
+          } else {
+            FBits = Bits;
+            Colour = this->Uncompressed(Row, A0);
+            Bits = FBits;
+          }
         }
       }
+    } catch (...) {
+      if constexpr (Painting == TPainting::Marks) PaintMarks(Row, A0, Colour);
+      throw;
     }
+    FBits = Bits;
+    if constexpr (Painting == TPainting::Marks) PaintMarks(Row, A0, Colour);
+    if (Uncompressed) {
+      // Literal pixels are written as they come, and so is the rest of
+      // the row.
+      Colour = this->Uncompressed(Row, A0);
+      return Row2DFrom<TPainting::Runs>(Row, A0, Colour, B);
+    }
+    if (A0 < Width) return false;  // the data ended first
     FinishRow();
     return !FBits.Overrun();
   }
 
- private:
   [[noreturn]] void Fail() const {
     throw ECodecFailure(TCodecFailure::cfBadHeader);
   }
   // No code matched: the data ended, or it is broken.
-  [[noreturn]] void FailOrEnd(int CodeBits) const {
-    if (FBits.Remaining() < size_t(CodeBits)) throw TEndOfData{};
+  [[noreturn]] void FailOrEnd(const TCodeBits& Bits, int CodeBits) const {
+    if (Bits.Remaining() < size_t(CodeBits)) throw TEndOfData{};
     Fail();
   }
-  void Skip(int Count) {
-    FBits.Skip(Count);
-    if (FBits.Overrun()) throw TEndOfData{};
+  [[noreturn]] void FailOrEnd(int CodeBits) const {
+    FailOrEnd(FBits, CodeBits);
   }
+  static void Skip(TCodeBits& Bits, int Count) {
+    Bits.Skip(Count);
+    if (Bits.Overrun()) throw TEndOfData{};
+  }
+  void Skip(int Count) { Skip(FBits, Count); }
 
   // A run: make-up codes and one terminating code. False at an EOL.
-  bool ReadRun(TColour Colour, int32_t& Run) {
-    const auto& Table =
-        Colour == TColour::White ? Lookup().White : Lookup().Black;
+  bool ReadRun(TCodeBits& Bits, TColour Colour, int32_t& Run) const {
+    const TRunTable& Table =
+        Colour == TColour::White ? kWhiteRuns : kBlackRuns;
     Run = 0;
     for (;;) {
-      const uint32_t Next = FBits.Peek(kRunBits);
-      const TCode Code = Table[Next];
-      if (Code.Length == 0) {
-        if ((Next >> 1) == kEol && SkipEol(FBits)) return false;
-        FailOrEnd(kRunBits);
+      const uint32_t Next = Bits.Peek(kRunBits);
+      const uint16_t Code = Table[Next];
+      if (RunCodeLength(Code) == 0) {
+        if ((Next >> 1) == kEol && SkipEol(Bits)) return false;
+        FailOrEnd(Bits, kRunBits);
       }
-      Skip(Code.Length);
-      Run += Code.Run;
+      Skip(Bits, RunCodeLength(Code));
+      Run += RunOf(Code);
       if (Run > FWidth) Fail();
-      if (Code.Run < 64) return true;
+      if (RunOf(Code) < 64) return true;
     }
+  }
+  bool ReadRun(TColour Colour, int32_t& Run) {
+    return ReadRun(FBits, Colour, Run);
   }
 
   // Uncompressed mode (ITU-T T.4 annex, T.6 table 5): literal pixels until
@@ -434,19 +581,64 @@ class Decoder {
     Row[Last] &= uint8_t(~Tail);
   }
 
+  // The pixels From to To of a two-dimensional row, of Colour.
+  template <TPainting Painting>
+  void Paint(uint8_t* Row, int32_t From, int32_t To, TColour Colour) {
+    if constexpr (Painting == TPainting::Runs)
+      Fill(Row, From, To, Colour);
+    else if (To > FWidth)
+      Fail();
+  }
+
+  // Makes the pixels of a row from its changes, FCurrent: each change
+  // marks its pixel, and a pixel is black where an odd number of marks lie
+  // at or left of it. The row was decoded up to A0, where it is of Colour;
+  // from A0 on it stays white, and so do the bits past the last pixel.
+  void PaintMarks(uint8_t* Row, int32_t A0, TColour Colour) const {
+    const size_t Bytes = size_t(FWidth + 7) / 8;
+    std::fill(Row, Row + Bytes, uint8_t(0));
+    auto Mark = [Row](int32_t X) { Row[X >> 3] ^= uint8_t(0x80 >> (X & 7)); };
+    for (const int32_t X : FCurrent) Mark(X);
+    if (Colour == TColour::Black && A0 >= 0 && A0 < FWidth) Mark(A0);
+    // All ones when the pixel before the next byte is black.
+    uint64_t Carry = 0;
+    size_t I = 0;
+    for (; I + 8 <= Bytes; I += 8) {
+      uint64_t Word;
+      std::memcpy(&Word, Row + I, 8);
+      if constexpr (std::endian::native == std::endian::little)
+        Word = __builtin_bswap64(Word);
+      for (int Shift = 1; Shift < 64; Shift *= 2) Word ^= Word >> Shift;
+      Word ^= Carry;
+      Carry = 0 - (Word & 1);
+      Word = ~Word;
+      if constexpr (std::endian::native == std::endian::little)
+        Word = __builtin_bswap64(Word);
+      std::memcpy(Row + I, &Word, 8);
+    }
+    for (; I < Bytes; ++I) {
+      uint8_t Byte = Row[I];
+      for (int Shift = 1; Shift < 8; Shift *= 2) Byte ^= uint8_t(Byte >> Shift);
+      Byte ^= uint8_t(Carry);
+      Carry = 0 - uint64_t(Byte & 1);
+      Row[I] = uint8_t(~Byte);
+    }
+    if (FWidth % 8 != 0) Row[Bytes - 1] |= uint8_t(0xFF >> (FWidth % 8));
+  }
+
   void FinishRow() {
     FReference.swap(FCurrent);
     FReference.push_back(FWidth);
     FReference.push_back(FWidth);
   }
 
-  BitReader FBits;
+  TCodeBits FBits;
   int32_t FWidth;
   std::vector<int32_t> FReference;
   std::vector<int32_t> FCurrent;
 };
 
-void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
+void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Rows,
                 std::span<uint8_t> Output, size_t RowBytes, int32_t& Reached);
 
 }  // namespace
@@ -461,7 +653,7 @@ int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
   Decoder D(Input, Order, Width);
   int32_t Reached = 0;
   try {
-    DecodeRows(D, Coding, Width, Rows, Output, RowBytes, Reached);
+    DecodeRows(D, Coding, Rows, Output, RowBytes, Reached);
   } catch (const TEndOfData&) {
     // The data ended inside a row: what it held stays, the rest of the
     // picture is left as the caller made it.
@@ -471,13 +663,12 @@ int32_t DecodeCcitt(std::span<const uint8_t> Input, CcittCoding Coding,
 
 namespace {
 
-void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Width, int32_t Rows,
+void DecodeRows(Decoder& D, CcittCoding Coding, int32_t Rows,
                 std::span<uint8_t> Output, size_t RowBytes, int32_t& Reached) {
   for (int32_t Y = 0; Y < Rows; ++Y) {
     if (D.Bits().AtEnd()) return;
     Reached = Y + 1;
     uint8_t* Row = Output.data() + size_t(Y) * RowBytes;
-    std::fill(Row, Row + (Width + 7) / 8, 0xFF);
     bool Complete;
     switch (Coding) {
       case CcittCoding::ModifiedHuffman:

@@ -64,6 +64,13 @@ TEST(Ccitt, HandCodedRows) {
        "001 1000 11 1 1 1 1",
        2,
        {0xE7, 0xFF, 0xE7, 0xFF}},
+      // Row 1 as above; row 2 turns black at 3 (V0) and the data ends: the
+      // black run it starts was not decoded, and the row stays white.
+      {"two-dimensional row ending in black",
+       CcittCoding::T6,
+       "001 1000 11 1 1",
+       2,
+       {0xE7, 0xFF, 0xFF, 0xFF}},
       // The data ends inside the second row (each row starts on a byte):
       // the second row keeps its white run, the third is not touched.
       {"data ends early",
@@ -127,6 +134,33 @@ TEST(Ccitt, BrokenData) {
         DecodeCcitt(Bits(C.Code), C.Coding, FillOrder::MsbFirst, 16, 2, Out, 2),
         ECodecFailure)
         << C.Name;
+  }
+}
+
+// Two-dimensional rows wider than a word of pixels, black runs across the
+// word's end (horizontal mode, 001, and ITU-T T.4 table 2 codes).
+TEST(Ccitt, RowsAcrossWords) {
+  const struct {
+    int32_t Width;
+    std::string Code;
+    Bytes Expected;
+  } Cases[] = {
+      // white 60, black 10, then white 10 and black 0.
+      {80,
+       "001 01001011 0000100 001 00111 0000110111",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x03, 0xFF}},
+      // white 60, black 15 to the last pixel: the bits after it stay set.
+      {75,
+       "001 01001011 000011000",
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0x00, 0x1F}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Width);
+    Bytes Out(C.Expected.size(), 0x55);
+    EXPECT_EQ(DecodeCcitt(Bits(C.Code), CcittCoding::T6, FillOrder::MsbFirst,
+                          C.Width, 1, Out, Out.size()),
+              1);
+    EXPECT_EQ(Out, C.Expected);
   }
 }
 
