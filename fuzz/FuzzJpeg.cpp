@@ -1,4 +1,5 @@
-// Decodes arbitrary bytes as a JPEG; a small picture that decodes is
+// Decodes arbitrary bytes as a JPEG, hearing of the bytes it is done with;
+// a small picture that decodes is
 // encoded again and must decode to a picture of the same size. The header
 // read, from the same bytes as a file, must give the size the decoder gave.
 // The lossless crop reads the same bytes: its grid must give that size too,
@@ -15,7 +16,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   int32_t Width = 0, Height = 0;
   try {
-    const kerfa::Bitmap Image = kerfa::DecodeJpeg({Data, Size}).Picture;
+    // The bytes the decoder lets go lie inside the data.
+    const kerfa::Bitmap Image =
+        kerfa::DecodeJpeg({Data, Size}, [&](size_t From, size_t To) {
+          if (From > To || To > Size) __builtin_trap();
+        }).Picture;
     Width = Image.Width();
     Height = Image.Height();
     if (int64_t(Image.Width()) * Image.Height() <= (1 << 20)) {
