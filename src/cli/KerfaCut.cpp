@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -868,18 +869,23 @@ int LosslessThreads(const TCutOptions& O) {
   return SecondCoreFree(O) ? 2 : 1;
 }
 
-// Threads encoding the slices of a cut in bands side by side, while their
-// files are written in order: two where the second core is free and the
-// target's encoder compresses (a BMP, TGA or PCX slice is little more than
-// a copy); none to encode each slice in its turn.
-int SliceCoders(const TCutOptions& O) {
+// Threads encoding the slices of a cut side by side, while their files are
+// written in order: two where the second core is free and the target's
+// encoder compresses (a BMP, TGA or PCX slice is little more than a copy);
+// none to encode each slice in its turn. JPEG tiles cost about what
+// decoding their rows costs: where a thread of its own decodes the rows
+// (RowsAside), coding them in turn keeps both cores busy already, and
+// measured faster than coding them side by side.
+int SliceCoders(const TCutOptions& O, bool RowsAside) {
   if (ThreadSetting() == 1) return 0;
+  const int Two = ThreadSetting() == 2 || SecondCoreFree(O) ? 2 : 0;
   switch (ImageFormatOf(O.Target)) {
     case TImageFormat::ifPng:
-    case TImageFormat::ifJpeg:
     case TImageFormat::ifWebP:
     case TImageFormat::ifGif:
-      return ThreadSetting() == 2 || SecondCoreFree(O) ? 2 : 0;
+      return Two;
+    case TImageFormat::ifJpeg:
+      return RowsAside ? 0 : Two;
     default:
       return 0;
   }
@@ -1241,7 +1247,9 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
         Bitmap Pixels;
         std::vector<TCapturedFile> Files;
       };
-      const int Coders = SliceCoders(O);
+      const int Threads = BandThreads(O, *S.Bands);
+      const int Coders = SliceCoders(O, Threads > 1);
+      TSpares<Bitmap> Spares;
       TOrderedWork Coding(Coders, size_t(Coders) * 2);
       CutInBands(
           S.Width, Read, Boxes,
@@ -1249,14 +1257,18 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
             if (Coders == 0) return Save(Files[I], Slice, nullptr);
             const TPlannedFile& P = Files[I];
             auto Coded = std::make_shared<TCoded>();
-            Coded->Pixels = Slice;
+            Coded->Pixels = Spares.Take();
+            Coded->Pixels.SetSizeForOverwrite(Slice.Width(), Slice.Height());
+            for (int32_t Y = 0; Y < Slice.Height(); ++Y)
+              std::memcpy(Coded->Pixels.ScanLine(Y), Slice.ScanLine(Y),
+                          size_t(Slice.Width()) * 3);
             Coding.Add(
-                [&Writer, &P, Coded] {
+                [&Writer, &P, &Spares, Coded] {
                   TSaveCapture Capture(Coded->Files);
                   Attempt("cannot write " + P.FileName, [&] {
                     SaveSlice(Writer, Coded->Pixels, nullptr, P.FileName);
                   });
-                  Coded->Pixels = Bitmap();
+                  Spares.Give(std::move(Coded->Pixels));
                 },
                 [&P, Coded, &Written] {
                   Attempt("cannot write " + P.FileName, [&] {
@@ -1266,7 +1278,7 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
                   ++Written;
                 });
           },
-          BandThreads(O, *S.Bands));
+          Threads);
       Coding.Drain();
     } else {
       // The buffers a slice is made in, used again for the next one.
@@ -1287,7 +1299,7 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
                                : &PlaneOnCanvas(Pixels, Plane, P.Frame,
                                                 P.Canvas, Fill, B.PaddedAlpha));
       };
-      const int Coders = SliceCoders(O);
+      const int Coders = SliceCoders(O, false);
       if (Coders == 0) {
         TSliceBuffers Buffers;
         for (const TPlannedFile& P : Files) Make(P, Buffers, Save);
@@ -1295,12 +1307,13 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
         // Each slice made and encoded on a worker from the picture, which
         // is only read, into buffers of its own; its files are written in
         // order here.
+        TSpares<TSliceBuffers> Spares;
         TOrderedWork Coding(Coders, size_t(Coders) * 2);
         for (const TPlannedFile& P : Files) {
           auto Coded = std::make_shared<std::vector<TCapturedFile>>();
           Coding.Add(
               [&, Coded] {
-                TSliceBuffers Buffers;
+                TSliceBuffers Buffers = Spares.Take();
                 TSaveCapture Capture(*Coded);
                 Make(P, Buffers,
                      [&](const TPlannedFile& F, const Bitmap& Pixels,
@@ -1309,6 +1322,7 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
                          SaveSlice(Writer, Pixels, Plane, F.FileName);
                        });
                      });
+                Spares.Give(std::move(Buffers));
               },
               [&P, Coded, &Written] {
                 Attempt("cannot write " + P.FileName, [&] {

@@ -57,4 +57,27 @@ class TOrderedWork {
   std::vector<std::thread> FWorkers;  // last: they start once the rest is set up
 };
 
+// Buffers handed back by the jobs that used them, for the next jobs: a
+// slice made in storage already in use costs no fresh pages.
+template <class T>
+class TSpares {
+ public:
+  // One handed back before, or a new one.
+  T Take() {
+    std::lock_guard Lock(FMutex);
+    if (FSpare.empty()) return T();
+    T Taken = std::move(FSpare.back());
+    FSpare.pop_back();
+    return Taken;
+  }
+  void Give(T&& Spare) {
+    std::lock_guard Lock(FMutex);
+    FSpare.push_back(std::move(Spare));
+  }
+
+ private:
+  std::mutex FMutex;
+  std::vector<T> FSpare;
+};
+
 }  // namespace kerfa
