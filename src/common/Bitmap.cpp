@@ -1,10 +1,26 @@
 #include "Bitmap.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "CodecFailure.h"
 
 namespace kerfa {
+
+void AdviseHugePages(void* Block, std::size_t Bytes) {
+  constexpr std::size_t kHuge = std::size_t(2) << 20;
+  if (Bytes < 2 * kHuge) return;
+  // The whole huge pages inside the block.
+  const std::uintptr_t Start =
+      (reinterpret_cast<std::uintptr_t>(Block) + kHuge - 1) / kHuge * kHuge;
+  const std::uintptr_t End =
+      (reinterpret_cast<std::uintptr_t>(Block) + Bytes) / kHuge * kHuge;
+  if (End > Start)
+    ::madvise(reinterpret_cast<void*>(Start), End - Start, MADV_HUGEPAGE);
+}
+
 
 int BitsPerPixel(PixelFormat Format) {
   switch (Format) {

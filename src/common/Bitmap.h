@@ -18,6 +18,12 @@ namespace kerfa {
 
 enum class PixelFormat { pf1bit, pf24bit, pf32bit };
 
+// Asks the system to back a large block (a picture of several MiB) with
+// huge pages: the pages of a picture are first touched one after another,
+// and each fault then makes 2 MiB instead of 4 KiB. Nothing for a small
+// block.
+void AdviseHugePages(void* Block, std::size_t Bytes);
+
 // Leaves new elements of a vector uninitialised where the standard
 // allocator would zero them: a bitmap whose maker writes every pixel need
 // not have them cleared first.
@@ -28,6 +34,11 @@ struct DefaultInitAllocator : std::allocator<T> {
     using other = DefaultInitAllocator<U>;
   };
   using std::allocator<T>::allocator;
+  T* allocate(std::size_t N) {
+    T* P = std::allocator<T>::allocate(N);
+    AdviseHugePages(P, N * sizeof(T));
+    return P;
+  }
   template <typename U>
   void construct(U* P) {
     ::new (static_cast<void*>(P)) U;
