@@ -1229,6 +1229,21 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
             [&] { SaveSlice(Writer, Slice, Alpha, P.FileName); });
     ++Written;
   };
+  // Slices encoded side by side: each into memory on a worker, its files
+  // written here once those before it are.
+  auto SaveInto = [&](std::vector<TCapturedFile>& Made, const TPlannedFile& P,
+                      const Bitmap& Slice, const Bitmap* Alpha) {
+    TSaveCapture Capture(Made);
+    Attempt("cannot write " + P.FileName,
+            [&] { SaveSlice(Writer, Slice, Alpha, P.FileName); });
+  };
+  auto WriteOut = [&](const TPlannedFile& P,
+                      const std::vector<TCapturedFile>& Made) {
+    Attempt("cannot write " + P.FileName, [&] {
+      for (const TCapturedFile& F : Made) WriteFileBytes(F.FileName, F.Bytes);
+    });
+    ++Written;
+  };
   try {
     if (S.Bands) {
       // Rows may be read on a thread of their own, which has no hook.
@@ -1255,28 +1270,19 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
           S.Width, Read, Boxes,
           [&](size_t I, const Bitmap& Slice) {
             if (Coders == 0) return Save(Files[I], Slice, nullptr);
-            const TPlannedFile& P = Files[I];
             auto Coded = std::make_shared<TCoded>();
             Coded->Pixels = Spares.Take();
             Coded->Pixels.SetSizeForOverwrite(Slice.Width(), Slice.Height());
             for (int32_t Y = 0; Y < Slice.Height(); ++Y)
               std::memcpy(Coded->Pixels.ScanLine(Y), Slice.ScanLine(Y),
                           size_t(Slice.Width()) * 3);
+            // The jobs run after this call: they name the file by number.
             Coding.Add(
-                [&Writer, &P, &Spares, Coded] {
-                  TSaveCapture Capture(Coded->Files);
-                  Attempt("cannot write " + P.FileName, [&] {
-                    SaveSlice(Writer, Coded->Pixels, nullptr, P.FileName);
-                  });
+                [&, I, Coded] {
+                  SaveInto(Coded->Files, Files[I], Coded->Pixels, nullptr);
                   Spares.Give(std::move(Coded->Pixels));
                 },
-                [&P, Coded, &Written] {
-                  Attempt("cannot write " + P.FileName, [&] {
-                    for (const TCapturedFile& F : Coded->Files)
-                      WriteFileBytes(F.FileName, F.Bytes);
-                  });
-                  ++Written;
-                });
+                [&, I, Coded] { WriteOut(Files[I], Coded->Files); });
           },
           Threads);
       Coding.Drain();
@@ -1309,28 +1315,19 @@ void WriteSlices(const TCutOptions& O, TCutSource& S,
         // order here.
         TSpares<TSliceBuffers> Spares;
         TOrderedWork Coding(Coders, size_t(Coders) * 2);
-        for (const TPlannedFile& P : Files) {
-          auto Coded = std::make_shared<std::vector<TCapturedFile>>();
+        for (size_t I = 0; I < Files.size(); ++I) {
+          auto Made = std::make_shared<std::vector<TCapturedFile>>();
           Coding.Add(
-              [&, Coded] {
+              [&, I, Made] {
                 TSliceBuffers Buffers = Spares.Take();
-                TSaveCapture Capture(*Coded);
-                Make(P, Buffers,
+                Make(Files[I], Buffers,
                      [&](const TPlannedFile& F, const Bitmap& Pixels,
                          const Bitmap* Plane) {
-                       Attempt("cannot write " + F.FileName, [&] {
-                         SaveSlice(Writer, Pixels, Plane, F.FileName);
-                       });
+                       SaveInto(*Made, F, Pixels, Plane);
                      });
                 Spares.Give(std::move(Buffers));
               },
-              [&P, Coded, &Written] {
-                Attempt("cannot write " + P.FileName, [&] {
-                  for (const TCapturedFile& F : *Coded)
-                    WriteFileBytes(F.FileName, F.Bytes);
-                });
-                ++Written;
-              });
+              [&, I, Made] { WriteOut(Files[I], *Made); });
         }
         Coding.Drain();
       }
