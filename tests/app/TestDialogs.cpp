@@ -271,9 +271,10 @@ TEST_F(Dialogs, EveryCaptionIsWholeAtTheDialogsFont) {
       EXPECT_TRUE(Inside.contains(Drawn(W))) << W->geometry().x();
       for (QWidget* Other : W->parentWidget()->findChildren<QWidget*>(
                Qt::FindDirectChildrenOnly))
-        if (Other != W && Other->isVisibleTo(&D))
+        if (Other != W && Other->isVisibleTo(&D)) {
           EXPECT_FALSE(Drawn(W).intersects(Drawn(Other)))
               << "runs into " << Name(Other);
+        }
     }
     if (auto* G = qobject_cast<QGroupBox*>(W)) {
       QStyleOptionGroupBox Option;

@@ -98,7 +98,9 @@ TEST(Skins, EveryLayoutSkinIsCompiledInAt24BitsAndItsSize) {
     EXPECT_TRUE(Skin == DecodeBmp(ReadFileBytes(File)))
         << "the program holds another copy";
     // A hovered or checked glyph must be told apart at a glance.
-    if (S.Glyphs == 2) EXPECT_GE(LitPixels(Skin), S.Width / 2 * S.Height / 10);
+    if (S.Glyphs == 2) {
+      EXPECT_GE(LitPixels(Skin), S.Width / 2 * S.Height / 10);
+    }
   }
   std::sort(Expected.begin(), Expected.end());
   EXPECT_EQ(SkinNames(), Expected);

@@ -165,11 +165,12 @@ struct CutBands : ::testing::Test {
                       In + "/big.grd", Dir.File("large.bmp")})
                   .Status,
               0);
-    if (fs::exists(kConvert))
+    if (fs::exists(kConvert)) {
       ASSERT_EQ(
           RunCommand(std::string(kConvert) + " " + ShellQuote(In + "/pic.jpg") +
                      " -interlace JPEG " + ShellQuote(In + "/prog.jpg")),
           0);
+    }
     // Half-transparent pixels, 16-bit samples, grey, and seven interlaced
     // passes.
     const std::pair<const char*, const char*> Pngs[] = {
@@ -177,13 +178,14 @@ struct CutBands : ::testing::Test {
         {"deep.png", "-depth 16"},
         {"grey.png", "-colorspace Gray"},
         {"inter.png", "-interlace PNG"}};
-    if (fs::exists(kConvert))
+    if (fs::exists(kConvert)) {
       for (const auto& [Name, Options] : Pngs)
         ASSERT_EQ(RunCommand(std::string(kConvert) + " " +
                              ShellQuote(In + "/pic.png") + " " + Options +
                              " " + ShellQuote(In + "/" + Name)),
                   0)
             << Name;
+    }
   }
 
   struct TResult {

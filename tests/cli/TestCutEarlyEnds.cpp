@@ -135,13 +135,14 @@ TEST(CutEarlyEnds, EveryFormatWarnsWritesWhatItHoldsAndEndsWithStatus3) {
     for (int32_t Y = 0; Y < kHeight; ++Y)
       for (int32_t X = 0; X < kWidth; ++X) {
         const TColor Pixel = Read.Pixel(X, Y);
-        if (Y < First || Y > Last)
+        if (Y < First || Y > Last) {
           ASSERT_EQ(Pixel, Expected.Pixel(X, Y)) << X << ", " << Y;
-        else if (F.WhiteFill && Y == EndsIn)
+        } else if (F.WhiteFill && Y == EndsIn) {
           ASSERT_TRUE(Pixel == clWhite || Pixel == Expected.Pixel(X, Y))
               << X << ", " << Y;
-        else if (F.WhiteFill)
+        } else if (F.WhiteFill) {
           ASSERT_EQ(Pixel, clWhite) << X << ", " << Y;
+        }
       }
   }
 }

@@ -142,7 +142,9 @@ TEST_P(AlphaSources, PlaneIsPillowsRgba) {
   ASSERT_TRUE(MakeSource(Dir, Case.Make, File));
   const std::string Oracle =
       Case.Oracle ? Dir.File(std::string("oracle-") + Case.File) : File;
-  if (Case.Oracle) ASSERT_TRUE(MakeSource(Dir, Case.Oracle, Oracle));
+  if (Case.Oracle) {
+    ASSERT_TRUE(MakeSource(Dir, Case.Oracle, Oracle));
+  }
   const TDecodedImage Image =
       FormatRow(ImageFormatOf(File)).Decode(File, clWhite);
   if (Case.Opaque) {
@@ -157,8 +159,9 @@ TEST_P(AlphaSources, PlaneIsPillowsRgba) {
   // Where a pixel is opaque the picture the program shows has its colour.
   for (int32_t Y = 0; Y < Image.Alpha.Height(); ++Y)
     for (int32_t X = 0; X < Image.Alpha.Width(); ++X)
-      if (Image.Alpha.ScanLine(Y)[X * 4 + 3] == 255)
+      if (Image.Alpha.ScanLine(Y)[X * 4 + 3] == 255) {
         ASSERT_EQ(Image.Picture.Pixel(X, Y), Image.Alpha.Pixel(X, Y));
+      }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AlphaSources, ::testing::ValuesIn(kSources),

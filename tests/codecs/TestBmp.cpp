@@ -409,15 +409,18 @@ TEST(BmpReader, RunLengthDataThatEndsEarly) {
     ASSERT_NO_THROW(Image = ReadBmp(F.Bytes()));
     EXPECT_EQ(Image.MissingFromRow, C.MissingFromRow);
     const int32_t First = C.Height < 0 ? 0 : std::abs(C.Height) - 1;
-    if (!C.Pixels.empty())
+    if (!C.Pixels.empty()) {
       EXPECT_EQ(Image.Picture.Pixel(3, First), RGB(0xFF, 0, 0));
+    }
     int32_t Transparent = 0;
     for (int32_t Y = 0; Y < Image.Picture.Height() && !Image.Alpha.Empty();
          ++Y)
       for (int32_t X = 0; X < 4; ++X) {
         const bool Clear = Image.Alpha.ScanLine(Y)[X * 4 + 3] == 0;
         Transparent += Clear;
-        if (Clear) EXPECT_EQ(Image.Picture.Pixel(X, Y), clBlack);
+        if (Clear) {
+          EXPECT_EQ(Image.Picture.Pixel(X, Y), clBlack);
+        }
       }
     EXPECT_EQ(Transparent, C.Transparent);
   }
@@ -522,7 +525,9 @@ TEST(BmpWriter, ReadersAgree) {
       });
     });
     EXPECT_EQ(ReadFileBytes(Bmp), EncodeBmp(Source));
-    if (C.Width > 600) EXPECT_GT(Pieces, 2u);
+    if (C.Width > 600) {
+      EXPECT_GT(Pieces, 2u);
+    }
     const Bitmap Ours = DecodeBmp(ReadFileBytes(Bmp));
     EXPECT_EQ(Ours.Format(), C.Format == PixelFormat::pf1bit
                                  ? PixelFormat::pf1bit

@@ -173,7 +173,9 @@ TEST(GifReader, ManifestRows) {
     } else if (Row.Expect == "fail") {
       // A file that holds no image at all is read without error as no
       // picture: that is our rule, where other decoders refuse the file.
-      if (!Failed) EXPECT_EQ(Result.ImageCount, 0);
+      if (!Failed) {
+        EXPECT_EQ(Result.ImageCount, 0);
+      }
       EXPECT_FALSE(Decoded);
     }
     if (!Decoded || Row.Expect == "nocrash" || Row.Ref.empty()) continue;
@@ -185,9 +187,10 @@ TEST(GifReader, ManifestRows) {
         MatchesArea(*Result.Image, Result.Control, Ref, Row.Tol, &Compared));
     // An image that lies wholly off the screen (or under transparent
     // reference pixels) is compared with ImageMagick's image 0 instead.
-    if (Compared == 0 && Have(kConvert))
+    if (Compared == 0 && Have(kConvert)) {
       EXPECT_EQ(ToRgb(*Result.Image),
                 ImageMagickPixels(Dir, TestDataPath(Row.Path)));
+    }
   }
 }
 
@@ -793,7 +796,9 @@ TEST(GifWriter, DecodersShowThePaletteColours) {
 
         const std::string File = Dir.File("written.gif");
         WriteFileBytes(File, Gif);
-        if (HaveConvert) EXPECT_EQ(ImageMagickPixels(Dir, File), Expected);
+        if (HaveConvert) {
+          EXPECT_EQ(ImageMagickPixels(Dir, File), Expected);
+        }
         if (HavePython) {
           // No pixel uses entry 0, the transparent one.
           int MinIndex = 0;

@@ -335,9 +335,10 @@ TEST(ImageHolder, TwoColourBmpIsOneBitWithTheDarkerColourFirst) {
     }
     EXPECT_TRUE(test::MatchesReference(DecodeBmp(File),
                                        test::ToRgba(Holder.GetBitmap()), 0));
-    if (test::HavePillow())
+    if (test::HavePillow()) {
       EXPECT_TRUE(test::MatchesReference(Holder.GetBitmap(),
                                          test::DecodeWithPillow(Dir, Name), 0));
+    }
   }
 }
 
@@ -365,9 +366,10 @@ TEST(ImageHolder, OneBitBmpLoadsInItsTablesColours) {
     for (int32_t Y = 0; Y < 2; ++Y)
       for (int32_t X = 0; X < 11; ++X)
         EXPECT_EQ(Loaded.Pixel(X, Y), ColourAt(X, Y)) << X << "," << Y;
-    if (test::HavePillow())
+    if (test::HavePillow()) {
       EXPECT_TRUE(
           test::MatchesReference(Loaded, test::DecodeWithPillow(Dir, File), 0));
+    }
   }
 }
 

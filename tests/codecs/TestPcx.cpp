@@ -382,9 +382,10 @@ TEST(PcxWriter, FilesDecodeInOtherToolsToOurPixels) {
   EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("colour.pcx"))).Picture, Colour);
   EXPECT_EQ(DecodePcx(ReadFileBytes(Dir.File("mono.pcx"))).Picture, Mono);
 
-  if (test::HaveImageMagick())
+  if (test::HaveImageMagick()) {
     EXPECT_TRUE(test::MatchesReference(
         Colour, test::DecodeWithImageMagick(Dir, Dir.File("colour.pcx")), 0));
+  }
   // netpbm takes the colours of a 1-bit file from its header palette, where
   // the writer puts the picture's two colours, as our reader does; Pillow
   // reads set bits as white (ImageMagick 6 reads them inverted).

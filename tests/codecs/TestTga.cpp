@@ -374,12 +374,14 @@ TEST(TgaWriter, FilesDecodeInOtherToolsToOurPixels) {
     TTargaImage Back;
     Back.LoadTgaData(ReadFileBytes(File));
     EXPECT_EQ(Back.ToBitmap(), Source);
-    if (test::HaveImageMagick())
+    if (test::HaveImageMagick()) {
       EXPECT_TRUE(test::MatchesReference(
           Source, test::DecodeWithImageMagick(Dir, File), 0));
-    if (test::HavePillow())
+    }
+    if (test::HavePillow()) {
       EXPECT_TRUE(
           test::MatchesReference(Source, test::DecodeWithPillow(Dir, File), 0));
+    }
   }
   if (!test::HaveImageMagick() || !test::HavePillow())
     GTEST_SKIP() << "ImageMagick or Pillow missing: checked our reader only";

@@ -123,7 +123,9 @@ TEST(TwoColour, OneBitPictureGivesWhatItsColoursGive) {
     const std::optional<Bitmap> FromColours = TwoColourBitmap(Wide);
     ASSERT_EQ(FromBits.has_value(), FromColours.has_value());
     EXPECT_EQ(FromBits.has_value(), !C.OneColour && C.Zero != C.One);
-    if (FromBits) EXPECT_EQ(*FromBits, *FromColours);
+    if (FromBits) {
+      EXPECT_EQ(*FromBits, *FromColours);
+    }
   }
 }
 

@@ -74,7 +74,9 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldFileOrNoneAndNothingBeside) {
       EXPECT_EQ(FilesIn(Dir.Path()), HadOld
                                          ? std::vector<std::string>{"s0000.bmp"}
                                          : std::vector<std::string>{});
-      if (HadOld) EXPECT_EQ(Text(File), std::string(10, 'o'));
+      if (HadOld) {
+        EXPECT_EQ(Text(File), std::string(10, 'o'));
+      }
     }
 }
 

@@ -59,8 +59,9 @@ TEST(FileHelpers, FileErrors) {
                EFCreateError);
   // A device that is always full: the write (or the flush at the close)
   // fails and says so.
-  if (std::filesystem::exists("/dev/full"))
+  if (std::filesystem::exists("/dev/full")) {
     EXPECT_THROW(WriteFileStreamed("/dev/full", OneByte), EWriteError);
+  }
 }
 
 // A mapped file's pages let go read the same afterwards: at the start, in

@@ -119,8 +119,9 @@ TEST_F(LookUp, ShowsTheEnlargedNeighbourhoodOfThePointWithAnInvertedCrosshair) {
   for (int32_t Y = 0; Y < Loupe.Height(); ++Y)
     for (int32_t X = 0; X < Loupe.Width(); ++X)
       if (X < kViewLeft || Y < kViewTop || X >= kViewLeft + kViewSize ||
-          Y >= kViewTop + kViewSize)
+          Y >= kViewTop + kViewSize) {
         ASSERT_EQ(Shown.Pixel(X, Y), Skin.Pixel(X, Y)) << X << ", " << Y;
+      }
 }
 
 // A picture with transparency: pixel (x, y) is RGB(x, y, 77) at alpha 0,

@@ -149,8 +149,9 @@ TEST_F(Painting, ShowsTheWholeViewsPixelsWhereverItIsScrolled) {
       for (int32_t X = 0; X < Box.Width(); ++X) {
         const int32_t VX = C.Stretch ? SX + X * VW / Box.Width() : SX + X;
         const int32_t VY = C.Stretch ? SY + Y * VH / Box.Height() : SY + Y;
-        if (VX < VW && VY < VH)
+        if (VX < VW && VY < VH) {
           ASSERT_EQ(At(X, Y), View.Pixel(VX, VY)) << X << ", " << Y;
+        }
       }
     if (C.Stretch) continue;
     // The one box of a grid without lines, selected, tinted blue: away
