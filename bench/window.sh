@@ -15,7 +15,7 @@
 # DIR holds kerfa and kerfa_bench (configure it with -DKERFA_BENCH=ON);
 # default build/. N defaults to 8000, RUNS to 3 (medians
 # are printed, with the load average, since other work on the machine
-# shows in every figure). Needs Xvfb, xdotool, xwininfo, djpeg, ImageMagick
+# shows in every figure). Needs Xvfb, djpeg, ImageMagick
 # (/usr/bin/convert) and Pillow (/usr/bin/python3).
 set -euo pipefail
 
@@ -117,21 +117,66 @@ def status(pid):
             values[key] = int(rest.split()[0]) * 1024
     return values
 
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int),
+                ("height", ctypes.c_int), ("border_width", ctypes.c_int), ("depth", ctypes.c_int),
+                ("visual", ctypes.c_void_p), ("root", ctypes.c_ulong), ("c_class", ctypes.c_int),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("map_installed", ctypes.c_int),
+                ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                         ctypes.POINTER(ctypes.c_uint)]
+x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_char_p)]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                    ctypes.c_int, ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+x.XFree.argtypes = [ctypes.c_void_p]
+
+# The program's window once it is mapped and titled "Kerfa", asked of the
+# server in this process: spawning a search tool on every poll would take
+# a core from the program being measured.
+def shown_window():
+    root_back, parent = ctypes.c_ulong(), ctypes.c_ulong()
+    children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+    if not x.XQueryTree(display, root, ctypes.byref(root_back), ctypes.byref(parent),
+                        ctypes.byref(children), ctypes.byref(count)):
+        return None
+    found = None
+    for i in range(count.value):
+        name = ctypes.c_char_p()
+        if x.XFetchName(display, children[i], ctypes.byref(name)) and name.value:
+            titled = name.value == b"Kerfa"
+            x.XFree(name)
+            attributes = Attributes()
+            if titled and x.XGetWindowAttributes(display, children[i], ctypes.byref(attributes)) \
+                    and attributes.map_state == 2:  # IsViewable
+                found = children[i]
+                break
+    if children:
+        x.XFree(children)
+    return found
+
 start = time.monotonic()
 app = subprocess.Popen([program, picture], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 window = None
 while window is None:
     if app.poll() is not None:
         sys.exit("the program ended before it showed its window")
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Kerfa$"],
-                           capture_output=True, text=True).stdout.split()
-    if found:
-        window = found[0]
-    else:
+    window = shown_window()
+    if window is None:
         time.sleep(0.005)
-info = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
-ox = int(info.split("Absolute upper-left X:")[1].split()[0])
-oy = int(info.split("Absolute upper-left Y:")[1].split()[0])
+ox, oy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+x.XTranslateCoordinates(display, window, root, 0, 0, ctypes.byref(ox), ctypes.byref(oy),
+                        ctypes.byref(child))
+ox, oy = ox.value, oy.value
 left, top = ox + 117, oy + 113  # the workspace's place in the window
 deadline = time.monotonic() + 120
 while True:

@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "app/Skins.h"
+#include "codecs/ReadAhead.h"
 
 namespace kerfa {
 
@@ -134,6 +135,8 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
   };
   // The settings place the window before it is first shown.
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
+  // A picture read ahead that the form did not open is not kept.
+  DropReadAhead();
   FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);
   FHelp = std::make_unique<TfrmHelp>(&FWindow);
   FGridMaker = std::make_unique<TfrmGridMaker>(FForm1, &FWindow);

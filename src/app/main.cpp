@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/KerfaWindow.h"
+#include "codecs/ReadAhead.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     std::printf("kerfa %s\n", KERFA_VERSION);
     return 0;
   }
+  // The picture named is read while the toolkit and the window start.
+  if (argc >= 2 && argv[1][0] != '-')
+    kerfa::StartReadAhead(argv[1], kerfa::clWhite);
   QApplication App(argc, argv);
   kerfa::SetUpApplication();
   // The window's host: its services and renderers, installed as it is made.

@@ -11,6 +11,7 @@
 #include "Metafile.h"
 #include "Pcx.h"
 #include "Png.h"
+#include "ReadAhead.h"
 #include "Targa.h"
 #include "TiffLib.h"
 #include "TwoColour.h"
@@ -122,8 +123,11 @@ TLoadedPicture TImageIO::ReadImageFile(const std::string& FileName,
       FormatRow(Format ? *Format : ImageFormatOf(FileName));
   Holder.SetMissingFromRow(std::nullopt);
   return ThroughDispatch(Row.Format, TCodecDirection::cdLoad, FileName, [&] {
+    const TColor Background = Holder.CompositionBackground();
+    std::optional<TDecodedImage> Ahead =
+        TakeReadAhead(FileName, Row.Format, Background);
     TDecodedImage Image =
-        Row.Decode(FileName, Holder.CompositionBackground());
+        Ahead ? std::move(*Ahead) : Row.Decode(FileName, Background);
     Holder.SetMissingFromRow(Image.MissingFromRow, Image.MissingOrder);
     if (Image.HasResolution) {
       Holder.SetHorizontalResolution(Image.HorizontalResolution);
