@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "JpegCodeCopy.h"
 #include "JpegErrors.h"
 #include "JpegStore.h"
 // After jpeglib.h, which JpegErrors.h brings.
@@ -296,6 +297,9 @@ bool CropJpegLosslessly(
       throw ECodecFailure(TCodecFailure::cfBadHeader,
                           "a box does not start on the block grid or leaves "
                           "the picture");
+  // A plain baseline file is cut by copying its codes; any other has its
+  // coefficients read whole.
+  if (CropJpegByCopyingCodes(Data, Boxes, Write)) return false;
   if (TooShortForItsBlocks(S->Info, Data.size()))
     throw ECodecFailure(TCodecFailure::cfTruncated);
   BoundCoefficientStore(S->Info);

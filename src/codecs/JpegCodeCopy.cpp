@@ -1,0 +1,552 @@
+#include "JpegCodeCopy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace kerfa {
+namespace {
+
+// ITU-T T.81 markers.
+constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kDht = 0xC4, kSoi = 0xD8,
+                  kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDnl = 0xDC,
+                  kDri = 0xDD, kTem = 0x01;
+
+constexpr int kFastBits = 9;
+// Zero bytes after the scan's data: more than the codes of one coding
+// unit can run (ten blocks of 64 codes of at most 16 + 15 bits) past the
+// end before the walk looks at where it is.
+constexpr size_t kPadding = 4096;
+// The most the walk notes down before it leaves the file to the decoder.
+constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
+
+// A Huffman table as ITU-T T.81 Annex C builds it.
+struct THuffman {
+  bool Defined = false;
+  uint8_t Counts[17] = {};  // codes of each length 1..16
+  std::vector<uint8_t> Symbols;
+  // Decoding: for the next kFastBits bits, the code's length << 8 | its
+  // symbol (for an AC table, its AcStep << 8 | the code's length plus the
+  // bits of the value after it), 0 for a longer code.
+  uint16_t Fast[1 << kFastBits] = {};
+  int32_t MaxCode[18] = {};
+  int32_t ValOffset[18] = {};
+  // Coding: each symbol's code and its length (0: the table lacks it).
+  uint16_t Code[256] = {};
+  uint8_t Size[256] = {};
+};
+
+// How far an AC code moves the coefficient index, as a decoder counts:
+// past the zeros of its run and its own coefficient; 16 for a run of 16
+// zeros; past the end for an end of block.
+int AcStep(int Symbol) {
+  if (Symbol & 15) return (Symbol >> 4) + 1;
+  return (Symbol >> 4) == 15 ? 16 : 64;
+}
+
+// Builds the tables; false for counts no decoder accepts (more symbols
+// than 256, a code of all ones, a DC symbol above 15).
+bool Build(THuffman& T, bool Dc) {
+  size_t Total = 0;
+  for (int L = 1; L <= 16; ++L) Total += T.Counts[L];
+  if (Total > 256 || Total != T.Symbols.size()) return false;
+  std::fill(std::begin(T.Fast), std::end(T.Fast), uint16_t(0));
+  std::fill(std::begin(T.Size), std::end(T.Size), uint8_t(0));
+  uint32_t Code = 0;
+  size_t K = 0;
+  for (int L = 1; L <= 16; ++L) {
+    if (T.Counts[L]) {
+      T.ValOffset[L] = int32_t(K) - int32_t(Code);
+      for (int I = 0; I < T.Counts[L]; ++I, ++K, ++Code) {
+        const uint8_t Symbol = T.Symbols[K];
+        if (Dc && Symbol > 15) return false;
+        if (!T.Size[Symbol]) {
+          T.Code[Symbol] = uint16_t(Code);
+          T.Size[Symbol] = uint8_t(L);
+        }
+        if (L <= kFastBits) {
+          const int Spare = kFastBits - L;
+          const uint16_t Entry =
+              Dc ? uint16_t(L << 8 | Symbol)
+                 : uint16_t(AcStep(Symbol) << 8 | (L + (Symbol & 15)));
+          for (uint32_t J = 0; J < (1u << Spare); ++J)
+            T.Fast[(Code << Spare) | J] = Entry;
+        }
+      }
+      T.MaxCode[L] = int32_t(Code) - 1;
+    } else {
+      T.MaxCode[L] = -1;
+    }
+    if (Code >= (1u << L)) return false;
+    Code <<= 1;
+  }
+  T.MaxCode[17] = 0x7FFFFFFF;
+  return true;
+}
+
+// The 64 bits from bit Pos on, first bit highest.
+inline uint64_t PeekAt(const uint8_t* Bytes, uint64_t Pos) {
+  uint64_t Word;
+  std::memcpy(&Word, Bytes + (Pos >> 3), 8);
+  return __builtin_bswap64(Word) << (Pos & 7);
+}
+
+// A code longer than the fast table's: its length and symbol, or false.
+inline bool DecodeLong(const THuffman& T, uint64_t Peek, int& Length,
+                       int& Symbol) {
+  for (int L = kFastBits + 1; L <= 16; ++L) {
+    const int32_t Code = int32_t(Peek >> (64 - L));
+    if (Code <= T.MaxCode[L]) {
+      Length = L;
+      Symbol = T.Symbols[size_t(Code + T.ValOffset[L])];
+      return true;
+    }
+  }
+  return false;
+}
+
+int Category(int32_t Value) {
+  const uint32_t Magnitude = uint32_t(Value < 0 ? -Value : Value);
+  return Magnitude ? 32 - __builtin_clz(Magnitude) : 0;
+}
+
+struct TComponent {
+  uint8_t Id = 0;
+  int H = 1, V = 1;
+  int Blocks = 1;  // in one coding unit
+  THuffman* Dc = nullptr;
+  THuffman* Ac = nullptr;
+};
+
+// What the walk notes at the start of a coding unit in a column where a
+// box starts or ends: where its bits start, the DC predictors before it,
+// and for each component where its first block's DC code starts and its
+// AC codes start (from the unit's start) and that block's DC value. DC
+// values are kept as the 16 bits a decoder keeps of them.
+struct TMark {
+  uint64_t Bit = 0;
+  uint16_t Pred[4] = {};
+  uint16_t Dc[4] = {};
+  uint16_t DcAt[4] = {};
+  uint16_t AcAt[4] = {};
+};
+
+// Bits into a JPEG file's coded data, a zero byte after each 0xFF.
+class TBitWriter {
+ public:
+  explicit TBitWriter(std::vector<uint8_t>& Out) : FOut(Out) {}
+  // The low Bits bits of Value, Bits up to 32.
+  void Put(uint32_t Value, int Bits) {
+    FAcc = (FAcc << Bits) | (Bits == 32 ? Value : Value & ((1u << Bits) - 1));
+    FCount += Bits;
+    while (FCount >= 8) {
+      FCount -= 8;
+      const uint8_t Byte = uint8_t(FAcc >> FCount);
+      FOut.push_back(Byte);
+      if (Byte == 0xFF) FOut.push_back(0);
+    }
+  }
+  // Bits From to To of Source (bytes without stuffing).
+  void Copy(const uint8_t* Source, uint64_t From, uint64_t To) {
+    while (To - From >= 32) {
+      Put(uint32_t(PeekAt(Source, From) >> 32), 32);
+      From += 32;
+    }
+    if (To > From) {
+      const int Bits = int(To - From);
+      Put(uint32_t(PeekAt(Source, From) >> (64 - Bits)), Bits);
+    }
+  }
+  // The last byte filled with one bits.
+  void Finish() {
+    if (FCount) Put((1u << (8 - FCount)) - 1, 8 - FCount);
+  }
+
+ private:
+  std::vector<uint8_t>& FOut;
+  uint64_t FAcc = 0;
+  int FCount = 0;
+};
+
+uint16_t Big16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
+
+struct TSegment {
+  uint8_t Marker;
+  size_t Start;  // of the payload, after the length
+  size_t End;
+};
+
+}  // namespace
+
+bool CropJpegByCopyingCodes(
+    std::span<const uint8_t> Data, std::span<const TRect> Boxes,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Write) {
+  const uint8_t* D = Data.data();
+  const size_t Size = Data.size();
+  if (Size < 4 || D[0] != 0xFF || D[1] != kSoi) return false;
+
+  // The markers up to the scan.
+  THuffman Tables[2][4];
+  std::vector<TSegment> Segments;
+  TComponent Frame[4];
+  int FrameCount = 0;
+  int32_t Width = 0, Height = 0;
+  uint32_t Quantised = 0;  // the quantisation tables defined
+  int Quantiser[4] = {};
+  size_t P = 2;
+  TSegment Scan{};
+  for (;;) {
+    if (P >= Size || D[P] != 0xFF) return false;
+    while (P < Size && D[P] == 0xFF) ++P;
+    if (P >= Size) return false;
+    const uint8_t Marker = D[P++];
+    if (Marker == kTem) continue;
+    if (Marker == kSoi || Marker == kEoi || (Marker >= 0xD0 && Marker <= 0xD7))
+      return false;
+    if (P + 2 > Size) return false;
+    const size_t Length = Big16(D + P);
+    if (Length < 2 || P + Length > Size) return false;
+    const TSegment Segment{Marker, P + 2, P + Length};
+    const uint8_t* S = D + Segment.Start;
+    const size_t N = Length - 2;
+    P += Length;
+    if (Marker == kSof0 || Marker == kSof1) {
+      if (FrameCount || N < 6 || S[0] != 8) return false;
+      Height = Big16(S + 1);
+      Width = Big16(S + 3);
+      FrameCount = S[5];
+      if (!Height || !Width || FrameCount < 1 || FrameCount > 4 ||
+          N != 6 + size_t(FrameCount) * 3)
+        return false;
+      for (int C = 0; C < FrameCount; ++C) {
+        Frame[C].Id = S[6 + C * 3];
+        Frame[C].H = S[7 + C * 3] >> 4;
+        Frame[C].V = S[7 + C * 3] & 15;
+        Quantiser[C] = S[8 + C * 3];
+        for (int E = 0; E < C; ++E)
+          if (Frame[E].Id == Frame[C].Id) return false;
+        if (Quantiser[C] > 3 || Frame[C].H < 1 || Frame[C].H > 4 || Frame[C].V < 1 ||
+            Frame[C].V > 4)
+          return false;
+      }
+    } else if ((Marker >= 0xC2 && Marker <= 0xCF && Marker != kDht) ||
+               Marker == kDnl) {
+      // Progressive, lossless, hierarchical or arithmetic-coded frames,
+      // arithmetic conditioning, a height given after the scan.
+      return false;
+    } else if (Marker == kDht) {
+      size_t Q = 0;
+      while (Q < N) {
+        if (Q + 17 > N) return false;
+        const int Class = S[Q] >> 4, Id = S[Q] & 15;
+        if (Class > 1 || Id > 3) return false;
+        THuffman& T = Tables[Class][Id];
+        // A table defined twice would have to be rewritten twice.
+        if (T.Defined) return false;
+        T.Defined = true;
+        size_t Count = 0;
+        for (int L = 1; L <= 16; ++L) Count += T.Counts[L] = S[Q + size_t(L)];
+        if (Q + 17 + Count > N) return false;
+        T.Symbols.assign(S + Q + 17, S + Q + 17 + Count);
+        if (!Build(T, Class == 0)) return false;
+        Q += 17 + Count;
+      }
+    } else if (Marker == kDqt) {
+      for (size_t Q = 0; Q < N;) {
+        const int Precision = S[Q] >> 4, Id = S[Q] & 15;
+        if (Precision > 1 || Id > 3) return false;
+        Quantised |= 1u << Id;
+        Q += 1 + 64 * size_t(Precision + 1);
+        if (Q > N) return false;
+      }
+    } else if (Marker == kDri) {
+      if (N < 2 || Big16(S)) return false;
+    } else if (Marker == kSos) {
+      Scan = Segment;
+      break;
+    }
+    Segments.push_back(Segment);
+  }
+  if (!FrameCount) return false;
+  // The decoder takes each component's quantisation table as the scan
+  // starts; a file without one is the decoder's to refuse.
+  for (int C = 0; C < FrameCount; ++C)
+    if (!(Quantised >> Quantiser[C] & 1)) return false;
+
+  // The scan: every component of the frame, sequential.
+  TComponent Comps[4];
+  const uint8_t* S = D + Scan.Start;
+  const size_t ScanLength = Scan.End - Scan.Start;
+  if (ScanLength < 1) return false;
+  const int Count = S[0];
+  if (Count != FrameCount || ScanLength != 4 + size_t(Count) * 2) return false;
+  int MaxH = 1, MaxV = 1;
+  for (int C = 0; C < FrameCount; ++C) {
+    MaxH = std::max(MaxH, Frame[C].H);
+    MaxV = std::max(MaxV, Frame[C].V);
+  }
+  int UnitBlocks = 0;
+  for (int C = 0; C < Count; ++C) {
+    const uint8_t Id = S[1 + C * 2];
+    const int DcId = S[2 + C * 2] >> 4, AcId = S[2 + C * 2] & 15;
+    const TComponent* Of = nullptr;
+    for (int F = 0; F < FrameCount; ++F)
+      if (Frame[F].Id == Id) Of = &Frame[F];
+    for (int E = 0; E < C; ++E)
+      if (Comps[E].Id == Id) return false;
+    if (!Of || DcId > 3 || AcId > 3 || !Tables[0][DcId].Defined ||
+        !Tables[1][AcId].Defined)
+      return false;
+    Comps[C] = *Of;
+    Comps[C].Blocks = Count == 1 ? 1 : Of->H * Of->V;
+    Comps[C].Dc = &Tables[0][DcId];
+    Comps[C].Ac = &Tables[1][AcId];
+    UnitBlocks += Comps[C].Blocks;
+  }
+  const uint8_t* Tail = S + 1 + Count * 2;
+  if (Tail[0] != 0 || Tail[1] != 63 || Tail[2] != 0 || UnitBlocks > 10)
+    return false;
+
+  // The coded data without its stuffing, up to the marker that ends it,
+  // which must end the picture.
+  std::vector<uint8_t> Coded;
+  Coded.reserve(Size - Scan.End + kPadding);
+  {
+    size_t Q = Scan.End;
+    for (;;) {
+      const void* Found = std::memchr(D + Q, 0xFF, Size - Q);
+      if (!Found) return false;
+      const size_t At = size_t(static_cast<const uint8_t*>(Found) - D);
+      Coded.insert(Coded.end(), D + Q, D + At);
+      size_t R = At + 1;
+      while (R < Size && D[R] == 0xFF) ++R;
+      if (R >= Size) return false;
+      if (D[R] == 0) {
+        Coded.push_back(0xFF);
+        Q = R + 1;
+        continue;
+      }
+      if (D[R] != kEoi) return false;
+      break;
+    }
+  }
+  const uint64_t TotalBits = uint64_t(Coded.size()) * 8;
+  Coded.resize(Coded.size() + kPadding, 0);
+
+  // The grid of coding units and the columns where boxes start and end.
+  const int32_t UnitWidth = Count == 1 ? 8 : 8 * MaxH;
+  const int32_t UnitHeight = Count == 1 ? 8 : 8 * MaxV;
+  const int32_t Columns = (Width + UnitWidth - 1) / UnitWidth;
+  const int32_t Rows = (Height + UnitHeight - 1) / UnitHeight;
+  std::vector<int32_t> Slot(size_t(Columns) + 1, -1);
+  for (const TRect& Box : Boxes) {
+    if (Box.Left < 0 || Box.Top < 0 || Box.Right > Width ||
+        Box.Bottom > Height || Box.Left >= Box.Right ||
+        Box.Top >= Box.Bottom || Box.Left % UnitWidth ||
+        Box.Top % UnitHeight)
+      return false;
+    Slot[size_t(Box.Left / UnitWidth)] = 0;
+    Slot[size_t((Box.Right + UnitWidth - 1) / UnitWidth)] = 0;
+  }
+  int32_t Slots = 0;
+  for (int32_t& S2 : Slot)
+    if (S2 == 0) S2 = Slots++;
+  if (uint64_t(Rows) * uint64_t(Slots) * sizeof(TMark) > kMaxMarkBytes)
+    return false;
+  std::vector<TMark> Marks(size_t(Rows) * size_t(Slots));
+
+  // The walk: every code read, nothing stored but the marks. The bits
+  // ahead are kept in a register, topped up to at least 56 before each
+  // code from the byte after the last one taken in.
+  {
+    const uint8_t* const Base = Coded.data();
+    const uint8_t* Next = Base;
+    uint64_t Buffer = 0;
+    unsigned Held = 0;
+    auto TopUp = [&]() __attribute__((always_inline)) {
+      uint64_t Word;
+      std::memcpy(&Word, Next, 8);
+      Buffer |= __builtin_bswap64(Word) >> Held;
+      Next += (63 - Held) >> 3;
+      Held |= 56;
+    };
+    auto Position = [&] { return uint64_t(Next - Base) * 8 - Held; };
+    uint16_t Pred[4] = {};
+    for (int32_t Row = 0; Row < Rows; ++Row) {
+      TMark* RowMarks = Marks.data() + size_t(Row) * size_t(Slots);
+      for (int32_t Column = 0; Column < Columns; ++Column) {
+        TMark* M = Slot[size_t(Column)] >= 0
+                       ? RowMarks + Slot[size_t(Column)]
+                       : nullptr;
+        uint64_t UnitStart = 0;
+        if (M) {
+          UnitStart = M->Bit = Position();
+          std::copy(Pred, Pred + 4, M->Pred);
+        }
+        for (int C = 0; C < Count; ++C) {
+          const TComponent& Comp = Comps[C];
+          const THuffman& Dc = *Comp.Dc;
+          const THuffman& Ac = *Comp.Ac;
+          for (int B = 0; B < Comp.Blocks; ++B) {
+            if (M && B == 0) M->DcAt[C] = uint16_t(Position() - UnitStart);
+            TopUp();
+            int Length, Symbol;
+            const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
+            if (Fast) {
+              Length = Fast >> 8;
+              Symbol = Fast & 0xFF;
+            } else if (!DecodeLong(Dc, Buffer, Length, Symbol)) {
+              return false;
+            }
+            Buffer <<= Length;
+            int32_t Diff = 0;
+            if (Symbol) {
+              const int32_t Raw = int32_t(Buffer >> (64 - Symbol));
+              Diff = Raw < (1 << (Symbol - 1)) ? Raw - (1 << Symbol) + 1 : Raw;
+              Buffer <<= Symbol;
+            }
+            Held -= unsigned(Length + Symbol);
+            Pred[C] = uint16_t(Pred[C] + uint16_t(Diff));
+            if (M && B == 0) {
+              M->AcAt[C] = uint16_t(Position() - UnitStart);
+              M->Dc[C] = Pred[C];
+            }
+            // The AC codes, counted as a decoder counts them.
+            for (int K = 1; K < 64;) {
+              TopUp();
+              const uint16_t Entry = Ac.Fast[Buffer >> (64 - kFastBits)];
+              unsigned Advance;
+              if (Entry) {
+                Advance = Entry & 0xFF;
+                K += Entry >> 8;
+              } else {
+                if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
+                Advance = unsigned(Length + (Symbol & 15));
+                K += AcStep(Symbol);
+              }
+              Buffer <<= Advance;
+              Held -= Advance;
+            }
+          }
+        }
+        if (Position() > TotalBits) return false;
+      }
+      if (Slot[size_t(Columns)] >= 0) {
+        TMark& End = RowMarks[Slot[size_t(Columns)]];
+        End.Bit = Position();
+        std::copy(Pred, Pred + 4, End.Pred);
+      }
+    }
+  }
+
+  // Each box's first DC differences, against the box's own predictors:
+  // a table that lacks one's size gains it, as a code of 16 bits after
+  // every code it has (its codes stay as they are).
+  uint32_t Needed[4] = {};
+  auto Range = [&](const TRect& Box, int32_t& First, int32_t& Last,
+                   int32_t& Top, int32_t& Bottom) {
+    First = Slot[size_t(Box.Left / UnitWidth)];
+    Last = Slot[size_t((Box.Right + UnitWidth - 1) / UnitWidth)];
+    Top = Box.Top / UnitHeight;
+    Bottom = (Box.Bottom + UnitHeight - 1) / UnitHeight;
+  };
+  auto DcTableIndex = [&](const THuffman* T) { return int(T - Tables[0]); };
+  for (const TRect& Box : Boxes) {
+    int32_t First, Last, Top, Bottom;
+    Range(Box, First, Last, Top, Bottom);
+    uint16_t Pred[4] = {};
+    for (int32_t Row = Top; Row < Bottom; ++Row) {
+      const TMark& From = Marks[size_t(Row) * size_t(Slots) + size_t(First)];
+      const TMark& To = Marks[size_t(Row) * size_t(Slots) + size_t(Last)];
+      for (int C = 0; C < Count; ++C) {
+        const int32_t Diff = int16_t(uint16_t(From.Dc[C] - Pred[C]));
+        const int Size2 = Category(Diff);
+        if (Size2 > 15) return false;
+        Needed[DcTableIndex(Comps[C].Dc)] |= 1u << Size2;
+        Pred[C] = To.Pred[C];
+      }
+    }
+  }
+  for (int Id = 0; Id < 4; ++Id) {
+    THuffman& T = Tables[0][Id];
+    if (!Needed[Id] || !T.Defined) continue;
+    for (int Symbol = 0; Symbol <= 15; ++Symbol)
+      if ((Needed[Id] >> Symbol & 1) && !T.Size[Symbol]) {
+        if (T.Counts[16] == 255) return false;
+        ++T.Counts[16];
+        T.Symbols.push_back(uint8_t(Symbol));
+      }
+    if (!Build(T, true)) return false;
+  }
+
+  // The header every box's file shares: the source's markers, the tables
+  // as extended, the frame's size set per box.
+  std::vector<uint8_t> Header{0xFF, kSoi};
+  size_t SizeAt = 0;
+  auto PutSegment = [&](uint8_t Marker, const uint8_t* Payload, size_t N) {
+    Header.push_back(0xFF);
+    Header.push_back(Marker);
+    Header.push_back(uint8_t((N + 2) >> 8));
+    Header.push_back(uint8_t(N + 2));
+    Header.insert(Header.end(), Payload, Payload + N);
+  };
+  for (const TSegment& Segment : Segments) {
+    const uint8_t* Payload = D + Segment.Start;
+    const size_t N = Segment.End - Segment.Start;
+    if (Segment.Marker == kDht) {
+      std::vector<uint8_t> Rebuilt;
+      for (size_t Q = 0; Q < N;) {
+        const int Class = Payload[Q] >> 4, Id = Payload[Q] & 15;
+        size_t Old = 0;
+        for (int L = 1; L <= 16; ++L) Old += Payload[Q + size_t(L)];
+        const THuffman& T = Tables[Class][Id];
+        Rebuilt.push_back(Payload[Q]);
+        Rebuilt.insert(Rebuilt.end(), T.Counts + 1, T.Counts + 17);
+        Rebuilt.insert(Rebuilt.end(), T.Symbols.begin(), T.Symbols.end());
+        Q += 17 + Old;
+      }
+      PutSegment(kDht, Rebuilt.data(), Rebuilt.size());
+    } else {
+      if (Segment.Marker == kSof0 || Segment.Marker == kSof1)
+        SizeAt = Header.size() + 5;
+      PutSegment(Segment.Marker, Payload, N);
+    }
+  }
+  PutSegment(kSos, D + Scan.Start, Scan.End - Scan.Start);
+
+  std::vector<uint8_t> File;
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    const TRect& Box = Boxes[I];
+    int32_t First, Last, Top, Bottom;
+    Range(Box, First, Last, Top, Bottom);
+    File.assign(Header.begin(), Header.end());
+    File[SizeAt] = uint8_t(Box.Height() >> 8);
+    File[SizeAt + 1] = uint8_t(Box.Height());
+    File[SizeAt + 2] = uint8_t(Box.Width() >> 8);
+    File[SizeAt + 3] = uint8_t(Box.Width());
+    TBitWriter Out(File);
+    uint16_t Pred[4] = {};
+    for (int32_t Row = Top; Row < Bottom; ++Row) {
+      const TMark& From = Marks[size_t(Row) * size_t(Slots) + size_t(First)];
+      const TMark& To = Marks[size_t(Row) * size_t(Slots) + size_t(Last)];
+      for (int C = 0; C < Count; ++C) {
+        const int32_t Diff = int16_t(uint16_t(From.Dc[C] - Pred[C]));
+        const int Bits = Category(Diff);
+        const THuffman& T = *Comps[C].Dc;
+        Out.Put(T.Code[Bits], T.Size[Bits]);
+        if (Bits) Out.Put(uint32_t(Diff < 0 ? Diff - 1 : Diff), Bits);
+        Out.Copy(Coded.data(), From.Bit + From.AcAt[C],
+                 C + 1 < Count ? From.Bit + From.DcAt[C + 1] : To.Bit);
+        Pred[C] = To.Pred[C];
+      }
+    }
+    Out.Finish();
+    File.push_back(0xFF);
+    File.push_back(kEoi);
+    Write(I, File);
+  }
+  return true;
+}
+
+}  // namespace kerfa

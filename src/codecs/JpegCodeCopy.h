@@ -1,0 +1,32 @@
+#pragma once
+// Boxes cut out of a baseline JPEG by copying its Huffman-coded bits: the
+// scan is walked once to find where each coding unit starts and what its
+// blocks' DC values are, without storing a coefficient; each box's file is
+// then the source's header (its size changed) and, row by row, the bits of
+// the box's units copied as they are. Only the first unit of a row has
+// something coded anew: the DC difference of each component's first block,
+// whose neighbour in the source lies outside the box. The blocks decode to
+// exactly what the source's blocks decode to.
+//
+// Serves a file of one interleaved scan (or a one-component scan) of
+// Huffman-coded 8-bit sequential data without restart intervals, whose
+// scan holds every unit and ends at the end-of-image marker; any other
+// file, or one whose coded data does not walk cleanly, is left to a reader
+// that decodes the coefficients (nothing written then).
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include "common/Geometry.h"
+
+namespace kerfa {
+
+// Hands Write each box's file in order and returns true; false, before
+// writing anything, for a file it does not serve. Every box lies in the
+// picture with its left and top edges on the coding-unit grid.
+bool CropJpegByCopyingCodes(
+    std::span<const uint8_t> Data, std::span<const TRect> Boxes,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Write);
+
+}  // namespace kerfa
