@@ -1,8 +1,14 @@
 #include "JpegCodeCopy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "common/OrderedWork.h"
 
 namespace kerfa {
 namespace {
@@ -17,6 +23,9 @@ constexpr int kFastBits = 9;
 // unit can run (ten blocks of 64 codes of at most 16 + 15 bits) past the
 // end before the walk looks at where it is.
 constexpr size_t kPadding = 4096;
+// What the walk needs ready ahead of the byte it reads next to walk one
+// unit: the unit's codes and the 8 bytes read at once.
+constexpr size_t kUnitBytes = 2480 + 16;
 // The most the walk notes down before it leaves the file to the decoder.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
 
@@ -170,6 +179,83 @@ class TBitWriter {
 
 uint16_t Big16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
 
+// The scan's coded data without its stuffing (the zero byte after each
+// 0xFF), made on a thread of its own while the walk reads what is ready:
+// up to the marker that ends the data, which must end the picture, then
+// kPadding zero bytes.
+class TCodedData {
+ public:
+  enum TState { sRunning, sEnded, sFailed };
+  struct TProgress {
+    size_t Ready;
+    TState State;
+  };
+
+  TCodedData(const uint8_t* From, const uint8_t* End)
+      : FBytes(new uint8_t[size_t(End - From) + kPadding]),
+        FThread(&TCodedData::Run, this, From, End) {}
+  ~TCodedData() {
+    FStop.store(true, std::memory_order_relaxed);
+    FThread.join();
+  }
+  TCodedData(const TCodedData&) = delete;
+  TCodedData& operator=(const TCodedData&) = delete;
+
+  const uint8_t* Bytes() const { return FBytes.get(); }
+  // Waits until Count bytes are ready or the data has ended or failed.
+  TProgress WaitFor(size_t Count) const {
+    for (;;) {
+      const TState State = FState.load(std::memory_order_acquire);
+      const size_t Ready = FReady.load(std::memory_order_acquire);
+      if (State != sRunning || Ready >= Count) return {Ready, State};
+      std::this_thread::yield();
+    }
+  }
+
+ private:
+  void Run(const uint8_t* From, const uint8_t* End) {
+    constexpr size_t kChunk = size_t(256) << 10;
+    uint8_t* Out = FBytes.get();
+    size_t N = 0;
+    const uint8_t* Q = From;
+    auto Fail = [&] { FState.store(sFailed, std::memory_order_release); };
+    for (;;) {
+      if (FStop.load(std::memory_order_relaxed)) return Fail();
+      const uint8_t* Stop = End - Q > ptrdiff_t(kChunk) ? Q + kChunk : End;
+      const void* Found = std::memchr(Q, 0xFF, size_t(Stop - Q));
+      const uint8_t* At = Found ? static_cast<const uint8_t*>(Found) : Stop;
+      std::memcpy(Out + N, Q, size_t(At - Q));
+      N += size_t(At - Q);
+      Q = At;
+      if (!Found) {
+        if (Q == End) return Fail();
+        FReady.store(N, std::memory_order_release);
+        continue;
+      }
+      const uint8_t* R = At + 1;
+      while (R < End && *R == 0xFF) ++R;
+      if (R >= End) return Fail();
+      if (*R == 0) {
+        Out[N++] = 0xFF;
+        Q = R + 1;
+        FReady.store(N, std::memory_order_release);
+        continue;
+      }
+      if (*R != kEoi) return Fail();
+      std::memset(Out + N, 0, kPadding);
+      FReady.store(N, std::memory_order_release);
+      FState.store(sEnded, std::memory_order_release);
+      return;
+    }
+  }
+
+  std::unique_ptr<uint8_t[]> FBytes;
+  std::atomic<size_t> FReady{0};
+  std::atomic<TState> FState{sRunning};
+  std::atomic<bool> FStop{false};
+  std::thread FThread;  // last: it starts once the rest is set up
+};
+
 struct TSegment {
   uint8_t Marker;
   size_t Start;  // of the payload, after the length
@@ -181,7 +267,8 @@ struct TSegment {
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
-        Write) {
+        Write,
+    int Threads) {
   const uint8_t* D = Data.data();
   const size_t Size = Data.size();
   if (Size < 4 || D[0] != 0xFF || D[1] != kSoi) return false;
@@ -308,31 +395,12 @@ bool CropJpegByCopyingCodes(
   if (Tail[0] != 0 || Tail[1] != 63 || Tail[2] != 0 || UnitBlocks > 10)
     return false;
 
-  // The coded data without its stuffing, up to the marker that ends it,
-  // which must end the picture.
-  std::vector<uint8_t> Coded;
-  Coded.reserve(Size - Scan.End + kPadding);
-  {
-    size_t Q = Scan.End;
-    for (;;) {
-      const void* Found = std::memchr(D + Q, 0xFF, Size - Q);
-      if (!Found) return false;
-      const size_t At = size_t(static_cast<const uint8_t*>(Found) - D);
-      Coded.insert(Coded.end(), D + Q, D + At);
-      size_t R = At + 1;
-      while (R < Size && D[R] == 0xFF) ++R;
-      if (R >= Size) return false;
-      if (D[R] == 0) {
-        Coded.push_back(0xFF);
-        Q = R + 1;
-        continue;
-      }
-      if (D[R] != kEoi) return false;
-      break;
-    }
+  std::unique_ptr<TCodedData> Coded;
+  try {
+    Coded = std::make_unique<TCodedData>(D + Scan.End, D + Size);
+  } catch (const std::system_error&) {
+    return false;
   }
-  const uint64_t TotalBits = uint64_t(Coded.size()) * 8;
-  Coded.resize(Coded.size() + kPadding, 0);
 
   // The grid of coding units and the columns where boxes start and end.
   const int32_t UnitWidth = Count == 1 ? 8 : 8 * MaxH;
@@ -360,7 +428,9 @@ bool CropJpegByCopyingCodes(
   // ahead are kept in a register, topped up to at least 56 before each
   // code from the byte after the last one taken in.
   {
-    const uint8_t* const Base = Coded.data();
+    const uint8_t* const Base = Coded->Bytes();
+    size_t Safe = 0;  // bytes known to be ready
+    uint64_t EndBits = ~uint64_t(0);  // once the data has ended
     const uint8_t* Next = Base;
     uint64_t Buffer = 0;
     unsigned Held = 0;
@@ -379,6 +449,13 @@ bool CropJpegByCopyingCodes(
         TMark* M = Slot[size_t(Column)] >= 0
                        ? RowMarks + Slot[size_t(Column)]
                        : nullptr;
+        if (size_t(Next - Base) + kUnitBytes > Safe) {
+          const TCodedData::TProgress Now =
+              Coded->WaitFor(size_t(Next - Base) + kUnitBytes);
+          if (Now.State == TCodedData::sFailed) return false;
+          Safe = Now.State == TCodedData::sEnded ? ~size_t(0) : Now.Ready;
+          if (Now.State == TCodedData::sEnded) EndBits = uint64_t(Now.Ready) * 8;
+        }
         uint64_t UnitStart = 0;
         if (M) {
           UnitStart = M->Bit = Position();
@@ -430,7 +507,7 @@ bool CropJpegByCopyingCodes(
             }
           }
         }
-        if (Position() > TotalBits) return false;
+        if (Position() > EndBits) return false;
       }
       if (Slot[size_t(Columns)] >= 0) {
         TMark& End = RowMarks[Slot[size_t(Columns)]];
@@ -438,36 +515,45 @@ bool CropJpegByCopyingCodes(
         std::copy(Pred, Pred + 4, End.Pred);
       }
     }
+    // The data must end in the picture's end marker, after the units.
+    const TCodedData::TProgress Now = Coded->WaitFor(~size_t(0));
+    if (Now.State != TCodedData::sEnded ||
+        Position() > uint64_t(Now.Ready) * 8)
+      return false;
   }
 
   // Each box's first DC differences, against the box's own predictors:
   // a table that lacks one's size gains it, as a code of 16 bits after
   // every code it has (its codes stay as they are).
-  uint32_t Needed[4] = {};
-  auto Range = [&](const TRect& Box, int32_t& First, int32_t& Last,
-                   int32_t& Top, int32_t& Bottom) {
-    First = Slot[size_t(Box.Left / UnitWidth)];
-    Last = Slot[size_t((Box.Right + UnitWidth - 1) / UnitWidth)];
-    Top = Box.Top / UnitHeight;
-    Bottom = (Box.Bottom + UnitHeight - 1) / UnitHeight;
-  };
-  auto DcTableIndex = [&](const THuffman* T) { return int(T - Tables[0]); };
-  for (const TRect& Box : Boxes) {
-    int32_t First, Last, Top, Bottom;
-    Range(Box, First, Last, Top, Bottom);
+  // Visit(From, To, C, Diff) for each unit row of Box and each component:
+  // the marks where the box's row starts and ends, and the difference of
+  // the component's first DC value from the box's own predictor.
+  auto EachRowStart = [&](const TRect& Box, auto&& Visit) {
+    const size_t First = size_t(Slot[size_t(Box.Left / UnitWidth)]);
+    const size_t Last =
+        size_t(Slot[size_t((Box.Right + UnitWidth - 1) / UnitWidth)]);
     uint16_t Pred[4] = {};
-    for (int32_t Row = Top; Row < Bottom; ++Row) {
-      const TMark& From = Marks[size_t(Row) * size_t(Slots) + size_t(First)];
-      const TMark& To = Marks[size_t(Row) * size_t(Slots) + size_t(Last)];
+    for (int32_t Row = Box.Top / UnitHeight;
+         Row < (Box.Bottom + UnitHeight - 1) / UnitHeight; ++Row) {
+      const TMark& From = Marks[size_t(Row) * size_t(Slots) + First];
+      const TMark& To = Marks[size_t(Row) * size_t(Slots) + Last];
       for (int C = 0; C < Count; ++C) {
-        const int32_t Diff = int16_t(uint16_t(From.Dc[C] - Pred[C]));
-        const int Size2 = Category(Diff);
-        if (Size2 > 15) return false;
-        Needed[DcTableIndex(Comps[C].Dc)] |= 1u << Size2;
+        Visit(From, To, C, int32_t(int16_t(uint16_t(From.Dc[C] - Pred[C]))));
         Pred[C] = To.Pred[C];
       }
     }
-  }
+  };
+  uint32_t Needed[4] = {};
+  bool Codable = true;
+  for (const TRect& Box : Boxes)
+    EachRowStart(Box, [&](const TMark&, const TMark&, int C, int32_t Diff) {
+      const int Bits = Category(Diff);
+      if (Bits > 15)
+        Codable = false;
+      else
+        Needed[Comps[C].Dc - Tables[0]] |= 1u << Bits;
+    });
+  if (!Codable) return false;
   for (int Id = 0; Id < 4; ++Id) {
     THuffman& T = Tables[0][Id];
     if (!Needed[Id] || !T.Defined) continue;
@@ -515,37 +601,50 @@ bool CropJpegByCopyingCodes(
   }
   PutSegment(kSos, D + Scan.Start, Scan.End - Scan.Start);
 
-  std::vector<uint8_t> File;
-  for (size_t I = 0; I < Boxes.size(); ++I) {
-    const TRect& Box = Boxes[I];
-    int32_t First, Last, Top, Bottom;
-    Range(Box, First, Last, Top, Bottom);
+  auto MakeFile = [&](const TRect& Box, std::vector<uint8_t>& File) {
     File.assign(Header.begin(), Header.end());
     File[SizeAt] = uint8_t(Box.Height() >> 8);
     File[SizeAt + 1] = uint8_t(Box.Height());
     File[SizeAt + 2] = uint8_t(Box.Width() >> 8);
     File[SizeAt + 3] = uint8_t(Box.Width());
     TBitWriter Out(File);
-    uint16_t Pred[4] = {};
-    for (int32_t Row = Top; Row < Bottom; ++Row) {
-      const TMark& From = Marks[size_t(Row) * size_t(Slots) + size_t(First)];
-      const TMark& To = Marks[size_t(Row) * size_t(Slots) + size_t(Last)];
-      for (int C = 0; C < Count; ++C) {
-        const int32_t Diff = int16_t(uint16_t(From.Dc[C] - Pred[C]));
-        const int Bits = Category(Diff);
-        const THuffman& T = *Comps[C].Dc;
-        Out.Put(T.Code[Bits], T.Size[Bits]);
-        if (Bits) Out.Put(uint32_t(Diff < 0 ? Diff - 1 : Diff), Bits);
-        Out.Copy(Coded.data(), From.Bit + From.AcAt[C],
-                 C + 1 < Count ? From.Bit + From.DcAt[C + 1] : To.Bit);
-        Pred[C] = To.Pred[C];
-      }
-    }
+    EachRowStart(Box, [&](const TMark& From, const TMark& To, int C,
+                          int32_t Diff) {
+      const int Bits = Category(Diff);
+      const THuffman& T = *Comps[C].Dc;
+      Out.Put(T.Code[Bits], T.Size[Bits]);
+      if (Bits) Out.Put(uint32_t(Diff < 0 ? Diff - 1 : Diff), Bits);
+      Out.Copy(Coded->Bytes(), From.Bit + From.AcAt[C],
+               C + 1 < Count ? From.Bit + From.DcAt[C + 1] : To.Bit);
+    });
     Out.Finish();
     File.push_back(0xFF);
     File.push_back(kEoi);
-    Write(I, File);
+  };
+  if (Threads <= 1 || Boxes.size() < 2) {
+    std::vector<uint8_t> File;
+    for (size_t I = 0; I < Boxes.size(); ++I) {
+      MakeFile(Boxes[I], File);
+      Write(I, File);
+    }
+    return true;
   }
+  // Side by side, handed to Write in order on this thread.
+  TSpares<std::vector<uint8_t>> Spares;
+  TOrderedWork Work(Threads, size_t(Threads) * 2);
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    auto File = std::make_shared<std::vector<uint8_t>>();
+    Work.Add(
+        [&, I, File] {
+          *File = Spares.Take();
+          MakeFile(Boxes[I], *File);
+        },
+        [&, I, File] {
+          Write(I, *File);
+          Spares.Give(std::move(*File));
+        });
+  }
+  Work.Drain();
   return true;
 }
 

@@ -22,11 +22,15 @@
 namespace kerfa {
 
 // Hands Write each box's file in order and returns true; false, before
-// writing anything, for a file it does not serve. Every box lies in the
-// picture with its left and top edges on the coding-unit grid.
+// writing anything, for a file it does not serve (or a box that does not
+// lie in the picture with its left and top edges on the coding-unit grid).
+// The coded data is freed of its stuffing on a thread of its own as it is
+// walked; with Threads above 1, that many threads make the boxes' files
+// side by side, Write still called on the calling thread, in order.
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
-        Write);
+        Write,
+    int Threads = 1);
 
 }  // namespace kerfa

@@ -299,7 +299,7 @@ bool CropJpegLosslessly(
                           "the picture");
   // A plain baseline file is cut by copying its codes; any other has its
   // coefficients read whole.
-  if (CropJpegByCopyingCodes(Data, Boxes, Write)) return false;
+  if (CropJpegByCopyingCodes(Data, Boxes, Write, Threads)) return false;
   if (TooShortForItsBlocks(S->Info, Data.size()))
     throw ECodecFailure(TCodecFailure::cfTruncated);
   BoundCoefficientStore(S->Info);
