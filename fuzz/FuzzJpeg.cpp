@@ -147,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
         if (!SourceRead && !ReadBlocks(Data, Size, Source)) __builtin_trap();
         SourceRead = true;
         CheckSameBlocks(Source, File, Boxes[I]);
-      });
+      },
+      2, 0);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -133,11 +134,11 @@ struct TComponent {
 // AC codes start (from the unit's start) and that block's DC value. DC
 // values are kept as the 16 bits a decoder keeps of them.
 struct TMark {
-  uint64_t Bit = 0;
-  uint16_t Pred[4] = {};
-  uint16_t Dc[4] = {};
-  uint16_t DcAt[4] = {};
-  uint16_t AcAt[4] = {};
+  uint64_t Bit;
+  uint16_t Pred[4];
+  uint16_t Dc[4];
+  uint16_t DcAt[4];
+  uint16_t AcAt[4];
 };
 
 // Bits into a JPEG file's coded data, a zero byte after each 0xFF.
@@ -191,12 +192,17 @@ class TCodedData {
     TState State;
   };
 
-  TCodedData(const uint8_t* From, const uint8_t* End)
-      : FBytes(new uint8_t[size_t(End - From) + kPadding]),
-        FThread(&TCodedData::Run, this, From, End) {}
+  // On a thread of its own when Background, else at once.
+  TCodedData(const uint8_t* From, const uint8_t* End, bool Background)
+      : FBytes(new uint8_t[size_t(End - From) + kPadding]) {
+    if (Background)
+      FThread = std::thread(&TCodedData::Run, this, From, End);
+    else
+      Run(From, End);
+  }
   ~TCodedData() {
     FStop.store(true, std::memory_order_relaxed);
-    FThread.join();
+    if (FThread.joinable()) FThread.join();
   }
   TCodedData(const TCodedData&) = delete;
   TCodedData& operator=(const TCodedData&) = delete;
@@ -256,6 +262,205 @@ class TCodedData {
   std::thread FThread;  // last: it starts once the rest is set up
 };
 
+// What of the coded data a walker may read: enough for one more unit from
+// the byte it reads next, waited for; and, once the data has ended, where.
+class TReady {
+ public:
+  explicit TReady(const TCodedData& Coded) : FCoded(Coded) {}
+  // False when the data cannot end well.
+  bool Ensure(size_t Next) {
+    if (Next + kUnitBytes <= FSafe) return true;
+    const TCodedData::TProgress Now = FCoded.WaitFor(Next + kUnitBytes);
+    if (Now.State == TCodedData::sFailed) return false;
+    FSafe = Now.State == TCodedData::sEnded ? ~size_t(0) : Now.Ready;
+    if (Now.State == TCodedData::sEnded) FEndBits = uint64_t(Now.Ready) * 8;
+    return true;
+  }
+  uint64_t EndBits() const { return FEndBits; }
+
+ private:
+  const TCodedData& FCoded;
+  size_t FSafe = 0;
+  uint64_t FEndBits = ~uint64_t(0);
+};
+
+// Walks coding units from a bit of the coded data, reading every code and
+// storing nothing but what a mark asks for. The bits ahead are kept in a
+// register, topped up to at least 56 before each code from the byte after
+// the last one taken in.
+class TWalker {
+ public:
+  TWalker(const uint8_t* Base, uint64_t Bit, const TComponent* Comps,
+          int Count)
+      : FBase(Base), FNext(Base + Bit / 8), FComps(Comps), FCount(Count) {
+    TopUp(FNext, FBuffer, FHeld);
+    FBuffer <<= Bit % 8;
+    FHeld -= unsigned(Bit % 8);
+  }
+  uint64_t Position() const { return uint64_t(FNext - FBase) * 8 - FHeld; }
+  // The byte read next.
+  size_t Next() const { return size_t(FNext - FBase); }
+
+  // One unit; its start and the predictors before it, and its first
+  // blocks' DC values and places, into Mark when given. False for bits no
+  // code of the tables starts with.
+  bool Unit(TMark* Mark) {
+    const uint8_t* Next = FNext;
+    uint64_t Buffer = FBuffer;
+    unsigned Held = FHeld;
+    auto Position = [&] { return uint64_t(Next - FBase) * 8 - Held; };
+    uint64_t Start = 0;
+    if (Mark) {
+      Start = Mark->Bit = Position();
+      std::copy(Pred, Pred + 4, Mark->Pred);
+    }
+    for (int C = 0; C < FCount; ++C) {
+      const TComponent& Comp = FComps[C];
+      const THuffman& Dc = *Comp.Dc;
+      const THuffman& Ac = *Comp.Ac;
+      for (int B = 0; B < Comp.Blocks; ++B) {
+        if (Mark && B == 0) Mark->DcAt[C] = uint16_t(Position() - Start);
+        TopUp(Next, Buffer, Held);
+        int Length, Symbol;
+        const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
+        if (Fast) {
+          Length = Fast >> 8;
+          Symbol = Fast & 0xFF;
+        } else if (!DecodeLong(Dc, Buffer, Length, Symbol)) {
+          return false;
+        }
+        Buffer <<= Length;
+        int32_t Diff = 0;
+        if (Symbol) {
+          const int32_t Raw = int32_t(Buffer >> (64 - Symbol));
+          Diff = Raw < (1 << (Symbol - 1)) ? Raw - (1 << Symbol) + 1 : Raw;
+          Buffer <<= Symbol;
+        }
+        Held -= unsigned(Length + Symbol);
+        Pred[C] = uint16_t(Pred[C] + uint16_t(Diff));
+        if (Mark && B == 0) {
+          Mark->AcAt[C] = uint16_t(Position() - Start);
+          Mark->Dc[C] = Pred[C];
+        }
+        // The AC codes, counted as a decoder counts them.
+        for (int K = 1; K < 64;) {
+          TopUp(Next, Buffer, Held);
+          const uint16_t Entry = Ac.Fast[Buffer >> (64 - kFastBits)];
+          unsigned Advance;
+          if (Entry) {
+            Advance = Entry & 0xFF;
+            K += Entry >> 8;
+          } else {
+            if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
+            Advance = unsigned(Length + (Symbol & 15));
+            K += AcStep(Symbol);
+          }
+          Buffer <<= Advance;
+          Held -= Advance;
+        }
+      }
+    }
+    FNext = Next;
+    FBuffer = Buffer;
+    FHeld = Held;
+    return true;
+  }
+
+  uint16_t Pred[4] = {};
+
+ private:
+  __attribute__((always_inline)) static void TopUp(const uint8_t*& Next,
+                                                   uint64_t& Buffer,
+                                                   unsigned& Held) {
+    uint64_t Word;
+    std::memcpy(&Word, Next, 8);
+    Buffer |= __builtin_bswap64(Word) >> Held;
+    Next += (63 - Held) >> 3;
+    Held |= 56;
+  }
+
+  const uint8_t* FBase;
+  const uint8_t* FNext;
+  uint64_t FBuffer = 0;
+  unsigned FHeld = 0;
+  const TComponent* FComps;
+  int FCount;
+};
+
+// A second walk, on a thread of its own, from a bit in the middle of the
+// coded data taken for the start of a unit: it notes every unit it walks.
+// Started at a guess, its codes soon fall in step with the true ones (a
+// Huffman code finds its own step); once the first walk reaches a unit
+// that starts where one of these does, the units from there on are the
+// same, their DC values off by what the predictors were off by there.
+class TSecondWalk {
+ public:
+  TSecondWalk(const TCodedData& Coded, uint64_t StartBit,
+              const TComponent* Comps, int Count, size_t Capacity)
+      : FCoded(Coded),
+        FStartBit(StartBit),
+        FComps(Comps),
+        FCount(Count),
+        FCapacity(Capacity),
+        FUnits(new TMark[Capacity]),
+        FThread(&TSecondWalk::Run, this) {}
+  ~TSecondWalk() {
+    FStop.store(true, std::memory_order_relaxed);
+    FThread.join();
+  }
+  TSecondWalk(const TSecondWalk&) = delete;
+  TSecondWalk& operator=(const TSecondWalk&) = delete;
+
+  uint64_t StartBit() const { return FStartBit; }
+  // The unit noted so far that starts at Bit; called with Bit growing.
+  std::optional<size_t> Find(uint64_t Bit) {
+    const size_t Starts = FStarts.load(std::memory_order_acquire);
+    while (FCursor < Starts && FUnits[FCursor].Bit < Bit) ++FCursor;
+    if (FCursor < Starts && FUnits[FCursor].Bit == Bit) return FCursor;
+    return std::nullopt;
+  }
+  // Once the walk has ended: the units walked whole, and those whose start
+  // is known (one more where the walk ended at a unit it could not walk).
+  void Wait() const {
+    while (!FDone.load(std::memory_order_acquire)) std::this_thread::yield();
+  }
+  size_t Complete() const { return FComplete.load(std::memory_order_acquire); }
+  size_t Starts() const { return FStarts.load(std::memory_order_acquire); }
+  const TMark& Unit(size_t I) const { return FUnits[I]; }
+
+ private:
+  void Run() {
+    TReady Ready(FCoded);
+    if (Ready.Ensure(size_t(FStartBit / 8)) &&
+        FStartBit / 8 + 8 < Ready.EndBits() / 8 + kPadding) {
+      TWalker Walk(FCoded.Bytes(), FStartBit, FComps, FCount);
+      for (size_t N = 0; N < FCapacity; ++N) {
+        if (FStop.load(std::memory_order_relaxed) ||
+            !Ready.Ensure(Walk.Next()))
+          break;
+        const bool Whole = Walk.Unit(&FUnits[N]);
+        FStarts.store(N + 1, std::memory_order_release);
+        if (!Whole || Walk.Position() > Ready.EndBits()) break;
+        FComplete.store(N + 1, std::memory_order_release);
+      }
+    }
+    FDone.store(true, std::memory_order_release);
+  }
+
+  const TCodedData& FCoded;
+  const uint64_t FStartBit;
+  const TComponent* FComps;
+  const int FCount;
+  const size_t FCapacity;
+  std::unique_ptr<TMark[]> FUnits;
+  std::atomic<size_t> FStarts{0};
+  std::atomic<size_t> FComplete{0};
+  std::atomic<bool> FDone{false};
+  std::atomic<bool> FStop{false};
+  size_t FCursor = 0;
+  std::thread FThread;  // last: it starts once the rest is set up
+};
+
 struct TSegment {
   uint8_t Marker;
   size_t Start;  // of the payload, after the length
@@ -268,7 +473,7 @@ bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads) {
+    int Threads, size_t SecondWalkBytes) {
   const uint8_t* D = Data.data();
   const size_t Size = Data.size();
   if (Size < 4 || D[0] != 0xFF || D[1] != kSoi) return false;
@@ -397,7 +602,7 @@ bool CropJpegByCopyingCodes(
 
   std::unique_ptr<TCodedData> Coded;
   try {
-    Coded = std::make_unique<TCodedData>(D + Scan.End, D + Size);
+    Coded = std::make_unique<TCodedData>(D + Scan.End, D + Size, Threads > 1);
   } catch (const std::system_error&) {
     return false;
   }
@@ -424,101 +629,79 @@ bool CropJpegByCopyingCodes(
     return false;
   std::vector<TMark> Marks(size_t(Rows) * size_t(Slots));
 
-  // The walk: every code read, nothing stored but the marks. The bits
-  // ahead are kept in a register, topped up to at least 56 before each
-  // code from the byte after the last one taken in.
+  // The walk from the first unit; with a second core, a second walk from
+  // the middle of the data, joined where the two fall in step.
   {
-    const uint8_t* const Base = Coded->Bytes();
-    size_t Safe = 0;  // bytes known to be ready
-    uint64_t EndBits = ~uint64_t(0);  // once the data has ended
-    const uint8_t* Next = Base;
-    uint64_t Buffer = 0;
-    unsigned Held = 0;
-    auto TopUp = [&]() __attribute__((always_inline)) {
-      uint64_t Word;
-      std::memcpy(&Word, Next, 8);
-      Buffer |= __builtin_bswap64(Word) >> Held;
-      Next += (63 - Held) >> 3;
-      Held |= 56;
-    };
-    auto Position = [&] { return uint64_t(Next - Base) * 8 - Held; };
-    uint16_t Pred[4] = {};
-    for (int32_t Row = 0; Row < Rows; ++Row) {
+    const size_t Total = size_t(Rows) * size_t(Columns);
+    std::unique_ptr<TSecondWalk> Second;
+    if (Threads > 1 && Size - Scan.End >= SecondWalkBytes) {
+      try {
+        Second = std::make_unique<TSecondWalk>(
+            *Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
+            Total + 1);
+      } catch (const std::system_error&) {
+      }
+    }
+    TReady Ready(*Coded);
+    // The walker reads its first bytes as it is made.
+    if (!Ready.Ensure(0)) return false;
+    TWalker Walk(Coded->Bytes(), 0, Comps, Count);
+    uint64_t EndBit = 0;  // where the last unit ends
+    bool Joined = false;
+    for (int32_t Row = 0; Row < Rows && !Joined; ++Row) {
       TMark* RowMarks = Marks.data() + size_t(Row) * size_t(Slots);
       for (int32_t Column = 0; Column < Columns; ++Column) {
+        if (!Ready.Ensure(Walk.Next())) return false;
+        if (Second && Walk.Position() >= Second->StartBit()) {
+          const size_t Here = size_t(Row) * size_t(Columns) + size_t(Column);
+          if (const std::optional<size_t> Found =
+                  Second->Find(Walk.Position())) {
+            Second->Wait();
+            const size_t Left = Total - Here;
+            if (Second->Complete() >= *Found + Left &&
+                Second->Starts() > *Found + Left) {
+              // The second walk's units from here, with the predictors
+              // this walk has; the end of each row is the next row's
+              // start.
+              uint16_t Off[4];
+              for (int C = 0; C < 4; ++C)
+                Off[C] = uint16_t(Walk.Pred[C] - Second->Unit(*Found).Pred[C]);
+              for (int32_t R = Row; R < Rows; ++R)
+                for (int32_t X = 0; X <= Columns; ++X) {
+                  const size_t Unit = size_t(R) * size_t(Columns) + size_t(X);
+                  if (Slot[size_t(X)] < 0 || Unit < Here) continue;
+                  TMark& M = Marks[size_t(R) * size_t(Slots) +
+                                   size_t(Slot[size_t(X)])];
+                  M = Second->Unit(*Found + (Unit - Here));
+                  for (int C = 0; C < 4; ++C) {
+                    M.Pred[C] = uint16_t(M.Pred[C] + Off[C]);
+                    M.Dc[C] = uint16_t(M.Dc[C] + Off[C]);
+                  }
+                }
+              EndBit = Second->Unit(*Found + Left).Bit;
+              Joined = true;
+              break;
+            }
+            // The second walk did not reach the end: this one goes on.
+            Second.reset();
+          }
+        }
         TMark* M = Slot[size_t(Column)] >= 0
                        ? RowMarks + Slot[size_t(Column)]
                        : nullptr;
-        if (size_t(Next - Base) + kUnitBytes > Safe) {
-          const TCodedData::TProgress Now =
-              Coded->WaitFor(size_t(Next - Base) + kUnitBytes);
-          if (Now.State == TCodedData::sFailed) return false;
-          Safe = Now.State == TCodedData::sEnded ? ~size_t(0) : Now.Ready;
-          if (Now.State == TCodedData::sEnded) EndBits = uint64_t(Now.Ready) * 8;
-        }
-        uint64_t UnitStart = 0;
-        if (M) {
-          UnitStart = M->Bit = Position();
-          std::copy(Pred, Pred + 4, M->Pred);
-        }
-        for (int C = 0; C < Count; ++C) {
-          const TComponent& Comp = Comps[C];
-          const THuffman& Dc = *Comp.Dc;
-          const THuffman& Ac = *Comp.Ac;
-          for (int B = 0; B < Comp.Blocks; ++B) {
-            if (M && B == 0) M->DcAt[C] = uint16_t(Position() - UnitStart);
-            TopUp();
-            int Length, Symbol;
-            const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
-            if (Fast) {
-              Length = Fast >> 8;
-              Symbol = Fast & 0xFF;
-            } else if (!DecodeLong(Dc, Buffer, Length, Symbol)) {
-              return false;
-            }
-            Buffer <<= Length;
-            int32_t Diff = 0;
-            if (Symbol) {
-              const int32_t Raw = int32_t(Buffer >> (64 - Symbol));
-              Diff = Raw < (1 << (Symbol - 1)) ? Raw - (1 << Symbol) + 1 : Raw;
-              Buffer <<= Symbol;
-            }
-            Held -= unsigned(Length + Symbol);
-            Pred[C] = uint16_t(Pred[C] + uint16_t(Diff));
-            if (M && B == 0) {
-              M->AcAt[C] = uint16_t(Position() - UnitStart);
-              M->Dc[C] = Pred[C];
-            }
-            // The AC codes, counted as a decoder counts them.
-            for (int K = 1; K < 64;) {
-              TopUp();
-              const uint16_t Entry = Ac.Fast[Buffer >> (64 - kFastBits)];
-              unsigned Advance;
-              if (Entry) {
-                Advance = Entry & 0xFF;
-                K += Entry >> 8;
-              } else {
-                if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
-                Advance = unsigned(Length + (Symbol & 15));
-                K += AcStep(Symbol);
-              }
-              Buffer <<= Advance;
-              Held -= Advance;
-            }
-          }
-        }
-        if (Position() > EndBits) return false;
+        if (!Walk.Unit(M)) return false;
+        if (Walk.Position() > Ready.EndBits()) return false;
       }
-      if (Slot[size_t(Columns)] >= 0) {
+      if (!Joined && Slot[size_t(Columns)] >= 0) {
         TMark& End = RowMarks[Slot[size_t(Columns)]];
-        End.Bit = Position();
-        std::copy(Pred, Pred + 4, End.Pred);
+        End.Bit = Walk.Position();
+        std::copy(Walk.Pred, Walk.Pred + 4, End.Pred);
       }
     }
+    if (!Joined) EndBit = Walk.Position();
     // The data must end in the picture's end marker, after the units.
     const TCodedData::TProgress Now = Coded->WaitFor(~size_t(0));
-    if (Now.State != TCodedData::sEnded ||
-        Position() > uint64_t(Now.Ready) * 8)
+    if (Now.State != TCodedData::sEnded || EndBit > uint64_t(Now.Ready) * 8)
       return false;
   }
 

@@ -24,13 +24,15 @@ namespace kerfa {
 // Hands Write each box's file in order and returns true; false, before
 // writing anything, for a file it does not serve (or a box that does not
 // lie in the picture with its left and top edges on the coding-unit grid).
-// The coded data is freed of its stuffing on a thread of its own as it is
-// walked; with Threads above 1, that many threads make the boxes' files
-// side by side, Write still called on the calling thread, in order.
+// With Threads above 1 the coded data is freed of its stuffing on a thread
+// of its own as it is walked, coded data of SecondWalkBytes or more is
+// walked from its middle too on another, and that many threads make the
+// boxes' files side by side, Write still called on the calling thread, in
+// order.
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads = 1);
+    int Threads = 1, size_t SecondWalkBytes = size_t(1) << 20);
 
 }  // namespace kerfa

@@ -146,6 +146,8 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
       {200, 120, 3, 1, 1, true},            // optimised, many boxes
       {77, 45, 1, 1, 1},                    // grey
       {77, 45, 1, 1, 1, true},              // grey, optimised
+      {640, 400, 3, 2, 2, true},            // long enough for two walks
+      {600, 360, 3, 1, 1},
   };
   for (const TOptions& O : Cases) {
     SCOPED_TRACE(std::to_string(O.Width) + "x" + std::to_string(O.Height) +
@@ -176,6 +178,17 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
           Files[I].assign(File.begin(), File.end());
         }));
     ASSERT_EQ(Next, Boxes.size());
+    // On threads, with a second walk from the middle of the data however
+    // short: the same files, in the same order.
+    std::vector<std::vector<uint8_t>> SideBySide;
+    ASSERT_TRUE(CropJpegByCopyingCodes(
+        Source, Boxes,
+        [&](size_t I, std::span<const uint8_t> File) {
+          EXPECT_EQ(I, SideBySide.size());
+          SideBySide.emplace_back(File.begin(), File.end());
+        },
+        2, 0));
+    EXPECT_TRUE(SideBySide == Files);
     for (size_t I = 0; I < Boxes.size(); ++I) {
       SCOPED_TRACE("box " + std::to_string(I));
       const TBlocks Tile = Read(Files[I]);
