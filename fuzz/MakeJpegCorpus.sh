@@ -32,6 +32,16 @@ d[len(d) // 2:len(d) // 2 + 16] = b"\x00" * 16; save("zeroed-scan.jpg", d)
 d = load("progressive.jpg")
 for i in range(200, len(d) - 2, 37): d[i] ^= 0x5A
 save("progressive-flipped.jpg", d)
+# A Huffman table with three codes of one bit: more than one bit can tell.
+d = load("420.jpg")
+at = d.find(b"\xff\xc4") + 4
+while sum(d[at + 1:at + 17]) < 3:
+    at += 17 + sum(d[at + 1:at + 17])
+counts, need = d[at + 1:at + 17], 3
+for i in range(15, 0, -1):
+    take = min(need, counts[i]); counts[i] -= take; need -= take
+counts[0] += 3
+d[at + 1:at + 17] = counts; save("huffman-overfull.jpg", d)
 save("empty.jpg", b"")
 save("soi-only.jpg", b"\xff\xd8")
 PY

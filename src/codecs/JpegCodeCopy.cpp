@@ -27,7 +27,8 @@ constexpr size_t kPadding = 4096;
 // What the walk needs ready ahead of the byte it reads next to walk one
 // unit: the unit's codes and the 8 bytes read at once.
 constexpr size_t kUnitBytes = 2480 + 16;
-// The most the walk notes down before it leaves the file to the decoder.
+// The most a walk notes down: more marks than this leave the file to the
+// decoder, more units than this keep the walk on one thread.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
 
 // A Huffman table as ITU-T T.81 Annex C builds it.
@@ -68,6 +69,8 @@ bool Build(THuffman& T, bool Dc) {
     if (T.Counts[L]) {
       T.ValOffset[L] = int32_t(K) - int32_t(Code);
       for (int I = 0; I < T.Counts[L]; ++I, ++K, ++Code) {
+        // More codes of this length than it has room for.
+        if (Code >= (1u << L)) return false;
         const uint8_t Symbol = T.Symbols[K];
         if (Dc && Symbol > 15) return false;
         if (!T.Size[Symbol]) {
@@ -634,7 +637,8 @@ bool CropJpegByCopyingCodes(
   {
     const size_t Total = size_t(Rows) * size_t(Columns);
     std::unique_ptr<TSecondWalk> Second;
-    if (Threads > 1 && Size - Scan.End >= SecondWalkBytes) {
+    if (Threads > 1 && Size - Scan.End >= SecondWalkBytes &&
+        (uint64_t(Total) + 1) * sizeof(TMark) <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
             *Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
