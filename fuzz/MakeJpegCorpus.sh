@@ -42,6 +42,9 @@ for i in range(15, 0, -1):
     take = min(need, counts[i]); counts[i] -= take; need -= take
 counts[0] += 3
 d[at + 1:at + 17] = counts; save("huffman-overfull.jpg", d)
+# Bytes after the end marker, more than the picture's own: the middle of
+# the file lies past the end of its coded data.
+save("trailing.jpg", load("420.jpg") + b"\x55" * 3000)
 save("empty.jpg", b"")
 save("soi-only.jpg", b"\xff\xd8")
 PY

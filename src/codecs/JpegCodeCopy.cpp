@@ -434,8 +434,9 @@ class TSecondWalk {
  private:
   void Run() {
     TReady Ready(FCoded);
-    if (Ready.Ensure(size_t(FStartBit / 8)) &&
-        FStartBit / 8 + 8 < Ready.EndBits() / 8 + kPadding) {
+    // Data that ends before the start (bytes after the end marker made
+    // the middle of the file lie past it) is not walked at all.
+    if (Ready.Ensure(size_t(FStartBit / 8)) && FStartBit <= Ready.EndBits()) {
       TWalker Walk(FCoded.Bytes(), FStartBit, FComps, FCount);
       for (size_t N = 0; N < FCapacity; ++N) {
         if (FStop.load(std::memory_order_relaxed) ||
