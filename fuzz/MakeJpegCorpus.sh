@@ -1,6 +1,9 @@
 #!/bin/sh
 # Regenerates fuzz/corpus/Jpeg: small seeds written by ImageMagick and
 # libjpeg-turbo's cjpeg, plus truncated and damaged copies of them.
+# mem-dest-double-free.jpg is not made here: FuzzJpeg found it (a lossless
+# cut whose coding failed after its output had outgrown the library's first
+# buffer), and it is kept as found.
 set -e
 out=$(dirname "$0")/corpus/Jpeg
 mkdir -p "$out"

@@ -11,7 +11,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "JpegDestination.h"
 #include "JpegErrors.h"
 #include "JpegStore.h"
 #include "common/ByteStream.h"
@@ -81,16 +83,12 @@ void InitErrorManager(TErrorManager& Err) {
   RaiseJpegError(Err.Pub.msg_code, Info.image_width, Info.image_height);
 }
 
-// The library's memory destination grows its own buffer with malloc.
 struct TEncodeContext {
   jpeg_compress_struct Info{};
   TErrorManager Err{};
-  unsigned char* Output = nullptr;
-  unsigned long OutputSize = 0;
-  ~TEncodeContext() {
-    jpeg_destroy_compress(&Info);
-    std::free(Output);
-  }
+  TJpegVectorDestination Destination;
+  std::vector<uint8_t> Output;
+  ~TEncodeContext() { jpeg_destroy_compress(&Info); }
 };
 
 int32_t DotsPerInch(int DensityUnit, UINT16 Density) {
@@ -395,7 +393,7 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& Picture,
     RaiseJpegError(Ctx->Err.Pub.msg_code, Picture.Width(), Picture.Height());
 
   jpeg_create_compress(Info);
-  jpeg_mem_dest(Info, &Ctx->Output, &Ctx->OutputSize);
+  JpegToVector(*Info, Ctx->Destination, Ctx->Output);
 
   Info->image_width = JDIMENSION(Picture.Width());
   Info->image_height = JDIMENSION(Picture.Height());
@@ -415,7 +413,7 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& Picture,
     jpeg_write_scanlines(Info, &Row, 1);
   }
   jpeg_finish_compress(Info);
-  return std::vector<uint8_t>(Ctx->Output, Ctx->Output + Ctx->OutputSize);
+  return std::move(Ctx->Output);
 }
 
 }  // namespace kerfa

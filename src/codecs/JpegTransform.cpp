@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "JpegCodeCopy.h"
+#include "JpegDestination.h"
 #include "JpegErrors.h"
 #include "JpegStore.h"
 // After jpeglib.h, which JpegErrors.h brings.
@@ -54,14 +55,13 @@ struct TSource {
 struct TTarget {
   jpeg_compress_struct Info{};
   TErrorManager Err{};
-  unsigned char* Output = nullptr;
-  unsigned long OutputSize = 0;
+  TJpegVectorDestination Destination;
+  std::vector<uint8_t> Output;
   bool Created = false;
   ~TTarget() {
     if (Created) jpeg_destroy_compress(&Info);
-    std::free(Output);
   }
-  std::span<const uint8_t> Bytes() const { return {Output, OutputSize}; }
+  std::span<const uint8_t> Bytes() const { return Output; }
 };
 
 // The coding unit: one block of a single-component picture, else the
@@ -111,7 +111,7 @@ void CodeBox(TSource& S, jvirt_barray_ptr* Source, const TJpegBlockGrid& Grid,
   jpeg_compress_struct& Out = T.Info;
   jpeg_create_compress(&Out);
   T.Created = true;
-  jpeg_mem_dest(&Out, &T.Output, &T.OutputSize);
+  JpegToVector(Out, T.Destination, T.Output);
   jpeg_copy_critical_parameters(&In, &Out);
   Out.image_width = JDIMENSION(Box.Width());
   Out.image_height = JDIMENSION(Box.Height());

@@ -36,9 +36,10 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
 
 // Hands Write the file of each box (in the picture and on the grid), in the
 // order of Boxes: the box's coded blocks with the source's markers (JFIF,
-// Exif, colour profile, comments) copied. The source's blocks are read
-// once and held while the boxes are written; each box's own are held only
-// while its file is made. A box off the grid or outside the picture, and a
+// Exif, colour profile, comments) copied. A file CropJpegByCopyingCodes
+// serves is cut by copying its codes; for any other the source's blocks
+// are read once and held while the boxes are written, each box's own held
+// only while its file is made. A box off the grid or outside the picture, and a
 // library failure, are ECodecFailure(cfBadHeader) with the library's words.
 // True when the source's data ran out before its picture did: the blocks
 // it lacked were read as empty (grey).
