@@ -214,10 +214,11 @@ class TCodedData {
   // Waits until Count bytes are ready or the data has ended or failed.
   TProgress WaitFor(size_t Count) const {
     for (;;) {
+      const uint32_t Tick = FTick.load(std::memory_order_acquire);
       const TState State = FState.load(std::memory_order_acquire);
       const size_t Ready = FReady.load(std::memory_order_acquire);
       if (State != sRunning || Ready >= Count) return {Ready, State};
-      std::this_thread::yield();
+      FTick.wait(Tick, std::memory_order_acquire);
     }
   }
 
@@ -227,7 +228,15 @@ class TCodedData {
     uint8_t* Out = FBytes.get();
     size_t N = 0;
     const uint8_t* Q = From;
-    auto Fail = [&] { FState.store(sFailed, std::memory_order_release); };
+    // Those waiting are woken at every chunk and at the end.
+    auto Wake = [&] {
+      FTick.fetch_add(1, std::memory_order_release);
+      FTick.notify_all();
+    };
+    auto Fail = [&] {
+      FState.store(sFailed, std::memory_order_release);
+      Wake();
+    };
     for (;;) {
       if (FStop.load(std::memory_order_relaxed)) return Fail();
       const uint8_t* Stop = End - Q > ptrdiff_t(kChunk) ? Q + kChunk : End;
@@ -239,6 +248,7 @@ class TCodedData {
       if (!Found) {
         if (Q == End) return Fail();
         FReady.store(N, std::memory_order_release);
+        Wake();
         continue;
       }
       const uint8_t* R = At + 1;
@@ -254,6 +264,7 @@ class TCodedData {
       std::memset(Out + N, 0, kPadding);
       FReady.store(N, std::memory_order_release);
       FState.store(sEnded, std::memory_order_release);
+      Wake();
       return;
     }
   }
@@ -262,6 +273,7 @@ class TCodedData {
   std::atomic<size_t> FReady{0};
   std::atomic<TState> FState{sRunning};
   std::atomic<bool> FStop{false};
+  mutable std::atomic<uint32_t> FTick{0};
   std::thread FThread;  // last: it starts once the rest is set up
 };
 
@@ -390,8 +402,16 @@ class TWalker {
   int FCount;
 };
 
+// A unit the second walk passed: where it starts and the predictors
+// before it (all a unit needs to be walked again).
+struct TStep {
+  uint64_t Bit;
+  uint16_t Pred[4];
+};
+
 // A second walk, on a thread of its own, from a bit in the middle of the
-// coded data taken for the start of a unit: it notes every unit it walks.
+// coded data taken for the start of a unit: it notes where every unit it
+// walks starts.
 // Started at a guess, its codes soon fall in step with the true ones (a
 // Huffman code finds its own step); once the first walk reaches a unit
 // that starts where one of these does, the units from there on are the
@@ -405,7 +425,7 @@ class TSecondWalk {
         FComps(Comps),
         FCount(Count),
         FCapacity(Capacity),
-        FUnits(new TMark[Capacity]),
+        FUnits(new TStep[Capacity]),
         FThread(&TSecondWalk::Run, this) {}
   ~TSecondWalk() {
     FStop.store(true, std::memory_order_relaxed);
@@ -424,12 +444,10 @@ class TSecondWalk {
   }
   // Once the walk has ended: the units walked whole, and those whose start
   // is known (one more where the walk ended at a unit it could not walk).
-  void Wait() const {
-    while (!FDone.load(std::memory_order_acquire)) std::this_thread::yield();
-  }
+  void Wait() const { FDone.wait(false, std::memory_order_acquire); }
   size_t Complete() const { return FComplete.load(std::memory_order_acquire); }
   size_t Starts() const { return FStarts.load(std::memory_order_acquire); }
-  const TMark& Unit(size_t I) const { return FUnits[I]; }
+  const TStep& Unit(size_t I) const { return FUnits[I]; }
 
  private:
   void Run() {
@@ -442,13 +460,16 @@ class TSecondWalk {
         if (FStop.load(std::memory_order_relaxed) ||
             !Ready.Ensure(Walk.Next()))
           break;
-        const bool Whole = Walk.Unit(&FUnits[N]);
+        FUnits[N].Bit = Walk.Position();
+        std::copy(Walk.Pred, Walk.Pred + 4, FUnits[N].Pred);
+        const bool Whole = Walk.Unit(nullptr);
         FStarts.store(N + 1, std::memory_order_release);
         if (!Whole || Walk.Position() > Ready.EndBits()) break;
         FComplete.store(N + 1, std::memory_order_release);
       }
     }
     FDone.store(true, std::memory_order_release);
+    FDone.notify_all();
   }
 
   const TCodedData& FCoded;
@@ -456,7 +477,7 @@ class TSecondWalk {
   const TComponent* FComps;
   const int FCount;
   const size_t FCapacity;
-  std::unique_ptr<TMark[]> FUnits;
+  std::unique_ptr<TStep[]> FUnits;
   std::atomic<size_t> FStarts{0};
   std::atomic<size_t> FComplete{0};
   std::atomic<bool> FDone{false};
@@ -639,7 +660,7 @@ bool CropJpegByCopyingCodes(
     const size_t Total = size_t(Rows) * size_t(Columns);
     std::unique_ptr<TSecondWalk> Second;
     if (Threads > 1 && Size - Scan.End >= SecondWalkBytes &&
-        (uint64_t(Total) + 1) * sizeof(TMark) <= kMaxMarkBytes) {
+        (uint64_t(Total) + 1) * sizeof(TStep) <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
             *Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
@@ -671,17 +692,25 @@ bool CropJpegByCopyingCodes(
               uint16_t Off[4];
               for (int C = 0; C < 4; ++C)
                 Off[C] = uint16_t(Walk.Pred[C] - Second->Unit(*Found).Pred[C]);
+              // Where a box starts or ends, the unit is walked again from
+              // its start to note its first blocks.
               for (int32_t R = Row; R < Rows; ++R)
                 for (int32_t X = 0; X <= Columns; ++X) {
                   const size_t Unit = size_t(R) * size_t(Columns) + size_t(X);
                   if (Slot[size_t(X)] < 0 || Unit < Here) continue;
                   TMark& M = Marks[size_t(R) * size_t(Slots) +
                                    size_t(Slot[size_t(X)])];
-                  M = Second->Unit(*Found + (Unit - Here));
-                  for (int C = 0; C < 4; ++C) {
-                    M.Pred[C] = uint16_t(M.Pred[C] + Off[C]);
-                    M.Dc[C] = uint16_t(M.Dc[C] + Off[C]);
+                  const TStep& Step = Second->Unit(*Found + (Unit - Here));
+                  if (X == Columns) {
+                    M.Bit = Step.Bit;
+                    for (int C = 0; C < 4; ++C)
+                      M.Pred[C] = uint16_t(Step.Pred[C] + Off[C]);
+                    continue;
                   }
+                  TWalker Again(Coded->Bytes(), Step.Bit, Comps, Count);
+                  for (int C = 0; C < 4; ++C)
+                    Again.Pred[C] = uint16_t(Step.Pred[C] + Off[C]);
+                  if (!Again.Unit(&M)) return false;
                 }
               EndBit = Second->Unit(*Found + Left).Bit;
               Joined = true;
