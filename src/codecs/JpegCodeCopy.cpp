@@ -739,9 +739,6 @@ bool CropJpegByCopyingCodes(
       return false;
   }
 
-  // Each box's first DC differences, against the box's own predictors:
-  // a table that lacks one's size gains it, as a code of 16 bits after
-  // every code it has (its codes stay as they are).
   // Visit(From, To, C, Diff) for each unit row of Box and each component:
   // the marks where the box's row starts and ends, and the difference of
   // the component's first DC value from the box's own predictor.
@@ -760,6 +757,9 @@ bool CropJpegByCopyingCodes(
       }
     }
   };
+  // Each box's first DC differences, against the box's own predictors:
+  // a table that lacks one's size gains it, as a code of 16 bits after
+  // every code it has (its codes stay as they are).
   uint32_t Needed[4] = {};
   bool Codable = true;
   for (const TRect& Box : Boxes)
