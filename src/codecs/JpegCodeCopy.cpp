@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Bitmap.h"
 #include "common/OrderedWork.h"
 
 namespace kerfa {
@@ -30,6 +31,12 @@ constexpr size_t kUnitBytes = 2480 + 16;
 // The most a walk notes down: more marks than this leave the file to the
 // decoder, more units than this keep the walk on one thread.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
+// A second walk started in the middle of the data starts again at most
+// this many times when the bits it reads are no codes.
+constexpr int kStartTries = 256;
+// It tells a first walk waiting for it how far it has come every so many
+// units.
+constexpr size_t kNoticeUnits = 64;
 
 // A Huffman table as ITU-T T.81 Annex C builds it.
 struct THuffman {
@@ -144,19 +151,22 @@ struct TMark {
   uint16_t AcAt[4];
 };
 
-// Bits into a JPEG file's coded data, a zero byte after each 0xFF.
+// A file's bytes, grown without being cleared first.
+using TFileBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
+
+// Bits into a JPEG file's coded data, a zero byte after each 0xFF. Whole
+// words of 32 bits go out at once when none of their bytes is 0xFF.
 class TBitWriter {
  public:
-  explicit TBitWriter(std::vector<uint8_t>& Out) : FOut(Out) {}
-  // The low Bits bits of Value, Bits up to 32.
+  explicit TBitWriter(TFileBytes& Out) : FOut(Out), FUsed(Out.size()) {}
+  // The low Bits bits of Value, Bits 1 to 32.
   void Put(uint32_t Value, int Bits) {
-    FAcc = (FAcc << Bits) | (Bits == 32 ? Value : Value & ((1u << Bits) - 1));
+    // Fewer than 32 bits are held before, so at most 63 after.
+    FAcc = (FAcc << Bits) | (Value & ((uint64_t(1) << Bits) - 1));
     FCount += Bits;
-    while (FCount >= 8) {
-      FCount -= 8;
-      const uint8_t Byte = uint8_t(FAcc >> FCount);
-      FOut.push_back(Byte);
-      if (Byte == 0xFF) FOut.push_back(0);
+    if (FCount >= 32) {
+      FCount -= 32;
+      Emit(uint32_t(FAcc >> FCount));
     }
   }
   // Bits From to To of Source (bytes without stuffing).
@@ -170,13 +180,40 @@ class TBitWriter {
       Put(uint32_t(PeekAt(Source, From) >> (64 - Bits)), Bits);
     }
   }
-  // The last byte filled with one bits.
+  // The last byte filled with one bits; the bytes end where the data does.
   void Finish() {
-    if (FCount) Put((1u << (8 - FCount)) - 1, 8 - FCount);
+    if (FCount % 8) Put((1u << (8 - FCount % 8)) - 1, 8 - FCount % 8);
+    Room(8);
+    while (FCount) {
+      FCount -= 8;
+      Byte(uint8_t(FAcc >> FCount));
+    }
+    FOut.resize(FUsed);
   }
 
  private:
-  std::vector<uint8_t>& FOut;
+  void Room(size_t Bytes) {
+    if (FOut.size() - FUsed < Bytes)
+      FOut.resize(std::max(FOut.size() * 2, FUsed + Bytes));
+  }
+  void Byte(uint8_t B) {
+    FOut[FUsed++] = B;
+    if (B == 0xFF) FOut[FUsed++] = 0;
+  }
+  void Emit(uint32_t Word) {
+    Room(8);
+    // Some byte of Word is 0xFF exactly when some byte of ~Word is zero.
+    if (((~Word - 0x01010101u) & Word & 0x80808080u) == 0) {
+      const uint32_t Big = __builtin_bswap32(Word);
+      std::memcpy(FOut.data() + FUsed, &Big, 4);
+      FUsed += 4;
+      return;
+    }
+    for (int Shift = 24; Shift >= 0; Shift -= 8) Byte(uint8_t(Word >> Shift));
+  }
+
+  TFileBytes& FOut;
+  size_t FUsed;
   uint64_t FAcc = 0;
   int FCount = 0;
 };
@@ -228,8 +265,10 @@ class TCodedData {
     uint8_t* Out = FBytes.get();
     size_t N = 0;
     const uint8_t* Q = From;
-    // Those waiting are woken at every chunk and at the end.
+    // Those waiting are woken at every chunk made ready and at the end.
+    size_t Woken = 0;
     auto Wake = [&] {
+      Woken = N;
       FTick.fetch_add(1, std::memory_order_release);
       FTick.notify_all();
     };
@@ -258,6 +297,7 @@ class TCodedData {
         Out[N++] = 0xFF;
         Q = R + 1;
         FReady.store(N, std::memory_order_release);
+        if (N - Woken >= kChunk) Wake();
         continue;
       }
       if (*R != kEoi) return Fail();
@@ -270,10 +310,11 @@ class TCodedData {
   }
 
   std::unique_ptr<uint8_t[]> FBytes;
-  std::atomic<size_t> FReady{0};
+  // Written as the data is made ready: a cache line of their own.
+  alignas(64) std::atomic<size_t> FReady{0};
   std::atomic<TState> FState{sRunning};
-  std::atomic<bool> FStop{false};
   mutable std::atomic<uint32_t> FTick{0};
+  alignas(64) std::atomic<bool> FStop{false};
   std::thread FThread;  // last: it starts once the rest is set up
 };
 
@@ -435,16 +476,29 @@ class TSecondWalk {
   TSecondWalk& operator=(const TSecondWalk&) = delete;
 
   uint64_t StartBit() const { return FStartBit; }
-  // The unit noted so far that starts at Bit; called with Bit growing.
+  // The unit that starts at Bit, if this walk has one; called with Bit
+  // growing. Waits while this walk has not yet passed Bit: walking on
+  // alone would only walk the units it is about to walk.
   std::optional<size_t> Find(uint64_t Bit) {
-    const size_t Starts = FStarts.load(std::memory_order_acquire);
-    while (FCursor < Starts && FUnits[FCursor].Bit < Bit) ++FCursor;
-    if (FCursor < Starts && FUnits[FCursor].Bit == Bit) return FCursor;
-    return std::nullopt;
+    for (;;) {
+      const uint32_t Tick = FTick.load(std::memory_order_acquire);
+      const bool Done = FDone.load(std::memory_order_acquire);
+      const size_t Starts = FStarts.load(std::memory_order_acquire);
+      while (FCursor < Starts && FUnits[FCursor].Bit < Bit) ++FCursor;
+      if (FCursor < Starts) {
+        if (FUnits[FCursor].Bit == Bit) return FCursor;
+        return std::nullopt;
+      }
+      if (Done) return std::nullopt;
+      FTick.wait(Tick, std::memory_order_acquire);
+    }
   }
-  // Once the walk has ended: the units walked whole, and those whose start
-  // is known (one more where the walk ended at a unit it could not walk).
+  // Once the walk has ended: where its last run of units starts (each
+  // start again begins a run), the units up to the last one it walked
+  // whole, and those whose start is known (one more where the walk ended
+  // at a unit it could not walk).
   void Wait() const { FDone.wait(false, std::memory_order_acquire); }
+  size_t LastRun() const { return FRun.load(std::memory_order_acquire); }
   size_t Complete() const { return FComplete.load(std::memory_order_acquire); }
   size_t Starts() const { return FStarts.load(std::memory_order_acquire); }
   const TStep& Unit(size_t I) const { return FUnits[I]; }
@@ -452,24 +506,49 @@ class TSecondWalk {
  private:
   void Run() {
     TReady Ready(FCoded);
-    // Data that ends before the start (bytes after the end marker made
-    // the middle of the file lie past it) is not walked at all.
-    if (Ready.Ensure(size_t(FStartBit / 8)) && FStartBit <= Ready.EndBits()) {
-      TWalker Walk(FCoded.Bytes(), FStartBit, FComps, FCount);
-      for (size_t N = 0; N < FCapacity; ++N) {
+    uint64_t Start = FStartBit;
+    size_t N = 0;
+    bool Again = true;
+    for (int Try = 0; Try < kStartTries && Again; ++Try) {
+      Again = false;
+      // Data that ends before the start (bytes after the end marker made
+      // the middle of the file lie past it) is not walked at all.
+      if (!Ready.Ensure(size_t(Start / 8)) || Start > Ready.EndBits()) break;
+      TWalker Walk(FCoded.Bytes(), Start, FComps, FCount);
+      FRun.store(N, std::memory_order_release);
+      for (; N < FCapacity; ++N) {
         if (FStop.load(std::memory_order_relaxed) ||
             !Ready.Ensure(Walk.Next()))
           break;
-        FUnits[N].Bit = Walk.Position();
+        const uint64_t At = Walk.Position();
+        FUnits[N].Bit = At;
         std::copy(Walk.Pred, Walk.Pred + 4, FUnits[N].Pred);
         const bool Whole = Walk.Unit(nullptr);
         FStarts.store(N + 1, std::memory_order_release);
-        if (!Whole || Walk.Position() > Ready.EndBits()) break;
+        if (!Whole) {
+          // Bits out of step with the codes may meet none of the tables'
+          // codes (a DC table seldom uses its whole code space): the walk
+          // starts again a bit further on, unless it is at the end (the
+          // last byte's spare bits are ones, no unit).
+          if (At + 8 > Ready.EndBits()) break;
+          Start = At + 1;
+          Again = true;
+          ++N;
+          break;
+        }
+        if (Walk.Position() > Ready.EndBits()) break;
         FComplete.store(N + 1, std::memory_order_release);
+        if (N % kNoticeUnits == 0) Notify();
       }
     }
     FDone.store(true, std::memory_order_release);
     FDone.notify_all();
+    Notify();
+  }
+  // Wakes a first walk waiting in Find.
+  void Notify() {
+    FTick.fetch_add(1, std::memory_order_release);
+    FTick.notify_all();
   }
 
   const TCodedData& FCoded;
@@ -478,12 +557,16 @@ class TSecondWalk {
   const int FCount;
   const size_t FCapacity;
   std::unique_ptr<TStep[]> FUnits;
-  std::atomic<size_t> FStarts{0};
-  std::atomic<size_t> FComplete{0};
-  std::atomic<bool> FDone{false};
   std::atomic<bool> FStop{false};
-  size_t FCursor = 0;
-  std::thread FThread;  // last: it starts once the rest is set up
+  // What the walk writes as it goes, and what the first walk does, each on
+  // a cache line of its own: neither walk slows the other.
+  alignas(64) std::atomic<size_t> FStarts{0};
+  std::atomic<size_t> FComplete{0};
+  std::atomic<size_t> FRun{0};
+  std::atomic<bool> FDone{false};
+  std::atomic<uint32_t> FTick{0};
+  alignas(64) size_t FCursor = 0;
+  alignas(64) std::thread FThread;  // last: it starts once the rest is set up
 };
 
 struct TSegment {
@@ -498,7 +581,8 @@ bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads, size_t SecondWalkBytes) {
+    int Threads, size_t SecondWalkBytes, bool* Joined) {
+  if (Joined) *Joined = false;
   const uint8_t* D = Data.data();
   const size_t Size = Data.size();
   if (Size < 4 || D[0] != 0xFF || D[1] != kSoi) return false;
@@ -658,33 +742,38 @@ bool CropJpegByCopyingCodes(
   // the middle of the data, joined where the two fall in step.
   {
     const size_t Total = size_t(Rows) * size_t(Columns);
+    // Room for every unit and the end, and for the units of runs that
+    // fell out of step.
+    const size_t Capacity = Total + 1 + 4096;
     std::unique_ptr<TSecondWalk> Second;
     if (Threads > 1 && Size - Scan.End >= SecondWalkBytes &&
-        (uint64_t(Total) + 1) * sizeof(TStep) <= kMaxMarkBytes) {
+        uint64_t(Capacity) * sizeof(TStep) <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
             *Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
-            Total + 1);
+            Capacity);
       } catch (const std::system_error&) {
       }
     }
+    const uint64_t SecondStart = Second ? Second->StartBit() : 0;
     TReady Ready(*Coded);
     // The walker reads its first bytes as it is made.
     if (!Ready.Ensure(0)) return false;
     TWalker Walk(Coded->Bytes(), 0, Comps, Count);
     uint64_t EndBit = 0;  // where the last unit ends
-    bool Joined = false;
-    for (int32_t Row = 0; Row < Rows && !Joined; ++Row) {
+    bool Taken = false;
+    for (int32_t Row = 0; Row < Rows && !Taken; ++Row) {
       TMark* RowMarks = Marks.data() + size_t(Row) * size_t(Slots);
       for (int32_t Column = 0; Column < Columns; ++Column) {
         if (!Ready.Ensure(Walk.Next())) return false;
-        if (Second && Walk.Position() >= Second->StartBit()) {
+        if (Second && Walk.Position() >= SecondStart) {
           const size_t Here = size_t(Row) * size_t(Columns) + size_t(Column);
           if (const std::optional<size_t> Found =
                   Second->Find(Walk.Position())) {
             Second->Wait();
             const size_t Left = Total - Here;
-            if (Second->Complete() >= *Found + Left &&
+            if (*Found >= Second->LastRun() &&
+                Second->Complete() >= *Found + Left &&
                 Second->Starts() > *Found + Left) {
               // The second walk's units from here, with the predictors
               // this walk has; the end of each row is the next row's
@@ -713,7 +802,7 @@ bool CropJpegByCopyingCodes(
                   if (!Again.Unit(&M)) return false;
                 }
               EndBit = Second->Unit(*Found + Left).Bit;
-              Joined = true;
+              Taken = true;
               break;
             }
             // The second walk did not reach the end: this one goes on.
@@ -726,13 +815,14 @@ bool CropJpegByCopyingCodes(
         if (!Walk.Unit(M)) return false;
         if (Walk.Position() > Ready.EndBits()) return false;
       }
-      if (!Joined && Slot[size_t(Columns)] >= 0) {
+      if (!Taken && Slot[size_t(Columns)] >= 0) {
         TMark& End = RowMarks[Slot[size_t(Columns)]];
         End.Bit = Walk.Position();
         std::copy(Walk.Pred, Walk.Pred + 4, End.Pred);
       }
     }
-    if (!Joined) EndBit = Walk.Position();
+    if (!Taken) EndBit = Walk.Position();
+    if (Joined) *Joined = Taken;
     // The data must end in the picture's end marker, after the units.
     const TCodedData::TProgress Now = Coded->WaitFor(~size_t(0));
     if (Now.State != TCodedData::sEnded || EndBit > uint64_t(Now.Ready) * 8)
@@ -818,7 +908,7 @@ bool CropJpegByCopyingCodes(
   }
   PutSegment(kSos, D + Scan.Start, Scan.End - Scan.Start);
 
-  auto MakeFile = [&](const TRect& Box, std::vector<uint8_t>& File) {
+  auto MakeFile = [&](const TRect& Box, TFileBytes& File) {
     File.assign(Header.begin(), Header.end());
     File[SizeAt] = uint8_t(Box.Height() >> 8);
     File[SizeAt + 1] = uint8_t(Box.Height());
@@ -839,7 +929,7 @@ bool CropJpegByCopyingCodes(
     File.push_back(kEoi);
   };
   if (Threads <= 1 || Boxes.size() < 2) {
-    std::vector<uint8_t> File;
+    TFileBytes File;
     for (size_t I = 0; I < Boxes.size(); ++I) {
       MakeFile(Boxes[I], File);
       Write(I, File);
@@ -847,10 +937,10 @@ bool CropJpegByCopyingCodes(
     return true;
   }
   // Side by side, handed to Write in order on this thread.
-  TSpares<std::vector<uint8_t>> Spares;
+  TSpares<TFileBytes> Spares;
   TOrderedWork Work(Threads, size_t(Threads) * 2);
   for (size_t I = 0; I < Boxes.size(); ++I) {
-    auto File = std::make_shared<std::vector<uint8_t>>();
+    auto File = std::make_shared<TFileBytes>();
     Work.Add(
         [&, I, File] {
           *File = Spares.Take();

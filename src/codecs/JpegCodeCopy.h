@@ -28,11 +28,13 @@ namespace kerfa {
 // of its own as it is walked, coded data of SecondWalkBytes or more is
 // walked from its middle too on another, and that many threads make the
 // boxes' files side by side, Write still called on the calling thread, in
-// order.
+// order. Joined, when given, tells whether the second walk's units were
+// taken (the first walk then stopped in the middle).
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads = 1, size_t SecondWalkBytes = size_t(1) << 20);
+    int Threads = 1, size_t SecondWalkBytes = size_t(1) << 20,
+    bool* Joined = nullptr);
 
 }  // namespace kerfa

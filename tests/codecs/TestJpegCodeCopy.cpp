@@ -179,16 +179,21 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
         }));
     ASSERT_EQ(Next, Boxes.size());
     // On threads, with a second walk from the middle of the data however
-    // short: the same files, in the same order.
+    // short: the same files, in the same order. In a picture of some size
+    // the two walks meet, wherever the middle byte falls.
     std::vector<std::vector<uint8_t>> SideBySide;
+    bool Joined = false;
     ASSERT_TRUE(CropJpegByCopyingCodes(
         Source, Boxes,
         [&](size_t I, std::span<const uint8_t> File) {
           EXPECT_EQ(I, SideBySide.size());
           SideBySide.emplace_back(File.begin(), File.end());
         },
-        2, 0));
+        2, 0, &Joined));
     EXPECT_TRUE(SideBySide == Files);
+    if (O.Width >= 600) {
+      EXPECT_TRUE(Joined);
+    }
     for (size_t I = 0; I < Boxes.size(); ++I) {
       SCOPED_TRACE("box " + std::to_string(I));
       const TBlocks Tile = Read(Files[I]);
@@ -206,6 +211,24 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
       // No warning either: the file is whole and its codes are valid.
       ExpectSameBlocks(SourceBlocks, Tile, Boxes[I], O);
     }
+  }
+}
+
+// The second walk starts at the middle byte of the data, which may begin
+// with bits that are no code of the tables; it starts again further on
+// and still meets the first walk (which, at the middle, waits for it).
+TEST(JpegCodeCopy, TheTwoWalksMeetWhereverTheMiddleFalls) {
+  for (int Width = 320; Width < 448; Width += 8) {
+    SCOPED_TRACE("width " + std::to_string(Width));
+    const std::vector<uint8_t> Source = Encode({Width, 200, 3, 2, 2, true});
+    const TRect Whole{0, 0, Width, 200};
+    bool Joined = false;
+    size_t Files = 0;
+    ASSERT_TRUE(CropJpegByCopyingCodes(
+        Source, std::span(&Whole, 1),
+        [&](size_t, std::span<const uint8_t>) { ++Files; }, 2, 0, &Joined));
+    EXPECT_EQ(Files, 1u);
+    EXPECT_TRUE(Joined);
   }
 }
 
