@@ -133,13 +133,16 @@ TKerfaWindow::TKerfaWindow(TQtServices& Services,
     return QGuiApplication::palette().color(QPalette::Window).lightness() <
            128;
   };
+  // The other forms are made while a picture named on the command line is
+  // still being read; the main form learns of them once it is made, as
+  // before.
+  FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);
+  FHelp = std::make_unique<TfrmHelp>(&FWindow);
+  FGridMaker = std::make_unique<TfrmGridMaker>(FForm1, &FWindow);
   // The settings place the window before it is first shown.
   FForm1.Guard([&] { FForm1.FormCreate(Parameters); });
   // A picture read ahead that the form did not open is not kept.
   DropReadAhead();
-  FOptions = std::make_unique<TfrmOptions>(FForm1, &FWindow);
-  FHelp = std::make_unique<TfrmHelp>(&FWindow);
-  FGridMaker = std::make_unique<TfrmGridMaker>(FForm1, &FWindow);
   FForm1.frmOptions = FOptions.get();
   FForm1.frmHelp = FHelp.get();
   FForm1.frmGridMaker = FGridMaker.get();

@@ -21,13 +21,6 @@ constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kDht = 0xC4, kSoi = 0xD8,
                   kDri = 0xDD, kTem = 0x01;
 
 constexpr int kFastBits = 9;
-// Zero bytes after the scan's data: more than the codes of one coding
-// unit can run (ten blocks of 64 codes of at most 16 + 15 bits) past the
-// end before the walk looks at where it is.
-constexpr size_t kPadding = 4096;
-// What the walk needs ready ahead of the byte it reads next to walk one
-// unit: the unit's codes and the 8 bytes read at once.
-constexpr size_t kUnitBytes = 2480 + 16;
 // The most a walk notes down: more marks than this leave the file to the
 // decoder, more units than this keep the walk on one thread.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
@@ -220,140 +213,101 @@ class TBitWriter {
 
 uint16_t Big16(const uint8_t* P) { return uint16_t(P[0] << 8 | P[1]); }
 
-// The scan's coded data without its stuffing (the zero byte after each
-// 0xFF), made on a thread of its own while the walk reads what is ready:
-// up to the marker that ends the data, which must end the picture, then
-// kPadding zero bytes.
-class TCodedData {
- public:
-  enum TState { sRunning, sEnded, sFailed };
-  struct TProgress {
-    size_t Ready;
-    TState State;
-  };
-
-  // On a thread of its own when Background, else at once.
-  TCodedData(const uint8_t* From, const uint8_t* End, bool Background)
-      : FBytes(new uint8_t[size_t(End - From) + kPadding]) {
-    if (Background)
-      FThread = std::thread(&TCodedData::Run, this, From, End);
-    else
-      Run(From, End);
-  }
-  ~TCodedData() {
-    FStop.store(true, std::memory_order_relaxed);
-    if (FThread.joinable()) FThread.join();
-  }
-  TCodedData(const TCodedData&) = delete;
-  TCodedData& operator=(const TCodedData&) = delete;
-
-  const uint8_t* Bytes() const { return FBytes.get(); }
-  // Waits until Count bytes are ready or the data has ended or failed.
-  TProgress WaitFor(size_t Count) const {
-    for (;;) {
-      const uint32_t Tick = FTick.load(std::memory_order_acquire);
-      const TState State = FState.load(std::memory_order_acquire);
-      const size_t Ready = FReady.load(std::memory_order_acquire);
-      if (State != sRunning || Ready >= Count) return {Ready, State};
-      FTick.wait(Tick, std::memory_order_acquire);
-    }
-  }
-
- private:
-  void Run(const uint8_t* From, const uint8_t* End) {
-    constexpr size_t kChunk = size_t(256) << 10;
-    uint8_t* Out = FBytes.get();
-    size_t N = 0;
-    const uint8_t* Q = From;
-    // Those waiting are woken at every chunk made ready and at the end.
-    size_t Woken = 0;
-    auto Wake = [&] {
-      Woken = N;
-      FTick.fetch_add(1, std::memory_order_release);
-      FTick.notify_all();
-    };
-    auto Fail = [&] {
-      FState.store(sFailed, std::memory_order_release);
-      Wake();
-    };
-    for (;;) {
-      if (FStop.load(std::memory_order_relaxed)) return Fail();
-      const uint8_t* Stop = End - Q > ptrdiff_t(kChunk) ? Q + kChunk : End;
-      const void* Found = std::memchr(Q, 0xFF, size_t(Stop - Q));
-      const uint8_t* At = Found ? static_cast<const uint8_t*>(Found) : Stop;
-      std::memcpy(Out + N, Q, size_t(At - Q));
-      N += size_t(At - Q);
-      Q = At;
-      if (!Found) {
-        if (Q == End) return Fail();
-        FReady.store(N, std::memory_order_release);
-        Wake();
-        continue;
-      }
-      const uint8_t* R = At + 1;
-      while (R < End && *R == 0xFF) ++R;
-      if (R >= End) return Fail();
-      if (*R == 0) {
-        Out[N++] = 0xFF;
-        Q = R + 1;
-        FReady.store(N, std::memory_order_release);
-        if (N - Woken >= kChunk) Wake();
-        continue;
-      }
-      if (*R != kEoi) return Fail();
-      std::memset(Out + N, 0, kPadding);
-      FReady.store(N, std::memory_order_release);
-      FState.store(sEnded, std::memory_order_release);
-      Wake();
-      return;
-    }
-  }
-
-  std::unique_ptr<uint8_t[]> FBytes;
-  // Written as the data is made ready: a cache line of their own.
-  alignas(64) std::atomic<size_t> FReady{0};
-  std::atomic<TState> FState{sRunning};
-  mutable std::atomic<uint32_t> FTick{0};
-  alignas(64) std::atomic<bool> FStop{false};
-  std::thread FThread;  // last: it starts once the rest is set up
+// The scan's coded data as the file holds it: a zero byte stuffed after
+// each 0xFF, ended by a marker (0xFF and a byte neither zero nor 0xFF).
+// A place in it is a bit of a byte counted from Base, never of a stuffed
+// zero.
+struct TCoded {
+  const uint8_t* Base;  // the first byte after the scan's header
+  const uint8_t* End;   // the end of the file
 };
 
-// What of the coded data a walker may read: enough for one more unit from
-// the byte it reads next, waited for; and, once the data has ended, where.
-class TReady {
- public:
-  explicit TReady(const TCodedData& Coded) : FCoded(Coded) {}
-  // False when the data cannot end well.
-  bool Ensure(size_t Next) {
-    if (Next + kUnitBytes <= FSafe) return true;
-    const TCodedData::TProgress Now = FCoded.WaitFor(Next + kUnitBytes);
-    if (Now.State == TCodedData::sFailed) return false;
-    FSafe = Now.State == TCodedData::sEnded ? ~size_t(0) : Now.Ready;
-    if (Now.State == TCodedData::sEnded) FEndBits = uint64_t(Now.Ready) * 8;
-    return true;
+// Whether the data ends, after bit Bit, in the picture's end marker (with
+// any bytes between, as a decoder skips them).
+bool EndsInEoi(const TCoded& Data, uint64_t Bit) {
+  const uint8_t* P = Data.Base + (Bit + 7) / 8;
+  const uint8_t* End = Data.End;
+  while (P < End) {
+    const void* Found = std::memchr(P, 0xFF, size_t(End - P));
+    if (!Found) return false;
+    const uint8_t* F = static_cast<const uint8_t*>(Found);
+    if (F + 1 >= End) return false;
+    if (F[1] == 0) {
+      P = F + 2;
+      continue;
+    }
+    const uint8_t* R = F + 1;
+    while (R < End && *R == 0xFF) ++R;
+    return R < End && *R == kEoi;
   }
-  uint64_t EndBits() const { return FEndBits; }
+  return false;
+}
+
+// A stretch of the coded data without its stuffing, for its bits to be
+// copied: places in the data become bit offsets into Bytes.
+class TStretch {
+ public:
+  // Places From to To of Data.
+  void Take(const TCoded& Data, uint64_t From, uint64_t To) {
+    const uint8_t* P = Data.Base + From / 8;
+    const uint8_t* End = Data.Base + (To + 7) / 8;
+    FFirst = From / 8;
+    FBytes.clear();
+    FStuffed.clear();
+    FCursor = 0;
+    while (P < End) {
+      const void* Found = std::memchr(P, 0xFF, size_t(End - P));
+      const uint8_t* Stop = Found ? static_cast<const uint8_t*>(Found) + 1 : End;
+      FBytes.insert(FBytes.end(), P, Stop);
+      P = Stop;
+      // The zero after a 0xFF (at a place's byte only past To).
+      if (Found && P < End) FStuffed.push_back(uint64_t(P++ - Data.Base));
+    }
+    // What PeekAt reads past the last byte.
+    FBytes.insert(FBytes.end(), 8, uint8_t(0));
+  }
+  // The offset in Bytes of place Bit; asked with Bit growing.
+  uint64_t At(uint64_t Bit) {
+    while (FCursor < FStuffed.size() && FStuffed[FCursor] < Bit / 8) ++FCursor;
+    return (Bit / 8 - FFirst - FCursor) * 8 + Bit % 8;
+  }
+  const uint8_t* Bytes() const { return FBytes.data(); }
 
  private:
-  const TCodedData& FCoded;
-  size_t FSafe = 0;
-  uint64_t FEndBits = ~uint64_t(0);
+  std::vector<uint8_t> FBytes;
+  std::vector<uint64_t> FStuffed;  // the stuffed zeros passed over
+  uint64_t FFirst = 0;
+  size_t FCursor = 0;
 };
 
 // Walks coding units from a bit of the coded data, reading every code and
 // storing nothing but what a mark asks for. The bits ahead are kept in a
 // register, topped up to at least 56 before each code from the byte after
-// the last one taken in.
+// the last one taken in: 8 bytes at once up to the next 0xFF, byte by byte
+// from there, a stuffed zero passed over. At a marker or the
+// end of the file the data has ended: zeros are read from there on, and
+// a unit that reads them ends past EndBits.
 class TWalker {
  public:
-  TWalker(const uint8_t* Base, uint64_t Bit, const TComponent* Comps,
+  // From Bit, or from the next byte where Bit lies in a stuffed zero.
+  TWalker(const TCoded& Data, uint64_t Bit, const TComponent* Comps,
           int Count)
-      : FBase(Base), FNext(Base + Bit / 8), FComps(Comps), FCount(Count) {
-    TopUp(FNext, FBuffer, FHeld);
+      : FBase(Data.Base),
+        FEnd(Data.End),
+        FComps(Comps),
+        FCount(Count) {
+    const size_t Size = size_t(FEnd - FBase);
+    size_t Byte = size_t(std::min<uint64_t>(Bit / 8, Size));
+    if (Byte > 0 && Byte < Size && FBase[Byte] == 0 && FBase[Byte - 1] == 0xFF)
+      Bit = uint64_t(++Byte) * 8;
+    FNext = FBase + Byte;
+    TopUp(FNext, FBuffer, FHeld, FClear);
     FBuffer <<= Bit % 8;
     FHeld -= unsigned(Bit % 8);
   }
-  uint64_t Position() const { return uint64_t(FNext - FBase) * 8 - FHeld; }
+  uint64_t Position() const { return PositionOf(FNext, FHeld); }
+  // Where the data ends (its marker), once a top-up has reached it.
+  uint64_t EndBits() const { return FEndBits; }
   // The byte read next.
   size_t Next() const { return size_t(FNext - FBase); }
 
@@ -364,7 +318,9 @@ class TWalker {
     const uint8_t* Next = FNext;
     uint64_t Buffer = FBuffer;
     unsigned Held = FHeld;
-    auto Position = [&] { return uint64_t(Next - FBase) * 8 - Held; };
+    uintptr_t Clear = FClear;
+    auto TopUp = [&] { this->TopUp(Next, Buffer, Held, Clear); };
+    auto Position = [&] { return PositionOf(Next, Held); };
     uint64_t Start = 0;
     if (Mark) {
       Start = Mark->Bit = Position();
@@ -376,7 +332,7 @@ class TWalker {
       const THuffman& Ac = *Comp.Ac;
       for (int B = 0; B < Comp.Blocks; ++B) {
         if (Mark && B == 0) Mark->DcAt[C] = uint16_t(Position() - Start);
-        TopUp(Next, Buffer, Held);
+        TopUp();
         int Length, Symbol;
         const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
         if (Fast) {
@@ -400,7 +356,7 @@ class TWalker {
         }
         // The AC codes, counted as a decoder counts them.
         for (int K = 1; K < 64;) {
-          TopUp(Next, Buffer, Held);
+          TopUp();
           const uint16_t Entry = Ac.Fast[Buffer >> (64 - kFastBits)];
           unsigned Advance;
           if (Entry) {
@@ -419,26 +375,98 @@ class TWalker {
     FNext = Next;
     FBuffer = Buffer;
     FHeld = Held;
+    FClear = Clear;
     return true;
   }
 
   uint16_t Pred[4] = {};
 
  private:
-  __attribute__((always_inline)) static void TopUp(const uint8_t*& Next,
-                                                   uint64_t& Buffer,
-                                                   unsigned& Held) {
-    uint64_t Word;
-    std::memcpy(&Word, Next, 8);
-    Buffer |= __builtin_bswap64(Word) >> Held;
-    Next += (63 - Held) >> 3;
-    Held |= 56;
+  // The place of the first bit held: Held bits before the end of what was
+  // taken in, whole bytes back from Next (the zeros read past the end
+  // first), passing over stuffed zeros.
+  uint64_t PositionOf(const uint8_t* Next, unsigned Held) const {
+    const uint64_t Real = uint64_t(Next - FBase);
+    uint64_t Byte = Real + FFed;
+    const unsigned Back = (Held + 7) / 8;
+    for (unsigned I = 0; I < Back; ++I) {
+      --Byte;
+      if (Byte < Real && Byte > 0 && FBase[Byte] == 0 &&
+          FBase[Byte - 1] == 0xFF)
+        --Byte;
+    }
+    return Byte * 8 + (Back * 8 - Held);
+  }
+
+  struct TBits {
+    const uint8_t* Next;
+    uint64_t Buffer;
+    unsigned Held;
+    uintptr_t Clear;
+  };
+
+  // Clear is where the next 0xFF lies (or a byte before it), at most 8
+  // bytes before the end of the file: the bytes before it are read 8 at a
+  // time.
+  __attribute__((always_inline)) void TopUp(const uint8_t*& Next,
+                                            uint64_t& Buffer, unsigned& Held,
+                                            uintptr_t& Clear) {
+    const unsigned Take = (63 - Held) >> 3;  // 0 to 7 bytes
+    if (reinterpret_cast<uintptr_t>(Next) + Take <= Clear) {
+      uint64_t Word;
+      std::memcpy(&Word, Next, 8);
+      Buffer |= __builtin_bswap64(Word) >> Held;
+      Next += Take;
+      Held |= 56;
+      return;
+    }
+    // Passed and handed back by value: the walk's registers stay
+    // registers.
+    const TBits Now = TopUpByBytes({Next, Buffer, Held, Clear});
+    Next = Now.Next;
+    Buffer = Now.Buffer;
+    Held = Now.Held;
+    Clear = Now.Clear;
+  }
+
+  __attribute__((noinline)) TBits TopUpByBytes(TBits B) {
+    // Bits read ahead below those held go: the bytes are taken again.
+    B.Buffer &= B.Held ? ~uint64_t(0) << (64 - B.Held) : 0;
+    while (B.Held < 56) {
+      uint64_t Byte = 0;
+      if (B.Next < FEnd && *B.Next != 0xFF) {
+        Byte = *B.Next++;
+      } else if (FEnd - B.Next >= 2 && B.Next[1] == 0) {
+        Byte = 0xFF;
+        B.Next += 2;
+      } else {
+        if (!FFed) FEndBits = uint64_t(B.Next - FBase) * 8;
+        ++FFed;
+      }
+      B.Buffer |= Byte << (56 - B.Held);
+      B.Held += 8;
+    }
+    // The next 0xFF, looked for a stretch ahead at a time.
+    constexpr size_t kLook = 4096;
+    if (FEnd - B.Next < 8) {
+      B.Clear = 0;
+    } else {
+      const size_t Look = std::min(size_t(FEnd - B.Next) - 8, kLook);
+      const void* Found = std::memchr(B.Next, 0xFF, Look);
+      B.Clear = reinterpret_cast<uintptr_t>(
+          Found ? static_cast<const uint8_t*>(Found) : B.Next + Look);
+    }
+    return B;
   }
 
   const uint8_t* FBase;
-  const uint8_t* FNext;
+  const uint8_t* FEnd;
+  const uint8_t* FNext = nullptr;
   uint64_t FBuffer = 0;
   unsigned FHeld = 0;
+  uintptr_t FClear = 0;
+  uint64_t FFed = 0;  // zero bytes read past the end
+  uint64_t FEndBits = ~uint64_t(0);
   const TComponent* FComps;
   int FCount;
 };
@@ -459,9 +487,9 @@ struct TStep {
 // same, their DC values off by what the predictors were off by there.
 class TSecondWalk {
  public:
-  TSecondWalk(const TCodedData& Coded, uint64_t StartBit,
+  TSecondWalk(const TCoded& Data, uint64_t StartBit,
               const TComponent* Comps, int Count, size_t Capacity)
-      : FCoded(Coded),
+      : FData(Data),
         FStartBit(StartBit),
         FComps(Comps),
         FCount(Count),
@@ -505,21 +533,17 @@ class TSecondWalk {
 
  private:
   void Run() {
-    TReady Ready(FCoded);
     uint64_t Start = FStartBit;
+    const uint64_t Last = uint64_t(FData.End - FData.Base) * 8;
     size_t N = 0;
     bool Again = true;
     for (int Try = 0; Try < kStartTries && Again; ++Try) {
       Again = false;
-      // Data that ends before the start (bytes after the end marker made
-      // the middle of the file lie past it) is not walked at all.
-      if (!Ready.Ensure(size_t(Start / 8)) || Start > Ready.EndBits()) break;
-      TWalker Walk(FCoded.Bytes(), Start, FComps, FCount);
+      if (Start >= Last) break;
+      TWalker Walk(FData, Start, FComps, FCount);
       FRun.store(N, std::memory_order_release);
       for (; N < FCapacity; ++N) {
-        if (FStop.load(std::memory_order_relaxed) ||
-            !Ready.Ensure(Walk.Next()))
-          break;
+        if (FStop.load(std::memory_order_relaxed)) break;
         const uint64_t At = Walk.Position();
         FUnits[N].Bit = At;
         std::copy(Walk.Pred, Walk.Pred + 4, FUnits[N].Pred);
@@ -530,13 +554,13 @@ class TSecondWalk {
           // codes (a DC table seldom uses its whole code space): the walk
           // starts again a bit further on, unless it is at the end (the
           // last byte's spare bits are ones, no unit).
-          if (At + 8 > Ready.EndBits()) break;
+          if (At + 8 > Walk.EndBits()) break;
           Start = At + 1;
           Again = true;
           ++N;
           break;
         }
-        if (Walk.Position() > Ready.EndBits()) break;
+        if (Walk.Position() > Walk.EndBits()) break;
         FComplete.store(N + 1, std::memory_order_release);
         if (N % kNoticeUnits == 0) Notify();
       }
@@ -551,7 +575,7 @@ class TSecondWalk {
     FTick.notify_all();
   }
 
-  const TCodedData& FCoded;
+  const TCoded FData;
   const uint64_t FStartBit;
   const TComponent* FComps;
   const int FCount;
@@ -709,12 +733,7 @@ bool CropJpegByCopyingCodes(
   if (Tail[0] != 0 || Tail[1] != 63 || Tail[2] != 0 || UnitBlocks > 10)
     return false;
 
-  std::unique_ptr<TCodedData> Coded;
-  try {
-    Coded = std::make_unique<TCodedData>(D + Scan.End, D + Size, Threads > 1);
-  } catch (const std::system_error&) {
-    return false;
-  }
+  const TCoded Coded{D + Scan.End, D + Size};
 
   // The grid of coding units and the columns where boxes start and end.
   const int32_t UnitWidth = Count == 1 ? 8 : 8 * MaxH;
@@ -750,23 +769,20 @@ bool CropJpegByCopyingCodes(
         uint64_t(Capacity) * sizeof(TStep) <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
-            *Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
+            Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
             Capacity);
       } catch (const std::system_error&) {
       }
     }
     const uint64_t SecondStart = Second ? Second->StartBit() : 0;
-    TReady Ready(*Coded);
-    // The walker reads its first bytes as it is made.
-    if (!Ready.Ensure(0)) return false;
-    TWalker Walk(Coded->Bytes(), 0, Comps, Count);
+    TWalker Walk(Coded, 0, Comps, Count);
     uint64_t EndBit = 0;  // where the last unit ends
     bool Taken = false;
     for (int32_t Row = 0; Row < Rows && !Taken; ++Row) {
       TMark* RowMarks = Marks.data() + size_t(Row) * size_t(Slots);
       for (int32_t Column = 0; Column < Columns; ++Column) {
-        if (!Ready.Ensure(Walk.Next())) return false;
-        if (Second && Walk.Position() >= SecondStart) {
+        // (The byte read next lies at most 8 bytes past the place.)
+        if (Second && uint64_t(Walk.Next()) * 8 >= SecondStart) {
           const size_t Here = size_t(Row) * size_t(Columns) + size_t(Column);
           if (const std::optional<size_t> Found =
                   Second->Find(Walk.Position())) {
@@ -796,7 +812,7 @@ bool CropJpegByCopyingCodes(
                       M.Pred[C] = uint16_t(Step.Pred[C] + Off[C]);
                     continue;
                   }
-                  TWalker Again(Coded->Bytes(), Step.Bit, Comps, Count);
+                  TWalker Again(Coded, Step.Bit, Comps, Count);
                   for (int C = 0; C < 4; ++C)
                     Again.Pred[C] = uint16_t(Step.Pred[C] + Off[C]);
                   if (!Again.Unit(&M)) return false;
@@ -813,7 +829,9 @@ bool CropJpegByCopyingCodes(
                        ? RowMarks + Slot[size_t(Column)]
                        : nullptr;
         if (!Walk.Unit(M)) return false;
-        if (Walk.Position() > Ready.EndBits()) return false;
+        if (Walk.EndBits() != ~uint64_t(0) &&
+            Walk.Position() > Walk.EndBits())
+          return false;
       }
       if (!Taken && Slot[size_t(Columns)] >= 0) {
         TMark& End = RowMarks[Slot[size_t(Columns)]];
@@ -824,9 +842,7 @@ bool CropJpegByCopyingCodes(
     if (!Taken) EndBit = Walk.Position();
     if (Joined) *Joined = Taken;
     // The data must end in the picture's end marker, after the units.
-    const TCodedData::TProgress Now = Coded->WaitFor(~size_t(0));
-    if (Now.State != TCodedData::sEnded || EndBit > uint64_t(Now.Ready) * 8)
-      return false;
+    if (!EndsInEoi(Coded, EndBit)) return false;
   }
 
   // Visit(From, To, C, Diff) for each unit row of Box and each component:
@@ -915,14 +931,17 @@ bool CropJpegByCopyingCodes(
     File[SizeAt + 2] = uint8_t(Box.Width() >> 8);
     File[SizeAt + 3] = uint8_t(Box.Width());
     TBitWriter Out(File);
+    TStretch Row;
     EachRowStart(Box, [&](const TMark& From, const TMark& To, int C,
                           int32_t Diff) {
+      if (C == 0) Row.Take(Coded, From.Bit, To.Bit);
       const int Bits = Category(Diff);
       const THuffman& T = *Comps[C].Dc;
       Out.Put(T.Code[Bits], T.Size[Bits]);
       if (Bits) Out.Put(uint32_t(Diff < 0 ? Diff - 1 : Diff), Bits);
-      Out.Copy(Coded->Bytes(), From.Bit + From.AcAt[C],
-               C + 1 < Count ? From.Bit + From.DcAt[C + 1] : To.Bit);
+      const uint64_t CopyFrom = Row.At(From.Bit + From.AcAt[C]);
+      Out.Copy(Row.Bytes(), CopyFrom,
+               Row.At(C + 1 < Count ? From.Bit + From.DcAt[C + 1] : To.Bit));
     });
     Out.Finish();
     File.push_back(0xFF);
