@@ -1,13 +1,9 @@
 #include "JpegTransform.h"
 
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "JpegCodeCopy.h"
@@ -17,6 +13,7 @@
 // After jpeglib.h, which JpegErrors.h brings.
 #include <jerror.h>
 #include "common/CodecFailure.h"
+#include "common/OrderedWork.h"
 
 namespace kerfa {
 namespace {
@@ -173,84 +170,28 @@ std::unique_ptr<TTarget> CropOne(TSource& S, jvirt_barray_ptr* Source,
   return T;
 }
 
-// The boxes' files coded by Threads threads, each taking the next box not
-// yet taken, at most a few boxes ahead of the one being written; written on
-// the calling thread in order. Once the source is read its blocks are only
-// read: the library's arrays of them are wholly in memory and wholly
-// defined, so reading them from several threads changes nothing in them.
-// Each thread codes into a compressor of its own.
+// The boxes' files coded by Threads threads, at most a few boxes ahead of
+// the one being written; written on the calling thread in order. Once the
+// source is read its blocks are only read: the library's arrays of them
+// are wholly in memory and wholly defined, so reading them from several
+// threads changes nothing in them. Each thread codes into a compressor of
+// its own.
 void CodeSideBySide(
     TSource& S, jvirt_barray_ptr* Source, const TJpegBlockGrid& Grid,
     std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
     int Threads) {
-  struct TSlot {
-    std::unique_ptr<TTarget> File;
-    std::exception_ptr Failure;
-    bool Done = false;
-  };
-  const size_t Ahead = size_t(Threads) * 2;
-  std::vector<TSlot> Slots(Boxes.size());
-  std::mutex Lock;
-  std::condition_variable Changed;
-  size_t NextToCode = 0, NextToWrite = 0;
-  bool Stop = false;
-  auto Work = [&] {
-    for (;;) {
-      size_t I;
-      {
-        std::unique_lock Hold(Lock);
-        Changed.wait(Hold, [&] {
-          return Stop || NextToCode >= Boxes.size() ||
-                 NextToCode < NextToWrite + Ahead;
-        });
-        if (Stop || NextToCode >= Boxes.size()) return;
-        I = NextToCode++;
-      }
-      TSlot Result;
-      try {
-        Result.File = CropOne(S, Source, Grid, Boxes[I]);
-      } catch (...) {
-        Result.Failure = std::current_exception();
-      }
-      std::lock_guard Hold(Lock);
-      Slots[I].File = std::move(Result.File);
-      Slots[I].Failure = Result.Failure;
-      Slots[I].Done = true;
-      Changed.notify_all();
-    }
-  };
-  std::vector<std::thread> Workers;
-  for (int T = 0; T < Threads; ++T) Workers.emplace_back(Work);
-  auto StopAll = [&] {
-    {
-      std::lock_guard Hold(Lock);
-      Stop = true;
-    }
-    Changed.notify_all();
-    for (std::thread& W : Workers) W.join();
-  };
-  try {
-    for (size_t I = 0; I < Boxes.size(); ++I) {
-      std::unique_ptr<TTarget> File;
-      {
-        std::unique_lock Hold(Lock);
-        Changed.wait(Hold, [&] { return Slots[I].Done; });
-        if (Slots[I].Failure) std::rethrow_exception(Slots[I].Failure);
-        File = std::move(Slots[I].File);
-      }
-      Write(I, File->Bytes());
-      File.reset();
-      std::lock_guard Hold(Lock);
-      NextToWrite = I + 1;
-      Changed.notify_all();
-    }
-  } catch (...) {
-    StopAll();
-    throw;
+  TOrderedWork Work(Threads, size_t(Threads) * 2);
+  for (size_t I = 0; I < Boxes.size(); ++I) {
+    auto File = std::make_shared<std::unique_ptr<TTarget>>();
+    Work.Add([&, I, File] { *File = CropOne(S, Source, Grid, Boxes[I]); },
+             [&, I, File] {
+               Write(I, (*File)->Bytes());
+               File->reset();
+             });
   }
-  StopAll();
+  Work.Drain();
 }
 
 }  // namespace

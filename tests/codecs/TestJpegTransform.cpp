@@ -1,28 +1,75 @@
 // Boxes copied out of a JPEG's coded blocks: the files coded side by side
 // on several threads are the files coded one after another, handed over in
-// order, and a failure while writing one stops the cut there.
+// order, and a failure while writing one stops the cut there; for a
+// baseline file (its codes copied) and a progressive one (its coefficients
+// read and coded again).
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
 #include "codecs/Jpeg.h"
 #include "codecs/JpegTransform.h"
 #include "common/Bitmap.h"
+#include "common/Color.h"
 
 namespace kerfa {
 namespace {
 
 // A 96 x 64 picture with detail everywhere, so that every box's file is
 // its own.
-std::vector<uint8_t> Source() {
+Bitmap Picture() {
   Bitmap Picture(96, 64, PixelFormat::pf24bit);
   for (int32_t Y = 0; Y < Picture.Height(); ++Y)
     for (int32_t X = 0; X < Picture.Width(); ++X)
-      Picture.SetPixel(X, Y, RGB(uint8_t(X * 37 + Y * 11), uint8_t(Y * 53),
-                                 uint8_t((X ^ Y) * 29)));
-  return EncodeJpeg(Picture, 96, 96, 90);
+      Picture.SetPixel(X, Y,
+                       RGB(uint8_t(X * 37 + Y * 11), uint8_t(Y * 53),
+                           uint8_t((X ^ Y) * 29)));
+  return Picture;
+}
+
+// The picture as a progressive 4:2:0 JPEG, made by the library.
+std::vector<uint8_t> Progressive() {
+  const Bitmap P = Picture();
+  jpeg_compress_struct Info{};
+  jpeg_error_mgr Err{};
+  Info.err = jpeg_std_error(&Err);
+  jpeg_create_compress(&Info);
+  unsigned char* Out = nullptr;
+  unsigned long OutSize = 0;
+  jpeg_mem_dest(&Info, &Out, &OutSize);
+  Info.image_width = JDIMENSION(P.Width());
+  Info.image_height = JDIMENSION(P.Height());
+  Info.input_components = 3;
+  Info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&Info);
+  jpeg_set_quality(&Info, 90, TRUE);
+  jpeg_simple_progression(&Info);
+  jpeg_start_compress(&Info, TRUE);
+  std::vector<uint8_t> Row(size_t(P.Width()) * 3);
+  while (Info.next_scanline < Info.image_height) {
+    const int32_t Y = int32_t(Info.next_scanline);
+    for (int32_t X = 0; X < P.Width(); ++X) {
+      const TColor C = P.Pixel(X, Y);
+      Row[size_t(X) * 3] = GetRValue(C);
+      Row[size_t(X) * 3 + 1] = GetGValue(C);
+      Row[size_t(X) * 3 + 2] = GetBValue(C);
+    }
+    JSAMPROW Rows[1] = {Row.data()};
+    jpeg_write_scanlines(&Info, Rows, 1);
+  }
+  jpeg_finish_compress(&Info);
+  jpeg_destroy_compress(&Info);
+  std::vector<uint8_t> File(Out, Out + OutSize);
+  std::free(Out);
+  return File;
+}
+
+std::vector<std::vector<uint8_t>> Sources() {
+  return {EncodeJpeg(Picture(), 96, 96, 90), Progressive()};
 }
 
 // Twelve 16 x 16 boxes on the grid of the library's 4:2:0 coding units,
@@ -36,42 +83,43 @@ std::vector<TRect> Boxes() {
 }
 
 TEST(JpegTransform, FilesCodedSideBySideEqualThoseCodedInTurn) {
-  const std::vector<uint8_t> Data = Source();
   const std::vector<TRect> Cut = Boxes();
-  for (int Threads : {2, 3}) {
-    SCOPED_TRACE(Threads);
-    std::vector<std::vector<uint8_t>> InTurn, SideBySide;
-    std::vector<size_t> Order;
-    CropJpegLosslessly(Data, Cut, [&](size_t, std::span<const uint8_t> F) {
-      InTurn.emplace_back(F.begin(), F.end());
-    });
-    CropJpegLosslessly(
-        Data, Cut,
-        [&](size_t I, std::span<const uint8_t> F) {
-          Order.push_back(I);
-          SideBySide.emplace_back(F.begin(), F.end());
-        },
-        Threads);
-    ASSERT_EQ(Order.size(), Cut.size());
-    for (size_t I = 0; I < Order.size(); ++I) EXPECT_EQ(Order[I], I);
-    EXPECT_EQ(SideBySide, InTurn);
-    EXPECT_NE(InTurn[0], InTurn[1]);
-  }
+  for (const std::vector<uint8_t>& Data : Sources())
+    for (int Threads : {2, 3}) {
+      SCOPED_TRACE(Threads);
+      std::vector<std::vector<uint8_t>> InTurn, SideBySide;
+      std::vector<size_t> Order;
+      CropJpegLosslessly(Data, Cut, [&](size_t, std::span<const uint8_t> F) {
+        InTurn.emplace_back(F.begin(), F.end());
+      });
+      CropJpegLosslessly(
+          Data, Cut,
+          [&](size_t I, std::span<const uint8_t> F) {
+            Order.push_back(I);
+            SideBySide.emplace_back(F.begin(), F.end());
+          },
+          Threads);
+      ASSERT_EQ(Order.size(), Cut.size());
+      for (size_t I = 0; I < Order.size(); ++I) EXPECT_EQ(Order[I], I);
+      EXPECT_EQ(SideBySide, InTurn);
+      EXPECT_NE(InTurn[0], InTurn[1]);
+    }
 }
 
 TEST(JpegTransform, AFailedWriteStopsTheCutThere) {
-  const std::vector<uint8_t> Data = Source();
   const std::vector<TRect> Cut = Boxes();
-  std::vector<size_t> Written;
-  EXPECT_THROW(CropJpegLosslessly(
-                   Data, Cut,
-                   [&](size_t I, std::span<const uint8_t>) {
-                     Written.push_back(I);
-                     if (I == 4) throw std::runtime_error("disk full");
-                   },
-                   2),
-               std::runtime_error);
-  EXPECT_EQ(Written, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  for (const std::vector<uint8_t>& Data : Sources()) {
+    std::vector<size_t> Written;
+    EXPECT_THROW(CropJpegLosslessly(
+                     Data, Cut,
+                     [&](size_t I, std::span<const uint8_t>) {
+                       Written.push_back(I);
+                       if (I == 4) throw std::runtime_error("disk full");
+                     },
+                     2),
+                 std::runtime_error);
+    EXPECT_EQ(Written, (std::vector<size_t>{0, 1, 2, 3, 4}));
+  }
 }
 
 }  // namespace
