@@ -15,65 +15,12 @@
 #include <vector>
 
 #include "codecs/JpegCodeCopy.h"
+#include "codecs/LibraryJpeg.h"
 
 namespace kerfa {
 namespace {
 
-struct TOptions {
-  int Width, Height;
-  int Components;  // 1 or 3
-  int H0, V0;      // the first component's sampling; the others' are 1
-  bool Optimize = false;
-  bool Progressive = false;
-  int RestartRows = 0;
-  bool Arithmetic = false;
-};
-
-// A picture with noise over halves of very different brightness, so that
-// DC values jump where a box may start.
-std::vector<uint8_t> Encode(const TOptions& O) {
-  jpeg_compress_struct Info{};
-  jpeg_error_mgr Err{};
-  Info.err = jpeg_std_error(&Err);
-  jpeg_create_compress(&Info);
-  unsigned char* Out = nullptr;
-  unsigned long OutSize = 0;
-  jpeg_mem_dest(&Info, &Out, &OutSize);
-  Info.image_width = JDIMENSION(O.Width);
-  Info.image_height = JDIMENSION(O.Height);
-  Info.input_components = O.Components;
-  Info.in_color_space = O.Components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&Info);
-  jpeg_set_quality(&Info, 90, TRUE);
-  Info.comp_info[0].h_samp_factor = O.H0;
-  Info.comp_info[0].v_samp_factor = O.V0;
-  for (int C = 1; C < Info.num_components; ++C)
-    Info.comp_info[C].h_samp_factor = Info.comp_info[C].v_samp_factor = 1;
-  Info.optimize_coding = O.Optimize;
-  Info.restart_in_rows = O.RestartRows;
-  Info.arith_code = O.Arithmetic;
-  if (O.Progressive) jpeg_simple_progression(&Info);
-  jpeg_start_compress(&Info, TRUE);
-  std::vector<uint8_t> Row(size_t(O.Width) * size_t(O.Components));
-  uint32_t Seed = 12345;
-  while (Info.next_scanline < Info.image_height) {
-    const int Y = int(Info.next_scanline);
-    for (int X = 0; X < O.Width; ++X)
-      for (int C = 0; C < O.Components; ++C) {
-        Seed = Seed * 1103515245u + 12345u;
-        const int Base = (X < O.Width / 2) != (Y < O.Height / 3) ? 230 : 20;
-        Row[size_t(X * O.Components + C)] =
-            uint8_t(Base + int(Seed >> 28) - 8 + C * 3);
-      }
-    JSAMPROW Rows[1] = {Row.data()};
-    jpeg_write_scanlines(&Info, Rows, 1);
-  }
-  jpeg_finish_compress(&Info);
-  jpeg_destroy_compress(&Info);
-  std::vector<uint8_t> File(Out, Out + OutSize);
-  std::free(Out);
-  return File;
-}
+using TOptions = TLibraryJpeg;
 
 // Every component's blocks as the library reads them, row by row.
 struct TBlocks {
@@ -154,7 +101,7 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
                  " components " + std::to_string(O.Components) + " sampling " +
                  std::to_string(O.H0) + "x" + std::to_string(O.V0) +
                  (O.Optimize ? " optimised" : ""));
-    const std::vector<uint8_t> Source = Encode(O);
+    const std::vector<uint8_t> Source = EncodeWithLibrary(O);
     const TBlocks SourceBlocks = Read(Source);
     const int UnitW = O.Components == 1 ? 8 : 8 * O.H0;
     const int UnitH = O.Components == 1 ? 8 : 8 * O.V0;
@@ -220,7 +167,8 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
 TEST(JpegCodeCopy, TheTwoWalksMeetWhereverTheMiddleFalls) {
   for (int Width = 320; Width < 448; Width += 8) {
     SCOPED_TRACE("width " + std::to_string(Width));
-    const std::vector<uint8_t> Source = Encode({Width, 200, 3, 2, 2, true});
+    const std::vector<uint8_t> Source =
+        EncodeWithLibrary({Width, 200, 3, 2, 2, true});
     const TRect Whole{0, 0, Width, 200};
     bool Joined = false;
     size_t Files = 0;
@@ -238,7 +186,7 @@ TEST(JpegCodeCopy, FilesItDoesNotServeAreLeftWithNothingWritten) {
   Progressive.Progressive = true;
   Restarts.RestartRows = 1;
   Arithmetic.Arithmetic = true;
-  std::vector<uint8_t> Whole = Encode(Base);
+  std::vector<uint8_t> Whole = EncodeWithLibrary(Base);
   std::vector<uint8_t> Short(Whole.begin(), Whole.end() - 40);
   std::vector<uint8_t> NoEnd(Whole.begin(), Whole.end() - 2);
   std::vector<uint8_t> Damaged = Whole;
@@ -246,9 +194,9 @@ TEST(JpegCodeCopy, FilesItDoesNotServeAreLeftWithNothingWritten) {
   for (size_t I = Damaged.size() - 200; I < Damaged.size() - 180; ++I)
     Damaged[I] = 0xFF, Damaged[++I] = 0x00;
   const std::pair<const char*, std::vector<uint8_t>> Cases[] = {
-      {"progressive", Encode(Progressive)},
-      {"restart intervals", Encode(Restarts)},
-      {"arithmetic coding", Encode(Arithmetic)},
+      {"progressive", EncodeWithLibrary(Progressive)},
+      {"restart intervals", EncodeWithLibrary(Restarts)},
+      {"arithmetic coding", EncodeWithLibrary(Arithmetic)},
       {"cut short", Short},
       {"no end marker", NoEnd},
       {"no JPEG", std::vector<uint8_t>(100, 7)},

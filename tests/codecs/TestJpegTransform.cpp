@@ -4,17 +4,15 @@
 // baseline file (its codes copied) and a progressive one (its coefficients
 // read and coded again).
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
 #include "codecs/Jpeg.h"
 #include "codecs/JpegTransform.h"
+#include "codecs/LibraryJpeg.h"
 #include "common/Bitmap.h"
-#include "common/Color.h"
 
 namespace kerfa {
 namespace {
@@ -25,51 +23,15 @@ Bitmap Picture() {
   Bitmap Picture(96, 64, PixelFormat::pf24bit);
   for (int32_t Y = 0; Y < Picture.Height(); ++Y)
     for (int32_t X = 0; X < Picture.Width(); ++X)
-      Picture.SetPixel(X, Y,
-                       RGB(uint8_t(X * 37 + Y * 11), uint8_t(Y * 53),
-                           uint8_t((X ^ Y) * 29)));
+      Picture.SetPixel(X, Y, RGB(uint8_t(X * 37 + Y * 11), uint8_t(Y * 53),
+                                 uint8_t((X ^ Y) * 29)));
   return Picture;
 }
 
-// The picture as a progressive 4:2:0 JPEG, made by the library.
-std::vector<uint8_t> Progressive() {
-  const Bitmap P = Picture();
-  jpeg_compress_struct Info{};
-  jpeg_error_mgr Err{};
-  Info.err = jpeg_std_error(&Err);
-  jpeg_create_compress(&Info);
-  unsigned char* Out = nullptr;
-  unsigned long OutSize = 0;
-  jpeg_mem_dest(&Info, &Out, &OutSize);
-  Info.image_width = JDIMENSION(P.Width());
-  Info.image_height = JDIMENSION(P.Height());
-  Info.input_components = 3;
-  Info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&Info);
-  jpeg_set_quality(&Info, 90, TRUE);
-  jpeg_simple_progression(&Info);
-  jpeg_start_compress(&Info, TRUE);
-  std::vector<uint8_t> Row(size_t(P.Width()) * 3);
-  while (Info.next_scanline < Info.image_height) {
-    const int32_t Y = int32_t(Info.next_scanline);
-    for (int32_t X = 0; X < P.Width(); ++X) {
-      const TColor C = P.Pixel(X, Y);
-      Row[size_t(X) * 3] = GetRValue(C);
-      Row[size_t(X) * 3 + 1] = GetGValue(C);
-      Row[size_t(X) * 3 + 2] = GetBValue(C);
-    }
-    JSAMPROW Rows[1] = {Row.data()};
-    jpeg_write_scanlines(&Info, Rows, 1);
-  }
-  jpeg_finish_compress(&Info);
-  jpeg_destroy_compress(&Info);
-  std::vector<uint8_t> File(Out, Out + OutSize);
-  std::free(Out);
-  return File;
-}
-
 std::vector<std::vector<uint8_t>> Sources() {
-  return {EncodeJpeg(Picture(), 96, 96, 90), Progressive()};
+  TLibraryJpeg Progressive{96, 64, 3, 2, 2};
+  Progressive.Progressive = true;
+  return {EncodeJpeg(Picture(), 96, 96, 90), EncodeWithLibrary(Progressive)};
 }
 
 // Twelve 16 x 16 boxes on the grid of the library's 4:2:0 coding units,
