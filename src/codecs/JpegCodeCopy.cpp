@@ -24,9 +24,13 @@ constexpr int kFastBits = 9;
 // The most a walk notes down: more marks than this leave the file to the
 // decoder, more units than this keep the walk on one thread.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
-// A second walk started in the middle of the data starts again at most
+// A second walk started near the middle of the data starts again at most
 // this many times when the bits it reads are no codes.
 constexpr int kStartTries = 256;
+// Where it starts, in hundredths of the data: a little past the middle,
+// since noting every unit it passes makes it about a tenth slower than the
+// first walk.
+constexpr size_t kSecondStartsAt = 53;
 // It tells a first walk waiting for it how far it has come every so many
 // units.
 constexpr size_t kNoticeUnits = 64;
@@ -162,8 +166,20 @@ class TBitWriter {
       Emit(uint32_t(FAcc >> FCount));
     }
   }
-  // Bits From to To of Source (bytes without stuffing).
+  // Bits From to To of Source (bytes without stuffing, 8 readable past
+  // the one holding bit To - 1), 64 at a time.
   void Copy(const uint8_t* Source, uint64_t From, uint64_t To) {
+    while (To - From >= 64) {
+      uint64_t Word;
+      std::memcpy(&Word, Source + From / 8, 8);
+      Word = __builtin_bswap64(Word);
+      if (const unsigned Shift = unsigned(From % 8))
+        Word = Word << Shift | Source[From / 8 + 8] >> (8 - Shift);
+      // The bits held go out first; the last FCount of Word stay held.
+      Emit64(FCount ? FAcc << (64 - FCount) | Word >> FCount : Word);
+      FAcc = Word;
+      From += 64;
+    }
     while (To - From >= 32) {
       Put(uint32_t(PeekAt(Source, From) >> 32), 32);
       From += 32;
@@ -192,6 +208,17 @@ class TBitWriter {
   void Byte(uint8_t B) {
     FOut[FUsed++] = B;
     if (B == 0xFF) FOut[FUsed++] = 0;
+  }
+  void Emit64(uint64_t Word) {
+    Room(16);
+    // Some byte of Word is 0xFF exactly when some byte of ~Word is zero.
+    if (((~Word - 0x0101010101010101u) & Word & 0x8080808080808080u) == 0) {
+      const uint64_t Big = __builtin_bswap64(Word);
+      std::memcpy(FOut.data() + FUsed, &Big, 8);
+      FUsed += 8;
+      return;
+    }
+    for (int Shift = 56; Shift >= 0; Shift -= 8) Byte(uint8_t(Word >> Shift));
   }
   void Emit(uint32_t Word) {
     Room(8);
@@ -478,7 +505,7 @@ struct TStep {
   uint16_t Pred[4];
 };
 
-// A second walk, on a thread of its own, from a bit in the middle of the
+// A second walk, on a thread of its own, from a bit near the middle of the
 // coded data taken for the start of a unit: it notes where every unit it
 // walks starts.
 // Started at a guess, its codes soon fall in step with the true ones (a
@@ -758,7 +785,7 @@ bool CropJpegByCopyingCodes(
   std::vector<TMark> Marks(size_t(Rows) * size_t(Slots));
 
   // The walk from the first unit; with a second core, a second walk from
-  // the middle of the data, joined where the two fall in step.
+  // near the middle of the data, joined where the two fall in step.
   {
     const size_t Total = size_t(Rows) * size_t(Columns);
     // Room for every unit and the end, and for the units of runs that
@@ -769,8 +796,8 @@ bool CropJpegByCopyingCodes(
         uint64_t(Capacity) * sizeof(TStep) <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
-            Coded, uint64_t((Size - Scan.End) / 2) * 8, Comps, Count,
-            Capacity);
+            Coded, uint64_t((Size - Scan.End) * kSecondStartsAt / 100) * 8,
+            Comps, Count, Capacity);
       } catch (const std::system_error&) {
       }
     }
@@ -957,7 +984,10 @@ bool CropJpegByCopyingCodes(
   }
   // Side by side, handed to Write in order on this thread.
   TSpares<TFileBytes> Spares;
-  TOrderedWork Work(Threads, size_t(Threads) * 2);
+  // Eight files a thread in hand: each file handed from a worker to this
+  // thread costs a wake-up or two, and with few in hand the workers
+  // waited on them (100 tiles of 270 KB: 35 ms against 50 with two).
+  TOrderedWork Work(Threads, size_t(Threads) * 8);
   for (size_t I = 0; I < Boxes.size(); ++I) {
     auto File = std::make_shared<TFileBytes>();
     Work.Add(

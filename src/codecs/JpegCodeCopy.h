@@ -25,10 +25,11 @@ namespace kerfa {
 // writing anything, for a file it does not serve (or a box that does not
 // lie in the picture with its left and top edges on the coding-unit grid).
 // The coded data is walked where it lies in Data. With Threads above 1,
-// coded data of SecondWalkBytes or more is walked from its middle too on
-// a thread of its own, and that many threads make the boxes' files side
-// by side, Write still called on the calling thread, in order. Joined, when given, tells whether the second walk's units were
-// taken (the first walk then stopped in the middle).
+// coded data of SecondWalkBytes or more is walked from near its middle too
+// on a thread of its own, and that many threads make the boxes' files side
+// by side, Write still called on the calling thread, in order. Joined,
+// when given, tells whether the second walk's units were taken (the first
+// walk then stopped where the two met).
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
