@@ -152,7 +152,7 @@ struct TMark {
 using TFileBytes = std::vector<uint8_t, DefaultInitAllocator<uint8_t>>;
 
 // Bits into a JPEG file's coded data, a zero byte after each 0xFF. Whole
-// words of 32 bits go out at once when none of their bytes is 0xFF.
+// words (32 or 64 bits) go out at once when none of their bytes is 0xFF.
 class TBitWriter {
  public:
   explicit TBitWriter(TFileBytes& Out) : FOut(Out), FUsed(Out.size()) {}
