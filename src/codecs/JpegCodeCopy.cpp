@@ -163,7 +163,7 @@ class TBitWriter {
     FCount += Bits;
     if (FCount >= 32) {
       FCount -= 32;
-      Emit(uint32_t(FAcc >> FCount));
+      Emit(uint64_t(uint32_t(FAcc >> FCount)) << 32, 4);
     }
   }
   // Bits From to To of Source (bytes without stuffing, 8 readable past
@@ -176,7 +176,7 @@ class TBitWriter {
       if (const unsigned Shift = unsigned(From % 8))
         Word = Word << Shift | Source[From / 8 + 8] >> (8 - Shift);
       // The bits held go out first; the last FCount of Word stay held.
-      Emit64(FCount ? FAcc << (64 - FCount) | Word >> FCount : Word);
+      Emit(FCount ? FAcc << (64 - FCount) | Word >> FCount : Word, 8);
       FAcc = Word;
       From += 64;
     }
@@ -209,27 +209,18 @@ class TBitWriter {
     FOut[FUsed++] = B;
     if (B == 0xFF) FOut[FUsed++] = 0;
   }
-  void Emit64(uint64_t Word) {
+  // The first Bytes bytes of Word, highest first (the others zero).
+  void Emit(uint64_t Word, int Bytes) {
     Room(16);
-    // Some byte of Word is 0xFF exactly when some byte of ~Word is zero.
+    // Some byte of Word is 0xFF exactly when some byte of ~Word is zero
+    // (the zero bytes after the ones put out flag nothing).
     if (((~Word - 0x0101010101010101u) & Word & 0x8080808080808080u) == 0) {
       const uint64_t Big = __builtin_bswap64(Word);
       std::memcpy(FOut.data() + FUsed, &Big, 8);
-      FUsed += 8;
+      FUsed += size_t(Bytes);
       return;
     }
-    for (int Shift = 56; Shift >= 0; Shift -= 8) Byte(uint8_t(Word >> Shift));
-  }
-  void Emit(uint32_t Word) {
-    Room(8);
-    // Some byte of Word is 0xFF exactly when some byte of ~Word is zero.
-    if (((~Word - 0x01010101u) & Word & 0x80808080u) == 0) {
-      const uint32_t Big = __builtin_bswap32(Word);
-      std::memcpy(FOut.data() + FUsed, &Big, 4);
-      FUsed += 4;
-      return;
-    }
-    for (int Shift = 24; Shift >= 0; Shift -= 8) Byte(uint8_t(Word >> Shift));
+    for (int I = 0; I < Bytes; ++I) Byte(uint8_t(Word >> (56 - 8 * I)));
   }
 
   TFileBytes& FOut;
