@@ -9,11 +9,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "codecs/Bmp.h"
 #include "codecs/Gif.h"
+#include "codecs/JpegCodeCopy.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/Lzw.h"
 #include "codecs/Octree.h"
@@ -277,6 +280,47 @@ void BM_DecodeJpegFile(benchmark::State& State) {
   }
 }
 BENCHMARK(BM_DecodeJpegFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same file cut by copying its coded bits, in memory (nothing
+// written): Arg 0 one 8 x 8 box on one thread (the walk over the whole
+// data alone), Arg 1 a 10 x 10 tiling on two threads (both walks, and the
+// tiles' files made side by side).
+void BM_CopyCodes(benchmark::State& State) {
+  const char* File = std::getenv("KERFA_BENCH_JPEG");
+  if (!File) {
+    State.SkipWithError("KERFA_BENCH_JPEG names no file");
+    return;
+  }
+  std::ifstream In(File, std::ios::binary);
+  const std::vector<uint8_t> Data{std::istreambuf_iterator<char>(In), {}};
+  const TDecodedImage Size = FormatRow(TImageFormat::ifJpeg).Decode(File, clWhite);
+  const int32_t W = Size.Picture.Width(), H = Size.Picture.Height();
+  std::vector<TRect> Boxes;
+  const bool Tiles = State.range(0) == 1;
+  if (Tiles) {
+    // Edges on a 16-pixel grid, which serves every sampling.
+    const int32_t TileW = (W / 10 + 15) / 16 * 16, TileH = (H / 10 + 15) / 16 * 16;
+    for (int32_t Y = 0; Y < H; Y += TileH)
+      for (int32_t X = 0; X < W; X += TileW)
+        Boxes.push_back({X, Y, std::min(W, X + TileW), std::min(H, Y + TileH)});
+  } else {
+    Boxes.push_back({0, 0, std::min(W, 8), std::min(H, 8)});
+  }
+  size_t Bytes = 0;
+  for (auto _ : State) {
+    const bool Done = CropJpegByCopyingCodes(
+        Data, Boxes,
+        [&](size_t, std::span<const uint8_t> Out) { Bytes += Out.size(); },
+        Tiles ? 2 : 1);
+    if (!Done) {
+      State.SkipWithError("the file is not one the copied-code cut serves");
+      return;
+    }
+  }
+  benchmark::DoNotOptimize(Bytes);
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Data.size()));
+}
+BENCHMARK(BM_CopyCodes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One paint of the workspace (1100 x 800 pixels of a 1200 x 900 form) over
 // a 12000 x 9000 picture at the zoom given, scrolled to the middle: what

@@ -21,6 +21,8 @@ constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kDht = 0xC4, kSoi = 0xD8,
                   kDri = 0xDD, kTem = 0x01;
 
 constexpr int kFastBits = 9;
+// An AC table also reads up to two codes at once from this many bits.
+constexpr int kPairBits = 11;
 // The most a walk notes down: more marks than this leave the file to the
 // decoder, more units than this keep the walk on one thread.
 constexpr uint64_t kMaxMarkBytes = uint64_t(256) << 20;
@@ -44,6 +46,12 @@ struct THuffman {
   // symbol (for an AC table, its AcStep << 8 | the code's length plus the
   // bits of the value after it), 0 for a longer code.
   uint16_t Fast[1 << kFastBits] = {};
+  // For an AC table, the next kPairBits bits' first code and, when its
+  // value's bits and the whole of another code fit in them too, the code
+  // after it: the first's length with its value's bits (low byte), both
+  // together (second byte), the first's AcStep (third) and both steps
+  // together (high byte); 0 where the first code is longer.
+  uint32_t Pair[1 << kPairBits] = {};
   int32_t MaxCode[18] = {};
   int32_t ValOffset[18] = {};
   // Coding: each symbol's code and its length (0: the table lacks it).
@@ -57,6 +65,42 @@ struct THuffman {
 int AcStep(int Symbol) {
   if (Symbol & 15) return (Symbol >> 4) + 1;
   return (Symbol >> 4) == 15 ? 16 : 64;
+}
+
+// The code the top bits of Bits (Room of them) start with: its length and
+// symbol, or false where none of Room bits or fewer is one.
+bool CodeIn(const THuffman& T, uint32_t Bits, int Room, int& Length,
+            int& Symbol) {
+  for (int L = 1; L <= Room; ++L) {
+    const int32_t Code = int32_t(Bits >> (Room - L));
+    if (T.Counts[L] && Code <= T.MaxCode[L]) {
+      Length = L;
+      Symbol = T.Symbols[size_t(Code + T.ValOffset[L])];
+      return true;
+    }
+  }
+  return false;
+}
+
+void BuildPairs(THuffman& T) {
+  for (uint32_t I = 0; I < (1u << kPairBits); ++I) {
+    int L1, S1;
+    if (!CodeIn(T, I, kPairBits, L1, S1)) {
+      T.Pair[I] = 0;
+      continue;
+    }
+    const uint32_t Advance1 = uint32_t(L1 + (S1 & 15));
+    const uint32_t Step1 = uint32_t(AcStep(S1));
+    uint32_t Advance = Advance1, Step = Step1;
+    int L2, S2;
+    if (Step1 < 64 && Advance1 < uint32_t(kPairBits) &&
+        CodeIn(T, I & ((1u << (kPairBits - Advance1)) - 1),
+               kPairBits - int(Advance1), L2, S2)) {
+      Advance += uint32_t(L2 + (S2 & 15));
+      Step += uint32_t(AcStep(S2));
+    }
+    T.Pair[I] = Advance1 | Advance << 8 | Step1 << 16 | Step << 24;
+  }
 }
 
 // Builds the tables; false for counts no decoder accepts (more symbols
@@ -98,6 +142,7 @@ bool Build(THuffman& T, bool Dc) {
     Code <<= 1;
   }
   T.MaxCode[17] = 0x7FFFFFFF;
+  if (!Dc) BuildPairs(T);
   return true;
 }
 
@@ -372,14 +417,21 @@ class TWalker {
           Mark->AcAt[C] = uint16_t(Position() - Start);
           Mark->Dc[C] = Pred[C];
         }
-        // The AC codes, counted as a decoder counts them.
+        // The AC codes, counted as a decoder counts them, two at a time
+        // where they are short: the second is taken only when the block
+        // goes on after the first.
         for (int K = 1; K < 64;) {
           TopUp();
-          const uint16_t Entry = Ac.Fast[Buffer >> (64 - kFastBits)];
+          const uint32_t Entry = Ac.Pair[Buffer >> (64 - kPairBits)];
           unsigned Advance;
           if (Entry) {
-            Advance = Entry & 0xFF;
-            K += Entry >> 8;
+            if (K + int(Entry >> 16 & 0xFF) > 63) {
+              Advance = Entry & 0xFF;
+              K = 64;
+            } else {
+              Advance = Entry >> 8 & 0xFF;
+              K += int(Entry >> 24);
+            }
           } else {
             if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
             Advance = unsigned(Length + (Symbol & 15));
