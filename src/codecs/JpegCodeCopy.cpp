@@ -48,9 +48,10 @@ struct THuffman {
   uint16_t Fast[1 << kFastBits] = {};
   // For an AC table, the next kPairBits bits' first code and, when its
   // value's bits and the whole of another code fit in them too, the code
-  // after it: the first's length with its value's bits (low byte), both
-  // together (second byte), the first's AcStep (third) and both steps
-  // together (high byte); 0 where the first code is longer.
+  // after it: the length of both with their values' bits (low byte: a
+  // shift count as it is), the first's alone (second byte), the first's
+  // AcStep (third) and both steps together (high byte); 0 where the first
+  // code is longer.
   uint32_t Pair[1 << kPairBits] = {};
   int32_t MaxCode[18] = {};
   int32_t ValOffset[18] = {};
@@ -99,7 +100,7 @@ void BuildPairs(THuffman& T) {
       Advance += uint32_t(L2 + (S2 & 15));
       Step += uint32_t(AcStep(S2));
     }
-    T.Pair[I] = Advance1 | Advance << 8 | Step1 << 16 | Step << 24;
+    T.Pair[I] = Advance | Advance1 << 8 | Step1 << 16 | Step << 24;
   }
 }
 
@@ -356,9 +357,10 @@ class TWalker {
   TWalker(const TCoded& Data, uint64_t Bit, const TComponent* Comps,
           int Count)
       : FBase(Data.Base),
-        FEnd(Data.End),
-        FComps(Comps),
-        FCount(Count) {
+        FEnd(Data.End) {
+    for (int C = 0; C < Count; ++C)
+      for (int B = 0; B < Comps[C].Blocks; ++B)
+        FPlan[FBlocks++] = {Comps[C].Dc, Comps[C].Ac, C, B == 0};
     const size_t Size = size_t(FEnd - FBase);
     size_t Byte = size_t(std::min<uint64_t>(Bit / 8, Size));
     if (Byte > 0 && Byte < Size && FBase[Byte] == 0 && FBase[Byte - 1] == 0xFF)
@@ -378,6 +380,16 @@ class TWalker {
   // blocks' DC values and places, into Mark when given. False for bits no
   // code of the tables starts with.
   bool Unit(TMark* Mark) {
+    return Mark ? Walk<true>(Mark) : Walk<false>(nullptr);
+  }
+
+  uint16_t Pred[4] = {};
+
+ private:
+  // One unit, its blocks in the order the plan lists them; noting them
+  // down is left out of the walk that notes nothing.
+  template <bool Marking>
+  bool Walk(TMark* Mark) {
     const uint8_t* Next = FNext;
     uint64_t Buffer = FBuffer;
     unsigned Held = FHeld;
@@ -385,61 +397,63 @@ class TWalker {
     auto TopUp = [&] { this->TopUp(Next, Buffer, Held, Clear); };
     auto Position = [&] { return PositionOf(Next, Held); };
     uint64_t Start = 0;
-    if (Mark) {
+    if constexpr (Marking) {
       Start = Mark->Bit = Position();
       std::copy(Pred, Pred + 4, Mark->Pred);
     }
-    for (int C = 0; C < FCount; ++C) {
-      const TComponent& Comp = FComps[C];
-      const THuffman& Dc = *Comp.Dc;
-      const THuffman& Ac = *Comp.Ac;
-      for (int B = 0; B < Comp.Blocks; ++B) {
-        if (Mark && B == 0) Mark->DcAt[C] = uint16_t(Position() - Start);
-        TopUp();
-        int Length, Symbol;
-        const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
-        if (Fast) {
-          Length = Fast >> 8;
-          Symbol = Fast & 0xFF;
-        } else if (!DecodeLong(Dc, Buffer, Length, Symbol)) {
-          return false;
-        }
-        Buffer <<= Length;
-        int32_t Diff = 0;
-        if (Symbol) {
-          const int32_t Raw = int32_t(Buffer >> (64 - Symbol));
-          Diff = Raw < (1 << (Symbol - 1)) ? Raw - (1 << Symbol) + 1 : Raw;
-          Buffer <<= Symbol;
-        }
-        Held -= unsigned(Length + Symbol);
-        Pred[C] = uint16_t(Pred[C] + uint16_t(Diff));
-        if (Mark && B == 0) {
+    for (int I = 0; I < FBlocks; ++I) {
+      const TBlockPlan& Block = FPlan[I];
+      const THuffman& Dc = *Block.Dc;
+      const THuffman& Ac = *Block.Ac;
+      const int C = Block.C;
+      if constexpr (Marking)
+        if (Block.First) Mark->DcAt[C] = uint16_t(Position() - Start);
+      TopUp();
+      int Length, Symbol;
+      const uint16_t Fast = Dc.Fast[Buffer >> (64 - kFastBits)];
+      if (Fast) {
+        Length = Fast >> 8;
+        Symbol = Fast & 0xFF;
+      } else if (!DecodeLong(Dc, Buffer, Length, Symbol)) {
+        return false;
+      }
+      // The value's bits, read off the walk's way to the next code.
+      const uint64_t Value = Buffer << Length;
+      Buffer <<= Length + Symbol;
+      Held -= unsigned(Length + Symbol);
+      int32_t Diff = 0;
+      if (Symbol) {
+        const int32_t Raw = int32_t(Value >> (64 - Symbol));
+        Diff = Raw < (1 << (Symbol - 1)) ? Raw - (1 << Symbol) + 1 : Raw;
+      }
+      Pred[C] = uint16_t(Pred[C] + uint16_t(Diff));
+      if constexpr (Marking)
+        if (Block.First) {
           Mark->AcAt[C] = uint16_t(Position() - Start);
           Mark->Dc[C] = Pred[C];
         }
-        // The AC codes, counted as a decoder counts them, two at a time
-        // where they are short: the second is taken only when the block
-        // goes on after the first.
-        for (int K = 1; K < 64;) {
-          TopUp();
-          const uint32_t Entry = Ac.Pair[Buffer >> (64 - kPairBits)];
-          unsigned Advance;
-          if (Entry) {
-            if (K + int(Entry >> 16 & 0xFF) > 63) {
-              Advance = Entry & 0xFF;
-              K = 64;
-            } else {
-              Advance = Entry >> 8 & 0xFF;
-              K += int(Entry >> 24);
-            }
+      // The AC codes, counted as a decoder counts them, two at a time
+      // where they are short: the second is taken only when the block
+      // goes on after the first.
+      for (int K = 1; K < 64;) {
+        TopUp();
+        const uint32_t Entry = Ac.Pair[Buffer >> (64 - kPairBits)];
+        unsigned Advance;
+        if (Entry) {
+          if (K + int(Entry >> 16 & 0xFF) > 63) {
+            Advance = Entry >> 8 & 0xFF;
+            K = 64;
           } else {
-            if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
-            Advance = unsigned(Length + (Symbol & 15));
-            K += AcStep(Symbol);
+            Advance = Entry & 0xFF;
+            K += int(Entry >> 24);
           }
-          Buffer <<= Advance;
-          Held -= Advance;
+        } else {
+          if (!DecodeLong(Ac, Buffer, Length, Symbol)) return false;
+          Advance = unsigned(Length + (Symbol & 15));
+          K += AcStep(Symbol);
         }
+        Buffer <<= Advance;
+        Held -= Advance;
       }
     }
     FNext = Next;
@@ -449,9 +463,6 @@ class TWalker {
     return true;
   }
 
-  uint16_t Pred[4] = {};
-
- private:
   // The place of the first bit held: Held bits before the end of what was
   // taken in, whole bytes back from Next (the zeros read past the end
   // first), passing over stuffed zeros.
@@ -537,8 +548,16 @@ class TWalker {
   uintptr_t FClear = 0;
   uint64_t FFed = 0;  // zero bytes read past the end
   uint64_t FEndBits = ~uint64_t(0);
-  const TComponent* FComps;
-  int FCount;
+  // The unit's blocks in order: their tables, component, and whether each
+  // is its component's first.
+  struct TBlockPlan {
+    const THuffman* Dc;
+    const THuffman* Ac;
+    int C;
+    bool First;
+  };
+  TBlockPlan FPlan[10];
+  int FBlocks = 0;
 };
 
 // A unit the second walk passed: where it starts and the predictors
