@@ -637,8 +637,10 @@ TEST(GifWriter, HeaderTableAndDescriptorBytes) {
   EXPECT_EQ(Bytes.back(), 0x3B);
   EXPECT_EQ(Bytes[Bytes.size() - 2], 0);
 
-  const std::vector<uint8_t> Lzw =
-      EncodeGif(Picture, {.Interlaced = true, .UseLZW = true});
+  TGifWriteOptions Interlaced;
+  Interlaced.Interlaced = true;
+  Interlaced.UseLZW = true;
+  const std::vector<uint8_t> Lzw = EncodeGif(Picture, Interlaced);
   EXPECT_EQ(Lzw[kControlAt + 3], 8);
   EXPECT_EQ(Lzw[kDescriptorAt + 9], 0x40);
 }
@@ -827,7 +829,7 @@ TEST(GifWriter, OffsetImageLiesInsideTheScreen) {
   ASSERT_EQ(RunCommand("gif2rgb -1 -o '" + Rgb + "' '" + File + "' 2>&1"), 0);
   const std::vector<uint8_t> Screen = ReadFileBytes(Rgb);
   ASSERT_EQ(Screen.size(), size_t(43 * 7 * 3));
-  for (const auto [X, Y] : {std::pair{40, 5}, std::pair{42, 6}}) {
+  for (const auto& [X, Y] : {std::pair{40, 5}, std::pair{42, 6}}) {
     const size_t At = (size_t(Y) * 43 + size_t(X)) * 3;
     EXPECT_EQ(
         std::vector<uint8_t>(Screen.begin() + At, Screen.begin() + At + 3),
