@@ -2,7 +2,8 @@
 // GIF, BMP, PCX and TGA writers, PackBits, the row copy of a box, and the
 // grid's work while the user edits (locking a large grid, dragging a line
 // among many), one paint of the workspace at a zoom, and reading the JPEG
-// file KERFA_BENCH_JPEG names as the window reads it. Inputs
+// file KERFA_BENCH_JPEG names as the window reads it and cutting it by
+// copying its coded bits. Inputs
 // are made here (a smooth picture with noise, like a photo) except the fax
 // page, which comes from the test data.
 #include <benchmark/benchmark.h>
