@@ -37,7 +37,7 @@ void ExpectRectangles(const Bitmap& Picture) {
     EXPECT_EQ(Picture.Pixel(R.Left + 2, R.Top + 2), R.Color);
     EXPECT_EQ(Picture.Pixel(R.Right - 3, R.Bottom - 3), R.Color);
   }
-  for (const auto [X, Y] :
+  for (const auto& [X, Y] :
        {std::pair{2, 2}, std::pair{50, 5}, std::pair{5, 45}, std::pair{98, 48}})
     EXPECT_EQ(Picture.Pixel(X, Y), clWhite) << X << "," << Y;
 }
@@ -84,10 +84,10 @@ TEST_F(Metafile, AWmfWithItsOwnWindowFillsThePicture) {
   const Bitmap Picture = DecodeMetafile(test::MakeWmfWithWindow());
   ASSERT_EQ(Picture.Width(), 95);
   ASSERT_EQ(Picture.Height(), 47);
-  for (const auto [X, Y] :
+  for (const auto& [X, Y] :
        {std::pair{2, 2}, std::pair{45, 20}, std::pair{90, 5}, std::pair{5, 44}})
     EXPECT_EQ(Picture.Pixel(X, Y), RGB(255, 0, 0)) << X << "," << Y;
-  for (const auto [X, Y] :
+  for (const auto& [X, Y] :
        {std::pair{50, 26}, std::pair{70, 35}, std::pair{93, 45}})
     EXPECT_EQ(Picture.Pixel(X, Y), RGB(0, 0, 255)) << X << "," << Y;
 }
