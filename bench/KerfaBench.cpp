@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codecs/Bmp.h"
 #include "codecs/Gif.h"
 #include "codecs/JpegCodeCopy.h"
+#include "codecs/JpegTransform.h"
 #include "codecs/ImageFormat.h"
 #include "codecs/Lzw.h"
 #include "codecs/Octree.h"
@@ -294,13 +296,19 @@ void BM_CopyCodes(benchmark::State& State) {
   }
   std::ifstream In(File, std::ios::binary);
   const std::vector<uint8_t> Data{std::istreambuf_iterator<char>(In), {}};
-  const TDecodedImage Size = FormatRow(TImageFormat::ifJpeg).Decode(File, clWhite);
-  const int32_t W = Size.Picture.Width(), H = Size.Picture.Height();
+  const std::optional<TJpegBlockGrid> Grid = ReadJpegBlockGrid(Data);
+  if (!Grid) {
+    State.SkipWithError("KERFA_BENCH_JPEG names no JPEG file");
+    return;
+  }
+  const int32_t W = Grid->Width, H = Grid->Height;
   std::vector<TRect> Boxes;
   const bool Tiles = State.range(0) == 1;
   if (Tiles) {
-    // Edges on a 16-pixel grid, which serves every sampling.
-    const int32_t TileW = (W / 10 + 15) / 16 * 16, TileH = (H / 10 + 15) / 16 * 16;
+    // Edges on the grid of coding units.
+    const int32_t UnitW = Grid->UnitWidth, UnitH = Grid->UnitHeight;
+    const int32_t TileW = (W / 10 + UnitW - 1) / UnitW * UnitW;
+    const int32_t TileH = (H / 10 + UnitH - 1) / UnitH * UnitH;
     for (int32_t Y = 0; Y < H; Y += TileH)
       for (int32_t X = 0; X < W; X += TileW)
         Boxes.push_back({X, Y, std::min(W, X + TileW), std::min(H, Y + TileH)});
