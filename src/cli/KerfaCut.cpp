@@ -31,6 +31,7 @@
 #include "cli/SvgModuleLoader.h"
 #include "codecs/ImageHolder.h"
 #include "codecs/JpegTransform.h"
+#include "common/AtomicFile.h"
 #include "common/ByteStream.h"
 #include "common/Exceptions.h"
 #include "common/MyProc.h"
@@ -1364,6 +1365,7 @@ bool WriteLosslessly(const TCutOptions& O, TCutSource& S,
                      std::vector<TRect> Boxes) {
   std::optional<TFileBytes> Source;
   Attempt("cannot read " + O.Image, [&] { Source.emplace(O.Image); });
+  Source->Prefetch();
   const std::optional<TJpegBlockGrid> Blocks =
       ReadJpegBlockGrid(Source->Bytes());
   if (!Blocks || Blocks->Width != S.Width || Blocks->Height != S.Height)
@@ -1394,15 +1396,35 @@ bool WriteLosslessly(const TCutOptions& O, TCutSource& S,
   for (size_t I : Copied) CopiedBoxes.push_back(Boxes[I]);
   size_t Written = 0;
   bool EndsEarly = false;
+  // Each file is written beside its place by the thread that made it and
+  // put in place here, in order: a failure stops the files at the box that
+  // failed, and the files made ahead of it are taken away unseen.
+  struct TStaged {
+    std::unique_ptr<TAtomicFile> File;
+    std::exception_ptr Failure;
+  };
+  std::vector<TStaged> Staged(CopiedBoxes.size());
   try {
     EndsEarly = CropJpegLosslessly(
         Source->Bytes(), CopiedBoxes,
-        [&](size_t K, std::span<const uint8_t> File) {
-          Attempt("cannot write " + Files[Copied[K]].FileName,
-                  [&] { WriteFileBytes(Files[Copied[K]].FileName, File); });
+        [&](size_t K, std::span<const uint8_t>) {
+          Attempt("cannot write " + Files[Copied[K]].FileName, [&] {
+            TStaged Made = std::move(Staged[K]);
+            if (Made.Failure) std::rethrow_exception(Made.Failure);
+            Made.File->Commit();
+          });
           ++Written;
         },
-        LosslessThreads(O));
+        LosslessThreads(O),
+        [&](size_t K, std::span<const uint8_t> Bytes) {
+          try {
+            auto File = std::make_unique<TAtomicFile>(Files[Copied[K]].FileName);
+            File->Write(Bytes);
+            Staged[K].File = std::move(File);
+          } catch (...) {
+            Staged[K].Failure = std::current_exception();
+          }
+        });
   } catch (const TCutError& E) {
     if (Files.size() == 1) throw;
     throw TCutError{E.Message + "; " +

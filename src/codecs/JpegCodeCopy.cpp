@@ -694,7 +694,9 @@ bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads, size_t SecondWalkBytes, bool* Joined) {
+    int Threads, size_t SecondWalkBytes, bool* Joined,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Made) {
   if (Joined) *Joined = false;
   const uint8_t* D = Data.data();
   const size_t Size = Data.size();
@@ -1040,6 +1042,7 @@ bool CropJpegByCopyingCodes(
     TFileBytes File;
     for (size_t I = 0; I < Boxes.size(); ++I) {
       MakeFile(Boxes[I], File);
+      if (Made) Made(I, File);
       Write(I, File);
     }
     return true;
@@ -1056,6 +1059,7 @@ bool CropJpegByCopyingCodes(
         [&, I, File] {
           *File = Spares.Take();
           MakeFile(Boxes[I], *File);
+          if (Made) Made(I, *File);
         },
         [&, I, File] {
           Write(I, *File);

@@ -21,6 +21,9 @@
 
 namespace kerfa {
 
+// The least coded data a second walk is started for by default.
+constexpr size_t kSecondWalkBytes = size_t(1) << 20;
+
 // Hands Write each box's file in order and returns true; false, before
 // writing anything, for a file it does not serve (or a box that does not
 // lie in the picture with its left and top edges on the coding-unit grid).
@@ -29,12 +32,15 @@ namespace kerfa {
 // on a thread of its own, and that many threads make the boxes' files side
 // by side, Write still called on the calling thread, in order. Joined,
 // when given, tells whether the second walk's units were taken (the first
-// walk then stopped where the two met).
+// walk then stopped where the two met). Made, when given, is handed each
+// file first, as CropJpegLosslessly hands it.
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads = 1, size_t SecondWalkBytes = size_t(1) << 20,
-    bool* Joined = nullptr);
+    int Threads = 1, size_t SecondWalkBytes = kSecondWalkBytes,
+    bool* Joined = nullptr,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Made = {});
 
 }  // namespace kerfa

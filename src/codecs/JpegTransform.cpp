@@ -181,11 +181,17 @@ void CodeSideBySide(
     std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads) {
+    int Threads,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Made) {
   TOrderedWork Work(Threads, size_t(Threads) * 2);
   for (size_t I = 0; I < Boxes.size(); ++I) {
     auto File = std::make_shared<std::unique_ptr<TTarget>>();
-    Work.Add([&, I, File] { *File = CropOne(S, Source, Grid, Boxes[I]); },
+    Work.Add(
+        [&, I, File] {
+          *File = CropOne(S, Source, Grid, Boxes[I]);
+          if (Made) Made(I, (*File)->Bytes());
+        },
              [&, I, File] {
                Write(I, (*File)->Bytes());
                File->reset();
@@ -219,7 +225,9 @@ bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
         Write,
-    int Threads) {
+    int Threads,
+    const std::function<void(size_t Index, std::span<const uint8_t> File)>&
+        Made) {
   const auto S = std::make_unique<TSource>();
   InitErrorManager(S->Err);
   S->Info.err = &S->Err.Pub;
@@ -240,16 +248,22 @@ bool CropJpegLosslessly(
                           "the picture");
   // A plain baseline file is cut by copying its codes; any other has its
   // coefficients read whole.
-  if (CropJpegByCopyingCodes(Data, Boxes, Write, Threads)) return false;
+  if (CropJpegByCopyingCodes(Data, Boxes, Write, Threads, kSecondWalkBytes,
+                             nullptr, Made))
+    return false;
   if (TooShortForItsBlocks(S->Info, Data.size()))
     throw ECodecFailure(TCodecFailure::cfTruncated);
   BoundCoefficientStore(S->Info);
   jvirt_barray_ptr* Source = jpeg_read_coefficients(&S->Info);
   if (Threads <= 1 || Boxes.size() < 2) {
-    for (size_t I = 0; I < Boxes.size(); ++I)
-      Write(I, CropOne(*S, Source, Grid, Boxes[I])->Bytes());
+    for (size_t I = 0; I < Boxes.size(); ++I) {
+      const std::unique_ptr<TTarget> File =
+          CropOne(*S, Source, Grid, Boxes[I]);
+      if (Made) Made(I, File->Bytes());
+      Write(I, File->Bytes());
+    }
   } else {
-    CodeSideBySide(*S, Source, Grid, Boxes, Write, Threads);
+    CodeSideBySide(*S, Source, Grid, Boxes, Write, Threads, Made);
   }
   jpeg_finish_decompress(&S->Info);
   return S->Err.DataEnded;

@@ -178,6 +178,12 @@ void TFileBytes::Release(size_t From, size_t To) {
               MADV_DONTNEED);
 }
 
+void TFileBytes::Prefetch() {
+#ifdef MADV_POPULATE_READ
+  if (FMapping) ::madvise(FMapping, FSize, MADV_POPULATE_READ);
+#endif
+}
+
 TFileBytes::~TFileBytes() {
   if (FMapping) ::munmap(FMapping, FSize);
 }

@@ -113,6 +113,12 @@ class TFileBytes {
   // so that the file is not held whole beside the picture made from it.
   void Release(size_t From, size_t To);
 
+  // Tells that the reader is about to go through every byte: a mapped
+  // file's pages are mapped in at once, where touching them one by one
+  // would stop the program at each (the pages already in the system's
+  // cache are not read again). Nothing happens where the system cannot.
+  void Prefetch();
+
  private:
   const uint8_t* FData = nullptr;
   size_t FSize = 0;

@@ -14,6 +14,7 @@
 #include "CutRun.h"
 #include "codecs/Bmp.h"
 #include "codecs/ImageHolder.h"
+#include "codecs/Jpeg.h"
 #include "codecs/Png.h"
 #include "common/ByteStream.h"
 #include "support/TestData.h"
@@ -587,6 +588,41 @@ TEST_F(FullDisk, ACutThatStopsPartWaySaysHowFarItGot) {
       EXPECT_EQ(Ext == ".png" ? DecodePng(Bytes, clWhite).Picture
                               : DecodeBmp(Bytes),
                 CopyBox(Picture, Box));
+    }
+  }
+}
+
+// A lossless cut writes its files side by side, each beside its place, and
+// puts them in place in order: one that fails stops the cut there, and the
+// ones written ahead of it are taken away.
+TEST_F(FullDisk, ALosslessCutThatStopsPartWayLeavesOnlyWholeFilesInOrder) {
+  const std::string Image = Dir.File("noise.jpg");
+  WriteFileBytes(Image, EncodeJpeg(Noise(256, 256), 96, 96, 100));
+  for (const char* Threads : {"1", "2"}) {
+    SCOPED_TRACE(Threads);
+    std::filesystem::remove_all(Out.Path());
+    std::filesystem::create_directory(Out.Path());
+    const TRun R = CutOnto(
+        "100k", {"--split", "2x2", "--lossless", Image, Full + "/s.jpg"},
+        std::string("KERFA_CUT_THREADS=") + Threads);
+    EXPECT_EQ(R.Status, 1) << R.Err;
+    const std::vector<std::string> Left = FilesIn(Out.Path());
+    ASSERT_LT(Left.size(), 4u) << R.Err;
+    const size_t N = Left.size();
+    const std::string Failed = Full + "/s000" + std::to_string(N) + ".jpg";
+    EXPECT_EQ(R.Err.rfind("kerfa-cut: cannot write " + Failed +
+                              ": No space left on device; " +
+                              std::to_string(N) + " of 4 files were written; " +
+                              Failed,
+                          0),
+              0u)
+        << R.Err;
+    for (size_t I = 0; I < N; ++I) {
+      EXPECT_EQ(Left[I], "s000" + std::to_string(I) + ".jpg");
+      const Bitmap Tile =
+          DecodeJpeg(ReadFileBytes(Out.File(Left[I]))).Picture;
+      EXPECT_EQ(Tile.Width(), 128);
+      EXPECT_EQ(Tile.Height(), 128);
     }
   }
 }
