@@ -26,9 +26,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's text is set in Liberation Sans, the options dialog's in
 # Liberation Sans Narrow (only the first Liberation package has it), a
 # metafile's Symbol text in Liberation Serif; libwmf reads its fonts at run
-# time and only recommends them.
+# time and only recommends them. libwmf and libemf2svg are loaded by name
+# when a metafile is first read, so the programs' links do not name them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "fonts-liberation2, fonts-liberation, fonts-urw-base35")
+    "fonts-liberation2, fonts-liberation, fonts-urw-base35, libwmf-0.2-7, libemf2svg1")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Debian's documentation files and compressed man pages, made in the
 # package's staging folder only: an install into a prefix keeps its plain

@@ -1,9 +1,12 @@
 #include "Metafile.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -29,7 +32,7 @@ extern "C" {
 // anything still holds its font caches. Fontconfig is set up once in this
 // process and lives until it ends; this definition stands in for the
 // library's for every caller in the process, libemf2svg included (the
-// linker exports it because libemf2svg refers to it).
+// programs export it: see the codecs' build file).
 extern "C" __attribute__((visibility("default"))) void FcFini(void) {}
 
 namespace kerfa {
@@ -57,6 +60,71 @@ const char* KindName(TMetafileKind Kind) {
 [[noreturn]] void Unavailable(TMetafileKind Kind, const std::string& Reason) {
   throw ERendererUnavailable(std::string(KindName(Kind)) +
                              " renderer unavailable: " + Reason);
+}
+
+// The metafile libraries, loaded the first time a metafile of theirs is
+// drawn: with what they bring (X11, fontconfig, freetype and a dozen more)
+// they are half the libraries the programs link, which every start would
+// otherwise map and bind, metafile or not.
+template <class F>
+F Bind(void* Library, const char* Name, std::string& Error) {
+  void* Found = Library ? dlsym(Library, Name) : nullptr;
+  if (!Found && Library && Error.empty()) Error = dlerror();
+  return reinterpret_cast<F>(Found);
+}
+
+struct TWmfLibrary {
+  decltype(&wmf_api_create) ApiCreate = nullptr;
+  decltype(&wmf_api_destroy) ApiDestroy = nullptr;
+  decltype(&wmf_mem_open) MemOpen = nullptr;
+  decltype(&wmf_scan) Scan = nullptr;
+  decltype(&wmf_size) Size = nullptr;
+  decltype(&wmf_stream_create) StreamCreate = nullptr;
+  decltype(&wmf_stream_destroy) StreamDestroy = nullptr;
+  decltype(&wmf_play) Play = nullptr;
+  decltype(&wmf_svg_function) SvgFunction = nullptr;
+  std::string Error;  // why it cannot be used, or empty
+};
+
+// Debian's libwmf-0.2-7 (the functions of libwmflite come with it).
+const TWmfLibrary& WmfLibrary() {
+  static const TWmfLibrary Loaded = [] {
+    TWmfLibrary L;
+    void* Library = dlopen("libwmf-0.2.so.7", RTLD_NOW | RTLD_LOCAL);
+    if (!Library) L.Error = dlerror();
+    L.ApiCreate = Bind<decltype(L.ApiCreate)>(Library, "wmf_api_create", L.Error);
+    L.ApiDestroy =
+        Bind<decltype(L.ApiDestroy)>(Library, "wmf_api_destroy", L.Error);
+    L.MemOpen = Bind<decltype(L.MemOpen)>(Library, "wmf_mem_open", L.Error);
+    L.Scan = Bind<decltype(L.Scan)>(Library, "wmf_scan", L.Error);
+    L.Size = Bind<decltype(L.Size)>(Library, "wmf_size", L.Error);
+    L.StreamCreate =
+        Bind<decltype(L.StreamCreate)>(Library, "wmf_stream_create", L.Error);
+    L.StreamDestroy =
+        Bind<decltype(L.StreamDestroy)>(Library, "wmf_stream_destroy", L.Error);
+    L.Play = Bind<decltype(L.Play)>(Library, "wmf_play", L.Error);
+    L.SvgFunction =
+        Bind<decltype(L.SvgFunction)>(Library, "wmf_svg_function", L.Error);
+    return L;
+  }();
+  return Loaded;
+}
+
+// Debian's libemf2svg1. It finds FcFini in this program (above).
+decltype(&emf2svg) Emf2Svg(std::string& Error) {
+  struct TLoaded {
+    decltype(&emf2svg) Convert = nullptr;
+    std::string Error;
+  };
+  static const TLoaded Loaded = [] {
+    TLoaded L;
+    void* Library = dlopen("libemf2svg.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!Library) L.Error = dlerror();
+    L.Convert = Bind<decltype(&emf2svg)>(Library, "emf2svg", L.Error);
+    return L;
+  }();
+  Error = Loaded.Error;
+  return Loaded.Convert;
 }
 
 // A * B / C rounded to the nearest integer, halves away from zero, as the
@@ -210,19 +278,23 @@ const char* WmfErrorName(wmf_error_t Error) {
 }
 
 struct TWmfApiDeleter {
-  void operator()(wmfAPI* Api) const { wmf_api_destroy(Api); }
+  void operator()(wmfAPI* Api) const { WmfLibrary().ApiDestroy(Api); }
 };
 
 std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
                      TMetafileSize Size) {
+  const TWmfLibrary& Wmf = WmfLibrary();
+  if (!Wmf.Error.empty())
+    Unavailable(TMetafileKind::mkWmf, "libwmf cannot be loaded (" + Wmf.Error +
+                                          ")");
   wmfAPI_Options Options{};
-  Options.function = wmf_svg_function;
+  Options.function = Wmf.SvgFunction;
   wmfAPI* Raw = nullptr;
   const unsigned long Flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL |
                               WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
-  if (const wmf_error_t Error = wmf_api_create(&Raw, Flags, &Options);
+  if (const wmf_error_t Error = Wmf.ApiCreate(&Raw, Flags, &Options);
       Error != wmf_E_None) {
-    if (Raw) wmf_api_destroy(Raw);
+    if (Raw) Wmf.ApiDestroy(Raw);
     Unavailable(TMetafileKind::mkWmf, std::string("libwmf cannot start (") +
                                           WmfErrorName(Error) +
                                           "; its fonts may not be installed)");
@@ -234,9 +306,9 @@ std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
   // libwmf plays a file only once it has scanned it.
   wmfD_Rect Scanned;
   float Width, Height;
-  if (wmf_mem_open(Raw, Copy.data(), long(Copy.size())) != wmf_E_None ||
-      wmf_scan(Raw, 0, &Scanned) != wmf_E_None ||
-      wmf_size(Raw, &Width, &Height) != wmf_E_None)
+  if (Wmf.MemOpen(Raw, Copy.data(), long(Copy.size())) != wmf_E_None ||
+      Wmf.Scan(Raw, 0, &Scanned) != wmf_E_None ||
+      Wmf.Size(Raw, &Width, &Height) != wmf_E_None)
     Fail();
   // The picture is the placeable frame. A metafile in a fixed mapping mode
   // draws in libwmf's device units, points, 72 to the inch, and its frame
@@ -250,16 +322,16 @@ std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
           ? wmfD_Rect{{0, 0}, {Width * PointsPerUnit, Height * PointsPerUnit}}
           : wmfD_Rect{{0, 0}, {kWmfWindowUnits, kWmfWindowUnits}};
   wmf_svg_t* Svg = WMF_SVG_GetData(Raw);
-  Svg->out = wmf_stream_create(Raw, nullptr);
+  Svg->out = Wmf.StreamCreate(Raw, nullptr);
   if (!Svg->out) Fail();
   Svg->bbox = Bounds;
   Svg->width = unsigned(Size.Width);
   Svg->height = unsigned(Size.Height);
   Svg->flags |= WMF_SVG_INLINE_IMAGES;
-  const wmf_error_t Played = wmf_play(Raw, 0, &Bounds);
+  const wmf_error_t Played = Wmf.Play(Raw, 0, &Bounds);
   char* Text = nullptr;
   unsigned long Length = 0;
-  wmf_stream_destroy(Raw, Svg->out, &Text, &Length);
+  Wmf.StreamDestroy(Raw, Svg->out, &Text, &Length);
   std::string Repaired =
       RepairWmfSvg(Text ? std::string_view(Text, Length) : std::string_view());
   // The text was allocated through the API, which frees it.
@@ -268,6 +340,11 @@ std::string WmfToSvg(std::span<const uint8_t> Data, uint16_t Inch,
 }
 
 std::string EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
+  std::string Missing;
+  const auto Convert = Emf2Svg(Missing);
+  if (!Convert)
+    Unavailable(TMetafileKind::mkEmf,
+                "libemf2svg cannot be loaded (" + Missing + ")");
   generatorOptions Options{};
   Options.svgDelimiter = true;
   Options.emfplus = true;
@@ -279,7 +356,7 @@ std::string EmfToSvg(std::span<const uint8_t> Data, TMetafileSize Size) {
   Copy.resize(Data.size() + 4, 0);
   char* Text = nullptr;
   size_t Length = 0;
-  const int Ok = emf2svg(Copy.data(), Data.size(), &Text, &Length, &Options);
+  const int Ok = Convert(Copy.data(), Data.size(), &Text, &Length, &Options);
   std::string Result(Text ? Text : "", Text ? Length : 0);
   std::free(Text);
   if (!Ok) Fail();

@@ -40,9 +40,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 check "the package's version is $VERSION" test "$(field Version)" = "$VERSION"
 depends="$(field Depends)"
 echo "Depends: $depends"
-# What the programs and the module link, as dpkg-shlibdeps found it.
+# What the programs and the module link, as dpkg-shlibdeps found it, and
+# the metafile libraries they load by name.
 for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 \
-  libjpeg62-turbo libwmf-0.2-7 libspng0 libwebp7; do
+  libjpeg62-turbo libwmf-0.2-7 libemf2svg1 libspng0 libwebp7; do
   check "Depends names $package" grep -q "\b$package\b" <<<"$depends"
 done
 
