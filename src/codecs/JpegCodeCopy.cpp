@@ -574,6 +574,12 @@ struct TStep {
 // Huffman code finds its own step); once the first walk reaches a unit
 // that starts where one of these does, the units from there on are the
 // same, their DC values off by what the predictors were off by there.
+// Each unit is noted as its length in bits and its predictors, 2 bytes
+// each (a unit of ten blocks of 64 codes of at most 26 bits is shorter
+// than 2^16 bits): the walk writes these pages first, and on a machine
+// that hands out memory at its first touch, half the bytes are half the
+// wait. Where a unit starts is summed from the lengths, from the start of
+// its run (each start again begins one).
 class TSecondWalk {
  public:
   TSecondWalk(const TCoded& Data, uint64_t StartBit,
@@ -582,8 +588,9 @@ class TSecondWalk {
         FStartBit(StartBit),
         FComps(Comps),
         FCount(Count),
+        FStride(size_t(Count) + 1),
         FCapacity(Capacity),
-        FUnits(new TStep[Capacity]),
+        FUnits(new uint16_t[Capacity * FStride]),
         FThread(&TSecondWalk::Run, this) {}
   ~TSecondWalk() {
     FStop.store(true, std::memory_order_relaxed);
@@ -601,10 +608,14 @@ class TSecondWalk {
       const uint32_t Tick = FTick.load(std::memory_order_acquire);
       const bool Done = FDone.load(std::memory_order_acquire);
       const size_t Starts = FStarts.load(std::memory_order_acquire);
-      while (FCursor < Starts && FUnits[FCursor].Bit < Bit) ++FCursor;
-      if (FCursor < Starts) {
-        if (FUnits[FCursor].Bit == Bit) return FCursor;
-        return std::nullopt;
+      if (Starts > 0) {
+        if (!FFoundSet) {
+          FFound.Bit = FRuns[0].Bit;
+          FFoundSet = true;
+        }
+        while (FFound.Index + 1 < Starts && FFound.Bit < Bit) Move(FFound);
+        if (FFound.Bit == Bit) return FFound.Index;
+        if (FFound.Bit > Bit) return std::nullopt;
       }
       if (Done) return std::nullopt;
       FTick.wait(Tick, std::memory_order_acquire);
@@ -618,9 +629,43 @@ class TSecondWalk {
   size_t LastRun() const { return FRun.load(std::memory_order_acquire); }
   size_t Complete() const { return FComplete.load(std::memory_order_acquire); }
   size_t Starts() const { return FStarts.load(std::memory_order_acquire); }
-  const TStep& Unit(size_t I) const { return FUnits[I]; }
+  // Unit I, once the walk has ended; asked with I growing from the unit
+  // Find found last.
+  TStep Unit(size_t I) {
+    if (!FSeeking) {
+      FSeek = FFound;
+      FSeeking = true;
+    }
+    while (FSeek.Index < I) Move(FSeek);
+    TStep Step{FSeek.Bit, {}};
+    const uint16_t* Noted = FUnits.get() + I * FStride;
+    std::copy(Noted + 1, Noted + FStride, Step.Pred);
+    return Step;
+  }
 
  private:
+  // A unit's place in the notes: its index, its run and where it starts.
+  struct TPlace {
+    size_t Index = 0;
+    size_t Run = 0;
+    uint64_t Bit = 0;
+  };
+  struct TRunStart {
+    size_t First;  // the index of its first unit
+    uint64_t Bit;
+  };
+
+  // From a unit whose start is known to the next one's.
+  void Move(TPlace& P) const {
+    ++P.Index;
+    if (P.Run + 1 < FRunCount.load(std::memory_order_acquire) &&
+        FRuns[P.Run + 1].First == P.Index) {
+      P.Bit = FRuns[++P.Run].Bit;
+    } else {
+      P.Bit += FUnits[(P.Index - 1) * FStride];
+    }
+  }
+
   void Run() {
     uint64_t Start = FStartBit;
     const uint64_t Last = uint64_t(FData.End - FData.Base) * 8;
@@ -630,15 +675,19 @@ class TSecondWalk {
       Again = false;
       if (Start >= Last) break;
       TWalker Walk(FData, Start, FComps, FCount);
+      FRuns[Try] = {N, Walk.Position()};
+      FRunCount.store(size_t(Try) + 1, std::memory_order_release);
       FRun.store(N, std::memory_order_release);
       for (; N < FCapacity; ++N) {
         if (FStop.load(std::memory_order_relaxed)) break;
         const uint64_t At = Walk.Position();
-        FUnits[N].Bit = At;
-        std::copy(Walk.Pred, Walk.Pred + 4, FUnits[N].Pred);
+        uint16_t* Note = FUnits.get() + N * FStride;
+        std::copy(Walk.Pred, Walk.Pred + FCount, Note + 1);
         const bool Whole = Walk.Unit(nullptr);
-        FStarts.store(N + 1, std::memory_order_release);
-        if (!Whole) {
+        const uint64_t Length = Walk.Position() - At;
+        Note[0] = uint16_t(Length);
+        if (!Whole || Length > 0xFFFF) {
+          FStarts.store(N + 1, std::memory_order_release);
           // Bits out of step with the codes may meet none of the tables'
           // codes (a DC table seldom uses its whole code space): the walk
           // starts again a bit further on, unless it is at the end (the
@@ -649,6 +698,7 @@ class TSecondWalk {
           ++N;
           break;
         }
+        FStarts.store(N + 1, std::memory_order_release);
         if (Walk.Position() > Walk.EndBits()) break;
         FComplete.store(N + 1, std::memory_order_release);
         if (N % kNoticeUnits == 0) Notify();
@@ -668,17 +718,23 @@ class TSecondWalk {
   const uint64_t FStartBit;
   const TComponent* FComps;
   const int FCount;
+  const size_t FStride;  // 2-byte words a unit: its length, its predictors
   const size_t FCapacity;
-  std::unique_ptr<TStep[]> FUnits;
+  std::unique_ptr<uint16_t[]> FUnits;
+  TRunStart FRuns[kStartTries] = {};
   std::atomic<bool> FStop{false};
   // What the walk writes as it goes, and what the first walk does, each on
   // a cache line of its own: neither walk slows the other.
   alignas(64) std::atomic<size_t> FStarts{0};
   std::atomic<size_t> FComplete{0};
   std::atomic<size_t> FRun{0};
+  std::atomic<size_t> FRunCount{0};
   std::atomic<bool> FDone{false};
   std::atomic<uint32_t> FTick{0};
-  alignas(64) size_t FCursor = 0;
+  alignas(64) TPlace FFound;
+  bool FFoundSet = false;
+  TPlace FSeek;
+  bool FSeeking = false;
   alignas(64) std::thread FThread;  // last: it starts once the rest is set up
 };
 
@@ -857,7 +913,7 @@ bool CropJpegByCopyingCodes(
     const size_t Capacity = Total + 1 + 4096;
     std::unique_ptr<TSecondWalk> Second;
     if (Threads > 1 && Size - Scan.End >= SecondWalkBytes &&
-        uint64_t(Capacity) * sizeof(TStep) <= kMaxMarkBytes) {
+        uint64_t(Capacity) * uint64_t(Count + 1) * 2 <= kMaxMarkBytes) {
       try {
         Second = std::make_unique<TSecondWalk>(
             Coded, uint64_t((Size - Scan.End) * kSecondStartsAt / 100) * 8,
@@ -896,7 +952,7 @@ bool CropJpegByCopyingCodes(
                   if (Slot[size_t(X)] < 0 || Unit < Here) continue;
                   TMark& M = Marks[size_t(R) * size_t(Slots) +
                                    size_t(Slot[size_t(X)])];
-                  const TStep& Step = Second->Unit(*Found + (Unit - Here));
+                  const TStep Step = Second->Unit(*Found + (Unit - Here));
                   if (X == Columns) {
                     M.Bit = Step.Bit;
                     for (int C = 0; C < 4; ++C)

@@ -163,19 +163,31 @@ TEST(JpegCodeCopy, EveryBlockOfEveryBoxIsTheSourcesOwn) {
 
 // The second walk starts at the middle byte of the data, which may begin
 // with bits that are no code of the tables; it starts again further on
-// and still meets the first walk (which, at the middle, waits for it).
+// and still meets the first walk (which, at the middle, waits for it),
+// and the files are those one walk makes.
 TEST(JpegCodeCopy, TheTwoWalksMeetWhereverTheMiddleFalls) {
   for (int Width = 320; Width < 448; Width += 8) {
     SCOPED_TRACE("width " + std::to_string(Width));
     const std::vector<uint8_t> Source =
         EncodeWithLibrary({Width, 200, 3, 2, 2, true});
-    const TRect Whole{0, 0, Width, 200};
+    const std::vector<TRect> Boxes = {{0, 0, Width, 200},
+                                      {0, 0, 160, 96},
+                                      {160, 0, Width, 96},
+                                      {0, 96, 160, 200},
+                                      {160, 96, Width, 200}};
+    std::vector<std::vector<uint8_t>> Files[2];
     bool Joined = false;
-    size_t Files = 0;
-    ASSERT_TRUE(CropJpegByCopyingCodes(
-        Source, std::span(&Whole, 1),
-        [&](size_t, std::span<const uint8_t>) { ++Files; }, 2, 0, &Joined));
-    EXPECT_EQ(Files, 1u);
+    for (int Threads : {1, 2}) {
+      auto& Made = Files[Threads - 1];
+      ASSERT_TRUE(CropJpegByCopyingCodes(
+          Source, Boxes,
+          [&](size_t, std::span<const uint8_t> File) {
+            Made.emplace_back(File.begin(), File.end());
+          },
+          Threads, 0, &Joined));
+    }
+    EXPECT_EQ(Files[1].size(), Boxes.size());
+    EXPECT_TRUE(Files[0] == Files[1]);
     EXPECT_TRUE(Joined);
   }
 }
