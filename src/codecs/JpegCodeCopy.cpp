@@ -21,7 +21,8 @@ constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kDht = 0xC4, kSoi = 0xD8,
                   kDri = 0xDD, kTem = 0x01;
 
 constexpr int kFastBits = 9;
-// An AC table also reads up to two codes at once from this many bits.
+// An AC table reads up to two codes at once from this many bits (a longer
+// code is looked up the canonical way).
 constexpr int kPairBits = 11;
 // The most a walk notes down: more marks than this leave the file to the
 // decoder, more units than this keep the walk on one thread.
@@ -42,9 +43,8 @@ struct THuffman {
   bool Defined = false;
   uint8_t Counts[17] = {};  // codes of each length 1..16
   std::vector<uint8_t> Symbols;
-  // Decoding: for the next kFastBits bits, the code's length << 8 | its
-  // symbol (for an AC table, its AcStep << 8 | the code's length plus the
-  // bits of the value after it), 0 for a longer code.
+  // Decoding: for a DC table, the next kFastBits bits' code: its length
+  // << 8 | its symbol, 0 for a longer code.
   uint16_t Fast[1 << kFastBits] = {};
   // For an AC table, the next kPairBits bits' first code and, when its
   // value's bits and the whole of another code fit in them too, the code
@@ -126,13 +126,10 @@ bool Build(THuffman& T, bool Dc) {
           T.Code[Symbol] = uint16_t(Code);
           T.Size[Symbol] = uint8_t(L);
         }
-        if (L <= kFastBits) {
+        if (Dc && L <= kFastBits) {
           const int Spare = kFastBits - L;
-          const uint16_t Entry =
-              Dc ? uint16_t(L << 8 | Symbol)
-                 : uint16_t(AcStep(Symbol) << 8 | (L + (Symbol & 15)));
           for (uint32_t J = 0; J < (1u << Spare); ++J)
-            T.Fast[(Code << Spare) | J] = Entry;
+            T.Fast[(Code << Spare) | J] = uint16_t(L << 8 | Symbol);
         }
       }
       T.MaxCode[L] = int32_t(Code) - 1;
