@@ -1096,11 +1096,13 @@ bool CropJpegByCopyingCodes(
     for (size_t I = 0; I < Boxes.size(); ++I) {
       MakeFile(Boxes[I], File);
       if (Made) Made(I, File);
-      Write(I, File);
+      Write(I, Made ? std::span<const uint8_t>() : File);
     }
     return true;
   }
-  // Side by side, handed to Write in order on this thread.
+  // Side by side, handed to Write in order on this thread; a file Made
+  // takes is done with at once, so that a worker's buffer serves its next
+  // file (fresh pages cost more than the copying).
   TSpares<TFileBytes> Spares;
   // Eight files a thread in hand: each file handed from a worker to this
   // thread costs a wake-up or two, and with few in hand the workers
@@ -1112,9 +1114,16 @@ bool CropJpegByCopyingCodes(
         [&, I, File] {
           *File = Spares.Take();
           MakeFile(Boxes[I], *File);
-          if (Made) Made(I, *File);
+          if (Made) {
+            Made(I, *File);
+            Spares.Give(std::move(*File));
+          }
         },
         [&, I, File] {
+          if (Made) {
+            Write(I, {});
+            return;
+          }
           Write(I, *File);
           Spares.Give(std::move(*File));
         });

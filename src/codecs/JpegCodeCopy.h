@@ -32,8 +32,8 @@ constexpr size_t kSecondWalkBytes = size_t(1) << 20;
 // on a thread of its own, and that many threads make the boxes' files side
 // by side, Write still called on the calling thread, in order. Joined,
 // when given, tells whether the second walk's units were taken (the first
-// walk then stopped where the two met). Made, when given, is handed each
-// file first, as CropJpegLosslessly hands it.
+// walk then stopped where the two met). Made, when given, takes each file
+// and Write finishes it, as CropJpegLosslessly has them.
 bool CropJpegByCopyingCodes(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&

@@ -190,12 +190,15 @@ void CodeSideBySide(
     Work.Add(
         [&, I, File] {
           *File = CropOne(S, Source, Grid, Boxes[I]);
-          if (Made) Made(I, (*File)->Bytes());
+          if (Made) {
+            Made(I, (*File)->Bytes());
+            File->reset();
+          }
         },
-             [&, I, File] {
-               Write(I, (*File)->Bytes());
-               File->reset();
-             });
+        [&, I, File] {
+          Write(I, Made ? std::span<const uint8_t>() : (*File)->Bytes());
+          File->reset();
+        });
   }
   Work.Drain();
 }
@@ -260,7 +263,7 @@ bool CropJpegLosslessly(
       const std::unique_ptr<TTarget> File =
           CropOne(*S, Source, Grid, Boxes[I]);
       if (Made) Made(I, File->Bytes());
-      Write(I, File->Bytes());
+      Write(I, Made ? std::span<const uint8_t>() : File->Bytes());
     }
   } else {
     CodeSideBySide(*S, Source, Grid, Boxes, Write, Threads, Made);

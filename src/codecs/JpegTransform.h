@@ -45,11 +45,11 @@ TRect SnapToBlockGrid(const TJpegBlockGrid& Grid, const TRect& Box);
 // it lacked were read as empty (grey).
 // With Threads above 1, that many threads code the boxes' files side by
 // side (a few ahead of the one being written); Write is still called on the
-// calling thread, in order. Made, when given, is handed each file first, on
+// calling thread, in order. Made, when given, takes each file instead, on
 // the thread that made it, as soon as it is made: side by side, out of
 // order, and for boxes whose Write never comes when an earlier one fails
 // (what it does with a file is for Write to finish or for the caller to
-// undo).
+// undo); Write then finishes box Index, in order, handed no bytes.
 bool CropJpegLosslessly(
     std::span<const uint8_t> Data, std::span<const TRect> Boxes,
     const std::function<void(size_t Index, std::span<const uint8_t> File)>&
