@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -47,7 +48,7 @@ std::vector<TRect> Boxes() {
 TEST(JpegTransform, FilesCodedSideBySideEqualThoseCodedInTurn) {
   const std::vector<TRect> Cut = Boxes();
   for (const std::vector<uint8_t>& Data : Sources())
-    for (int Threads : {2, 3}) {
+    for (int Threads : {1, 2, 3}) {
       SCOPED_TRACE(Threads);
       std::vector<std::vector<uint8_t>> InTurn, SideBySide;
       std::vector<size_t> Order;
@@ -65,6 +66,27 @@ TEST(JpegTransform, FilesCodedSideBySideEqualThoseCodedInTurn) {
       for (size_t I = 0; I < Order.size(); ++I) EXPECT_EQ(Order[I], I);
       EXPECT_EQ(SideBySide, InTurn);
       EXPECT_NE(InTurn[0], InTurn[1]);
+      // Made takes each file on the thread that made it; Write then
+      // finishes each in order, handed no bytes.
+      std::mutex Lock;
+      std::vector<std::vector<uint8_t>> Taken(Cut.size());
+      std::vector<size_t> Finished;
+      CropJpegLosslessly(
+          Data, Cut,
+          [&](size_t I, std::span<const uint8_t> F) {
+            EXPECT_TRUE(F.empty());
+            const std::lock_guard<std::mutex> Hold(Lock);
+            EXPECT_FALSE(Taken[I].empty());
+            Finished.push_back(I);
+          },
+          Threads,
+          [&](size_t I, std::span<const uint8_t> F) {
+            const std::lock_guard<std::mutex> Hold(Lock);
+            EXPECT_TRUE(Taken[I].empty());
+            Taken[I].assign(F.begin(), F.end());
+          });
+      EXPECT_EQ(Finished, Order);
+      EXPECT_EQ(Taken, InTurn);
     }
 }
 
