@@ -1581,12 +1581,16 @@ TCutOptions ForPicture(const TCutOptions& O, const std::string& Image) {
   const std::filesystem::path Path(Image);
   const std::string Stem = Path.stem().string();
   if (!O.OutputFolder.empty()) {
-    // In the picture's own format, under its own name.
+    // In the picture's own format, under its own name. A format kerfa-cut
+    // does not write (a metafile) keeps the picture's own extension, so
+    // that the refusal names the file as the user knows it (an EMF is no
+    // .wmf).
     const std::vector<std::string>& Own =
         FormatRow(ImageFormatOf(Image)).Extensions;
-    J.Target = (std::filesystem::path(O.OutputFolder) /
-                (Stem + (Own.empty() ? Path.extension().string() : Own[0])))
-                   .string();
+    std::string Extension = Own.empty() ? Path.extension().string() : Own[0];
+    if (DropTypeOf(Extension) == dtNone) Extension = Path.extension().string();
+    J.Target =
+        (std::filesystem::path(O.OutputFolder) / (Stem + Extension)).string();
   } else {
     J.Target = WithStem(O.Target, Stem);
   }

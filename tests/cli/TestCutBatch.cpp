@@ -109,6 +109,24 @@ TEST_F(CutBatch, WhatIsKnownBeforehandStopsTheWholeCut) {
   }
 }
 
+// -o writes each picture in its own format: a metafile's is none that
+// kerfa-cut writes, and the refusal names the file by the picture's own
+// extension.
+TEST_F(CutBatch, AMetafileIntoAFolderIsRefusedUnderItsOwnExtension) {
+  for (const char* Name : {"m.emf", "m.wmf", "m.EMF"}) {
+    SCOPED_TRACE(Name);
+    WriteFileBytes(More.File(Name), std::vector<uint8_t>{});
+    const TRun R = RunCut({"-o", Out.Path(), More.File(Name)});
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("cannot write " + Out.File(Name) +
+                         ": its extension names no format kerfa-cut writes"),
+              std::string::npos)
+        << R.Err;
+    std::filesystem::remove(More.File(Name));
+  }
+  EXPECT_TRUE(FilesIn(Out.Path()).empty());
+}
+
 TEST_F(CutBatch, ProgressShowsOnATerminalOnly) {
   if (!HaveProgram("script"))
     GTEST_SKIP() << "script (util-linux) is not installed: no terminal to run in";
